@@ -137,6 +137,7 @@ int ZQCapSequen::spacingFilter()
     walkRec.reset();
     walkRec.active = true;
     widthMemoInPass = false;
+    forgetWidthRuns();
     int n = undoOverdoOfsplitMultiPeakEvents();
     n += splitCamel();
     n += deLowOverlappingBands(0.40000001 * refHeight, true);
@@ -151,6 +152,7 @@ int ZQCapSequen::spacingFilter()
     walkRec.active = false;
     walkRec.reset();
     widthMemoInPass = false;
+    forgetWidthRuns();
     return n;
 }
 

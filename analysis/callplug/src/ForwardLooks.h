@@ -4,7 +4,9 @@
 
 #include <callplug/ZQCapSequen.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace callplug {
 
@@ -26,6 +28,13 @@ public:
     /// The event the merged search finds from the present positions, null when none; it holds
     /// until the next call.
     const ZQBandEvent* next();
+    /// Whether e, an event next gave, is the walk record's, which holds until the pass ends, rather
+    /// than a search's, which the next search of its channel overwrites.
+    bool holdsForPass(const ZQBandEvent* e) const
+    {
+        return useRecord && std::none_of(std::begin(found), std::end(found),
+                                         [e](const ZQBandEvent& f) { return &f == e; });
+    }
 
 private:
     struct Look {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace callplug {
 
@@ -19,6 +20,16 @@ constexpr bool kCheckShortcuts = true;
 #else
 constexpr bool kCheckShortcuts = false;
 #endif
+
+// Debug builds: the table fitted late must be the one the step's first samples give.
+void checkLateTable(bool ok, const std::vector<double>& W, bool okFirst, const std::vector<double>& first)
+{
+    if (ok != okFirst || (ok && W.size() != first.size()) ||
+        (ok && !W.empty() && std::memcmp(W.data(), first.data(), W.size() * sizeof(double)) != 0)) {
+        std::fprintf(stderr, "a width table fitted late differs from the step's first samples' table\n");
+        std::abort();
+    }
+}
 
 /// What the walk remembers of the event it visited last and of the one it will visit next.
 struct WalkMemory {
@@ -31,15 +42,20 @@ struct WalkMemory {
 
 int ZQCapSequen::healSplitSingleBand()
 {
+    // The width table is read only by an event that passes the gate, and nothing is edited before
+    // the first one: it is fitted there, over the samples the step began with, and a failed fit
+    // still leaves the step with nothing done.
     std::vector<double> W;
-    if (!expectedWidthTable(W))
-        return 0;
+    bool haveW = false;
+    std::vector<double> firstW;
+    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
     WalkMemory w;
     w.prevH = H;
     int count = 0;
+    bool prevQStale = false;
     ForwardWalk walk(*this);
     // The look-ahead N is the event the walk meets next unless this event's repair changed the
     // samples: then it is taken over instead of searched for again. Both are read where the walk
@@ -51,28 +67,48 @@ int ZQCapSequen::healSplitSingleBand()
         bool edited = false;
         const ZQBandEvent* np = walk.peek();
         const bool hasNext = np != nullptr;
-        if (hasNext) {
-            const ZQBandEvent& N = *np;
-            w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
-            w.nextH = N.getPeakHeight(0);
-            w.nextCh = N.getChnlID();
-            w.nextLen = N.getLength();
-        } else {
-            w.nextQ = m_signalEndPnt + 10000;
-            w.nextH = H;
-            w.nextCh = -1;
-        }
         const double x = A.getSummitLocatn();
-        const double sh = mm.calculateMobShift(x, c);
-        const double I = mm.calculateInterval(x);
-        const double Wx = expectedWidthAt(W, x);
         const int n = A.getNumPeaks();
-        const double g = n == 2 ? 1.75000001 : 2.00000001;
-        const double gB = (A.getFirstPeakLocatn() - sh) - w.prevQ;
-        const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
-        const bool gate =
-            n > 1 && w.prevH > 0.50000001 * H && w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
+        // Most events have one peak or a low event before them: the look-ahead's position, the
+        // interval and the shift are formed only for those the gate still reads them for.
+        bool gate = false;
+        double I = 0.0;
+        double sh = 0.0;
+        bool shifted = false;
+        if (n > 1 && w.prevH > 0.50000001 * H) {
+            sh = mm.calculateMobShift(x, c);
+            shifted = true;
+            if (kCheckShortcuts && prevQStale) {
+                std::fprintf(stderr, "the heal gate read a position it was told it would not need\n");
+                std::abort();
+            }
+            if (hasNext) {
+                const ZQBandEvent& N = *np;
+                w.nextQ = positionAfter(N) - mm.calculateMobShift(N.getSummitLocatn(), N.getChnlID());
+                w.nextH = N.getPeakHeight(0);
+                w.nextCh = N.getChnlID();
+                w.nextLen = N.getLength();
+            } else {
+                w.nextQ = m_signalEndPnt + 10000;
+                w.nextH = H;
+                w.nextCh = -1;
+            }
+            I = mm.calculateInterval(x);
+            const double g = n == 2 ? 1.75000001 : 2.00000001;
+            const double gB = (A.getFirstPeakLocatn() - sh) - w.prevQ;
+            const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
+            gate = w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
+        }
+        if (gate && !haveW) {
+            const bool ok = expectedWidthTable(W);
+            if (kCheckShortcuts)
+                checkLateTable(ok, W, firstOk, firstW);
+            if (!ok)
+                return count;
+            haveW = true;
+        }
         if (gate) {
+            const double Wx = expectedWidthAt(W, x);
             const double span = w.nextQ - w.prevQ;
             const int K = n - 1;
             const double maxH = A.getMaxHeight();
@@ -156,10 +192,18 @@ int ZQCapSequen::healSplitSingleBand()
                     ++count;
             }
         }
-        w.prevQ = positionBefore(A) - sh;
         w.prevH = A.getPeakHeight(n - 1);
         w.prevLen = A.getLength();
         w.prevCh = c;
+        // The position of A, a centroid over its samples for one peak, is read only by the gate of
+        // the next event; where that event is known and stops the gate first, it is not formed.
+        const bool nextGates = edited || (hasNext && np->getNumPeaks() > 1 && w.prevH > 0.50000001 * H);
+        if (nextGates) {
+            if (!shifted)
+                sh = mm.calculateMobShift(x, c);
+            w.prevQ = positionBefore(A) - sh;
+        }
+        prevQStale = !nextGates;
         if (edited) {
             ap = walk.next();
         } else {
@@ -174,9 +218,12 @@ int ZQCapSequen::healSplitSingleBand()
 
 int ZQCapSequen::mergeTwoPeaks()
 {
+    // As in the heal step, the width table is fitted where the first candidate reads it, before
+    // any edit of the step.
     std::vector<double> W;
-    if (!expectedWidthTable(W))
-        return 0;
+    bool haveW = false;
+    std::vector<double> firstW;
+    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
@@ -189,6 +236,22 @@ int ZQCapSequen::mergeTwoPeaks()
     // The walk moves every channel's position at each event, so the merged search would look again
     // in every channel; its answers are kept per channel instead, or read from the walk record.
     ForwardLooks walk(*this, pos);
+    // The position of the event before (a centroid over its samples for one peak) is formed when a
+    // test first reads it; until then the event, one the record keeps, stands for it.
+    const ZQBandEvent* prevEvent = nullptr;
+    double prevX = 0.0, eagerQ = 0.0;
+    auto prevQ = [&] {
+        if (prevEvent != nullptr) {
+            w.prevQ = positionBefore(*prevEvent) - mm.calculateMobShift(prevX, prevEvent->getChnlID());
+            prevEvent = nullptr;
+            // Debug builds formed it when the event was met, and the late one must match.
+            if (kCheckShortcuts && std::memcmp(&eagerQ, &w.prevQ, sizeof eagerQ) != 0) {
+                std::fprintf(stderr, "a merge step's late position differs from the one formed in time\n");
+                std::abort();
+            }
+        }
+        return w.prevQ;
+    };
     // B starts on a positive sample at most five scans after A's end, so where the channel has
     // none there is no B to search for (debug builds search anyway and check).
     auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
@@ -210,10 +273,28 @@ int ZQCapSequen::mergeTwoPeaks()
         if (A.getLastPeakLocatn() + 1 >= m_signalEndPnt)
             break;
         const double x = A.getSummitLocatn();
-        const double sh = mm.calculateMobShift(x, c);
-        const bool candidate = A.getNumPeaks() <= 1 && !(x - sh < w.prevQ) && sameChannelSoonAfter(A) &&
+        double sh = 0.0;
+        bool shifted = false;
+        auto shiftA = [&] {
+            if (!shifted) {
+                sh = mm.calculateMobShift(x, c);
+                shifted = true;
+            }
+            return sh;
+        };
+        // The tests are the same, the cheap look at A's channel first: most events have no
+        // partner, and then the position before them is never read.
+        const bool candidate = A.getNumPeaks() <= 1 && sameChannelSoonAfter(A) && !(x - shiftA() < prevQ()) &&
                                findChannelEvent(c, A.getEndScan() + 1, B) && B.getNumPeaks() <= 1 &&
                                B.getStartScan() - A.getEndScan() <= 5;
+        if (candidate && !haveW) {
+            const bool ok = expectedWidthTable(W);
+            if (kCheckShortcuts)
+                checkLateTable(ok, W, firstOk, firstW);
+            if (!ok)
+                return count;
+            haveW = true;
+        }
         if (candidate) {
             const int g = B.getStartScan() - A.getEndScan();
             int after[4];
@@ -235,12 +316,12 @@ int ZQCapSequen::mergeTwoPeaks()
             const double Wx = expectedWidthAt(W, x);
             const double rA = A.getWidthAtHalfHeight() / Wx, rB = B.getWidthAtHalfHeight() / Wx;
             const double I = mm.calculateInterval(x);
-            const double span = std::max((w.nextQ - w.prevQ) / I, 0.0);
-            const double mid = (w.nextQ + w.prevQ) * 0.500001;
-            const double pA = A.getPeakLocatn(0) - sh, pB = B.getPeakLocatn(0) - sh;
+            const double span = std::max((w.nextQ - prevQ()) / I, 0.0);
+            const double mid = (w.nextQ + prevQ()) * 0.500001;
+            const double pA = A.getPeakLocatn(0) - shiftA(), pB = B.getPeakLocatn(0) - shiftA();
             const int T = A.getLength() + B.getLength();
             const int O = std::min(w.prevLen, w.nextLen);
-            const double dB = (pB - w.prevQ) / I, dA = (w.nextQ - pA) / I;
+            const double dB = (pB - prevQ()) / I, dA = (w.nextQ - pA) / I;
             auto far = [&](double k) { return pA > S + k * I; };
             const bool prevSame = w.prevCh == c, nextSame = w.nextCh == c;
             const bool singles = w.prevNP == 1 && w.nextNP == 1;
@@ -282,7 +363,15 @@ int ZQCapSequen::mergeTwoPeaks()
         }
         w.prevNP = A.getNumPeaks();
         w.prevLen = A.getLength();
-        w.prevQ = positionBefore(A) - sh;
+        if (walk.holdsForPass(&A)) {
+            prevEvent = &A;
+            prevX = x;
+            if (kCheckShortcuts)
+                eagerQ = positionBefore(A) - shiftA();
+        } else {
+            w.prevQ = positionBefore(A) - shiftA();
+            prevEvent = nullptr;
+        }
         w.prevH = A.getPeakHeight(A.getNumPeaks() - 1);
         w.prevCh = c;
         for (int k = 0; k < 4 && k < m_numChnls; ++k)

@@ -133,8 +133,10 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.gB = B.getPeakHeight(q.nB - 1) / q.hE;
     q.gA = A.getPeakHeight(0) / q.hE;
     q.L = std::min(q.gB, q.gA);
-    q.aB = B.getArea() / e.getArea();
-    q.aA = A.getArea() / e.getArea();
+    // The event's area is one sum over its samples, the same for both ratios.
+    const double areaE = e.getArea();
+    q.aB = B.getArea() / areaE;
+    q.aA = A.getArea() / areaE;
     q.A = std::min(q.aB, q.aA);
     q.u = B.getLength() / q.I;
     q.v = A.getLength() / q.I;

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace callplug {
 
@@ -71,17 +73,56 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
     // The normal equations are summed in plain arrays, term by term as the matrix and vector
     // operations would add them (each sum's terms in the same order).
     double sumA[3][3] = {}, sumB[3] = {};
+    auto add = [&](double w, int i) {
+        const double v[3] = {P[0][static_cast<std::size_t>(i)], P[1][static_cast<std::size_t>(i)],
+                             P[2][static_cast<std::size_t>(i)]};
+        for (int j = 0; j < 3; ++j) {
+            sumB[j] += w * v[j];
+            for (int k = 0; k < 3; ++k)
+                sumA[j][k] += v[j] * v[k];
+        }
+    };
     const double lo = 0.7500001 * refHeight, hi = 1.3000001 * refHeight;
     const int S = m_signalStartPnt;
+    // Inside a classification pass every edit is noted with its channel, and a channel's terms
+    // depend on its own samples alone: a channel unedited since its last reading adds the terms
+    // kept from it, in their order, instead of being read again (debug builds read it and compare).
+    const bool keep = walkRec.active && eventIndex != nullptr && m_numChnls <= 4;
+    const std::array<double, 4> key = {static_cast<double>(S), static_cast<double>(dataEndPnt), refHeight,
+                                       static_cast<double>(n)};
+    if (keep && std::memcmp(key.data(), widthRunsKey.data(), sizeof(double) * key.size()) != 0) {
+        forgetWidthRuns();
+        widthRunsKey = key;
+    }
+    std::vector<std::pair<double, int>> scanned;
     for (int c = 0; c < m_numChnls; ++c) {
+        WidthRunTerms* kept = keep ? &widthRuns[static_cast<std::size_t>(c)] : nullptr;
+        const bool reuse =
+            kept != nullptr && kept->valid && walkRec.chnlEdits[static_cast<std::size_t>(c)] <= kept->asOf;
+        if (reuse && !kCheckWidthMemo) {
+            for (const auto& [w, i] : kept->terms)
+                add(w, i);
+            if (kept->terms.size() <= 2)
+                return false;
+            continue;
+        }
+        std::vector<std::pair<double, int>>& terms = kept != nullptr && !reuse ? kept->terms : scanned;
+        terms.clear();
+        if (kept != nullptr && !reuse)
+            kept->valid = false;
         const tracekit::ZQTrace& trace = *m_traces[c];
         const double* x = trace.getSamples().getDataAddress(0);
-        int count = 0, prevEnd = -6;
+        int prevEnd = -6;
         // Most events fail the height test: they are read in place, never copied out as events.
         ChannelRun e, f;
         double h = 0.0, hNext = 0.0;
-        if (!findRunAndHeight(trace, S, S, dataEndPnt, e, h))
+        if (!findRunAndHeight(trace, S, S, dataEndPnt, e, h)) {
+            if (reuse) {
+                std::fprintf(stderr, "the width model kept terms of a channel with no run\n");
+                std::abort();
+            }
             return false;
+        }
         for (bool more = true; more;) {
             const bool hasNext = findRunAndHeight(trace, e.end + 1, S, dataEndPnt, f, hNext);
             // Isolated by more than five scans on both sides.
@@ -94,20 +135,28 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
                 int i = static_cast<int>((e.start + e.end) * 0.5 + static_cast<double>(0.500001f)) - S;
                 // A table shorter than the usable data is the caller's slip; stay inside it.
                 i = std::clamp(i, 0, n - 1);
-                const double v[3] = {P[0][i], P[1][i], P[2][i]};
-                for (int j = 0; j < 3; ++j) {
-                    sumB[j] += w * v[j];
-                    for (int k = 0; k < 3; ++k)
-                        sumA[j][k] += v[j] * v[k];
-                }
-                ++count;
+                terms.emplace_back(w, i);
             }
             prevEnd = e.end;
             more = hasNext;
             e = f;
             h = hNext;
         }
-        if (count <= 2)
+        if (reuse &&
+            (terms.size() != kept->terms.size() ||
+             !std::equal(terms.begin(), terms.end(), kept->terms.begin(), [](const auto& a, const auto& b) {
+                 return std::memcmp(&a.first, &b.first, sizeof a.first) == 0 && a.second == b.second;
+             }))) {
+            std::fprintf(stderr, "the width model kept terms unlike its channel's samples\n");
+            std::abort();
+        }
+        if (kept != nullptr && !reuse) {
+            kept->valid = true;
+            kept->asOf = sampleEdits;
+        }
+        for (const auto& [w, i] : terms)
+            add(w, i);
+        if (terms.size() <= 2)
             return false;
     }
     ZQdbMatrix A(0, 2, 0, 2);
@@ -129,6 +178,12 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
         out[static_cast<std::size_t>(i)] =
             factor * (coef(0) * P[0][i] + coef(1) * P[1][i] + coef(2) * P[2][i]);
     return true;
+}
+
+void ZQCapSequen::forgetWidthRuns() const
+{
+    for (auto& r : widthRuns)
+        r.valid = false;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace callplug {
@@ -398,6 +399,17 @@ protected:
     mutable bool widthMemoInPass = false;
     mutable WalkRecord walkRec;
     unsigned long long sampleEdits = 0;
+    /// Per channel, the width model's terms (half width and place of each sampled run) from the
+    /// present classification pass's last reading of the channel, with the edit count then; the
+    /// key is the signal start, dataEndPnt, reference height and table length they were read for.
+    struct WidthRunTerms {
+        std::vector<std::pair<double, int>> terms;
+        unsigned long long asOf = 0;
+        bool valid = false;
+    };
+    mutable std::array<WidthRunTerms, 4> widthRuns;
+    mutable std::array<double, 4> widthRunsKey{};
+    void forgetWidthRuns() const;
 };
 
 } // namespace callplug
