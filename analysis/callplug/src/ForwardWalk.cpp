@@ -16,6 +16,25 @@ constexpr bool kCheckWalk = true;
 #else
 constexpr bool kCheckWalk = false;
 #endif
+
+// Debug builds: what a search found (found, fresh) must be the event taken, e (null for none),
+// every sample to the bit.
+void abortUnlessSame(bool found, const ZQBandEvent& fresh, const ZQBandEvent* e, const char* what)
+{
+    bool same = found == (e != nullptr);
+    if (same && e != nullptr) {
+        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
+               fresh.getEndScan() == e->getEndScan();
+        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
+            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
+                   std::bit_cast<std::uint64_t>(e->getHeight(t));
+    }
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
 } // namespace
 
 ForwardWalk::ForwardWalk(const ZQCapSequen& w)
@@ -367,18 +386,7 @@ void ForwardWalk::check(const ZQBandEvent* e) const
     std::copy_n(pos, 4, p);
     ZQBandEvent fresh;
     const bool f = well.findNextEvent(p, fresh, 1);
-    bool same = f == (e != nullptr);
-    if (same && e != nullptr) {
-        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
-               fresh.getEndScan() == e->getEndScan();
-        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
-            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
-                   std::bit_cast<std::uint64_t>(e->getHeight(t));
-    }
-    if (!same) {
-        std::fprintf(stderr, "a walk took an event that a search would not find\n");
-        std::abort();
-    }
+    abortUnlessSame(f, fresh, e, "a walk took an event that a search would not find");
 }
 
 ChannelWalkRecord::ChannelWalkRecord(const ZQCapSequen& well)
@@ -517,18 +525,7 @@ void ChannelReplay::check(const ZQBandEvent* e, int from) const
     // Debug builds search as the walk without a record would and compare.
     ZQBandEvent fresh;
     const bool f = well.findChannelEvent(chnl, from, fresh);
-    bool same = f == (e != nullptr);
-    if (same && e != nullptr) {
-        same = fresh.getChnlID() == e->getChnlID() && fresh.getStartScan() == e->getStartScan() &&
-               fresh.getEndScan() == e->getEndScan();
-        for (int t = e->getStartScan(); same && t <= e->getEndScan(); ++t)
-            same = std::bit_cast<std::uint64_t>(fresh.getHeight(t)) ==
-                   std::bit_cast<std::uint64_t>(e->getHeight(t));
-    }
-    if (!same) {
-        std::fprintf(stderr, "a channel walk took a recorded event that a search would not find\n");
-        std::abort();
-    }
+    abortUnlessSame(f, fresh, e, "a channel walk took a recorded event that a search would not find");
 }
 
 } // namespace callplug

@@ -31,6 +31,29 @@ void checkLateTable(bool ok, const std::vector<double>& W, bool okFirst, const s
     }
 }
 
+/// A step's width table, fitted where the first event reads it: nothing is edited before that
+/// one, so it is the table of the step's first samples, which debug builds fit at the start to
+/// compare.
+struct LateWidthTable {
+    std::vector<double> W;
+    bool have = false;
+    bool firstOk = false;
+    std::vector<double> first;
+
+    /// Fits the table with fit(W) unless it is fitted already; false when the fit fails.
+    template <class Fit>
+    bool ensure(Fit fit)
+    {
+        if (have)
+            return true;
+        const bool ok = fit(W);
+        if (kCheckShortcuts)
+            checkLateTable(ok, W, firstOk, first);
+        have = ok;
+        return ok;
+    }
+};
+
 /// What the walk remembers of the event it visited last and of the one it will visit next.
 struct WalkMemory {
     double prevQ = -1.0, prevH = 0.0;
@@ -45,10 +68,10 @@ int ZQCapSequen::healSplitSingleBand()
     // The width table is read only by an event that passes the gate, and nothing is edited before
     // the first one: it is fitted there, over the samples the step began with, and a failed fit
     // still leaves the step with nothing done.
-    std::vector<double> W;
-    bool haveW = false;
-    std::vector<double> firstW;
-    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
+    LateWidthTable table;
+    if (kCheckShortcuts)
+        table.firstOk = fitExpectedWidthTable(table.first);
+    const std::vector<double>& W = table.W;
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
@@ -99,14 +122,8 @@ int ZQCapSequen::healSplitSingleBand()
             const double gA = w.nextQ - (A.getLastPeakLocatn() - sh);
             gate = w.nextH > 0.50000001 * H && gB < g * I && gA < g * I;
         }
-        if (gate && !haveW) {
-            const bool ok = expectedWidthTable(W);
-            if (kCheckShortcuts)
-                checkLateTable(ok, W, firstOk, firstW);
-            if (!ok)
-                return count;
-            haveW = true;
-        }
+        if (gate && !table.ensure([this](std::vector<double>& t) { return expectedWidthTable(t); }))
+            return count;
         if (gate) {
             const double Wx = expectedWidthAt(W, x);
             const double span = w.nextQ - w.prevQ;
@@ -220,10 +237,10 @@ int ZQCapSequen::mergeTwoPeaks()
 {
     // As in the heal step, the width table is fitted where the first candidate reads it, before
     // any edit of the step.
-    std::vector<double> W;
-    bool haveW = false;
-    std::vector<double> firstW;
-    const bool firstOk = kCheckShortcuts && fitExpectedWidthTable(firstW);
+    LateWidthTable table;
+    if (kCheckShortcuts)
+        table.firstOk = fitExpectedWidthTable(table.first);
+    const std::vector<double>& W = table.W;
     const ZQMobilShift& mm = model();
     const double H = refHeight;
     const double S = m_signalStartPnt;
@@ -287,14 +304,8 @@ int ZQCapSequen::mergeTwoPeaks()
         const bool candidate = A.getNumPeaks() <= 1 && sameChannelSoonAfter(A) && !(x - shiftA() < prevQ()) &&
                                findChannelEvent(c, A.getEndScan() + 1, B) && B.getNumPeaks() <= 1 &&
                                B.getStartScan() - A.getEndScan() <= 5;
-        if (candidate && !haveW) {
-            const bool ok = expectedWidthTable(W);
-            if (kCheckShortcuts)
-                checkLateTable(ok, W, firstOk, firstW);
-            if (!ok)
-                return count;
-            haveW = true;
-        }
+        if (candidate && !table.ensure([this](std::vector<double>& t) { return expectedWidthTable(t); }))
+            return count;
         if (candidate) {
             const int g = B.getStartScan() - A.getEndScan();
             int after[4];

@@ -24,6 +24,25 @@ int roundShift(double sh, int limit)
     return static_cast<int>(sh >= 0 ? sh + 0.500001 : sh - 0.500001);
 }
 
+#ifndef NDEBUG
+// Debug builds: a kept walk's listed event must be the one search(event) finds, centroid and all
+// (to the bit); with none listed (null), the search must find nothing.
+template <class Search>
+void checkListed(Search search, const ZQMobilShift::SeenEvent* listed)
+{
+    ZQBandEvent check;
+    const bool there = search(check);
+    if (there != (listed != nullptr))
+        std::abort();
+    if (!there)
+        return;
+    const double xc = check.getStartScan() + check.getCentroid(0, check.getEndScan() - check.getStartScan());
+    if (check.getStartScan() != listed->start || check.getEndScan() != listed->end ||
+        std::memcmp(&xc, &listed->centroid, sizeof xc) != 0)
+        std::abort();
+}
+#endif
+
 // A spacing pass stops the stage after this many passes: the strength test alone need not settle.
 constexpr int kMaxSpacingPasses = 10;
 
@@ -178,18 +197,8 @@ bool ZQCapSequen::shiftChannelsByModel(int start, int end)
 #ifndef NDEBUG
             // The listed event must be the one the search finds, samples and all (its centroid to
             // the bit), and the list must end where the search finds none.
-            ZQBandEvent check;
-            const bool there = findChannelEvent(c, at, check);
-            if (there != (next < limit))
-                std::abort();
-            if (there) {
-                const ZQMobilShift::SeenEvent& listedEvent = walk->events[next];
-                const double centroid =
-                    check.getStartScan() + check.getCentroid(0, check.getEndScan() - check.getStartScan());
-                if (check.getStartScan() != listedEvent.start || check.getEndScan() != listedEvent.end ||
-                    std::memcmp(&centroid, &listedEvent.centroid, sizeof centroid) != 0)
-                    std::abort();
-            }
+            checkListed([&](ZQBandEvent& e) { return findChannelEvent(c, at, e); },
+                        next < limit ? &walk->events[next] : nullptr);
 #endif
             if (next == limit)
                 return false;
@@ -547,19 +556,9 @@ bool ZQCapSequen::regularizeSpacing(bool later)
 #ifndef NDEBUG
             // A listed event must be the one the search finds, centroid and all, and a complete
             // list must end where the search finds none.
-            if (next < limit || (next == limit && toEnd)) {
-                ZQBandEvent check;
-                const bool there = findChannelEvent(c, at, check);
-                if (there != (next < limit))
-                    std::abort();
-                if (there) {
-                    const ZQMobilShift::SeenEvent& listedEvent = walk->events[next];
-                    const double xc = centroid(check);
-                    if (check.getStartScan() != listedEvent.start || check.getEndScan() != listedEvent.end ||
-                        std::memcmp(&xc, &listedEvent.centroid, sizeof xc) != 0)
-                        std::abort();
-                }
-            }
+            if (next < limit || (next == limit && toEnd))
+                checkListed([&](ZQBandEvent& e) { return findChannelEvent(c, at, e); },
+                            next < limit ? &walk->events[next] : nullptr);
 #endif
             if (next < limit) {
                 cur = walk->events[next++];
