@@ -264,6 +264,25 @@ void ForwardWalk::finish()
     record.list.swap(record.building);
     record.stamp = start;
     record.complete = true;
+    // A walk that ended on a look ahead may have edited after that look.
+    if (killed.empty() || sawEnd || well.editCount() - start != killEdits)
+        return;
+    // Every edit zeroed a killed event's run, which each channel's search from the event before
+    // passes over to the event the walk found after it: without the killed events the list is the
+    // walk a search makes now. The kills came in the walk's order.
+    std::size_t k = 0, kept = 0;
+    for (const ZQBandEvent* e : record.list) {
+        if (k < killed.size() && e == killed[k])
+            ++k;
+        else
+            record.list[kept++] = e;
+    }
+    record.list.resize(kept);
+    if (kCheckWalk && k != killed.size()) {
+        std::fprintf(stderr, "a killed event was not among the walk's events\n");
+        std::abort();
+    }
+    record.stamp = well.editCount();
 }
 
 const ZQBandEvent* ForwardWalk::peek()
@@ -362,14 +381,23 @@ bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
         return false;
     const int lo = P.event != nullptr ? P.event->getStartScan() - 1 : well.getSignalStartPnt() - 1;
     const unsigned long long since = P.event != nullptr ? std::min(P.asOf, last[c].asOf) : last[c].asOf;
-    return !record.editedSince(c, lo, e.getEndScan() + 1, since);
+    if (!record.editedSince(c, lo, e.getEndScan() + 1, since))
+        return true;
+    // An e searched for after the event before was given was searched from that event's
+    // position: what the search read is known since it ran, and the event's own samples since
+    // they were known. An earlier edit there, by a step before this walk, then does not count.
+    return P.event != nullptr && P.zeroedTo == INT_MIN && P.asOf < last[c].asOf &&
+           !record.editedSince(c, lo, P.event->getEndScan() + 1, P.asOf) &&
+           !record.editedSince(c, lo, e.getEndScan() + 1, last[c].asOf);
 }
 
-void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept)
+void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore)
 {
     const int c = e.getChnlID();
     if (!kept || c < 0 || c >= chnls || last[c].event != &e)
         return;
+    killed.push_back(&e);
+    killEdits += well.editCount() - editsBefore;
     // Up to the kill nothing from the event before to e's end changed, and the kill wrote only
     // zeros over e's run: that event's samples, and the stretch after it, are known from now on.
     last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan()};

@@ -69,12 +69,16 @@ public:
     /// Zeroes e, the event the walk gave last, over its whole run through kill. When the channel's
     /// event before e was known and nothing between it and e's end was edited, the searches back
     /// then pass over the zeroed run to that event, which the walk keeps as the channel's last.
+    /// A search forward from that event's position then passes over the zeroed run too, to the
+    /// event the walk finds next in the channel: a walk whose every edit was such a kill leaves
+    /// its events less the killed ones as the record of the well after its kills.
     template <class Kill>
     void killGiven(const ZQBandEvent& e, Kill&& kill)
     {
         const bool kept = beforeStandsAfterKill(e);
+        const unsigned long long before = well.editCount();
         kill();
-        killedGiven(e, kept);
+        killedGiven(e, kept, before);
     }
 
 private:
@@ -106,7 +110,7 @@ private:
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
     bool beforeStandsAfterKill(const ZQBandEvent& e) const;
-    void killedGiven(const ZQBandEvent& e, bool kept);
+    void killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore);
     bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
@@ -145,6 +149,10 @@ private:
     int peekedChnl = -1;
     unsigned long long peekedAt = 0;
     bool sawEnd = false;
+    // The events zeroed by kills that a search passes over, in the order given, and the edits
+    // those kills made: when they are all the walk's edits, the record leaves the events out.
+    std::vector<const ZQBandEvent*> killed;
+    unsigned long long killEdits = 0;
     // What a walk without a record found, in turns: the event given last stays while the next is
     // looked at. They keep their sample storage from event to event.
     ZQBandEvent found[2];
