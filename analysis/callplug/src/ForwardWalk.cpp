@@ -139,6 +139,7 @@ void ForwardWalk::enterMerge()
     for (int c = 0; c < 4; ++c) {
         taken[c] = 0;
         synced[c] = true;
+        passAt[c] = SIZE_MAX;
         cand[c] = Candidate{};
     }
     // The events replayed so far are the record's first ones.
@@ -198,16 +199,18 @@ void ForwardWalk::refresh(int c)
         const auto& list = record.chnlList[static_cast<std::size_t>(c)];
         const std::size_t t = taken[c];
         const int lo = t == 0 ? well.getSignalStartPnt() - 1 : list[t - 1]->getStartScan() - 1;
+        const bool passed = passAt[c] == t;
+        const unsigned long long since = passed ? passAsOf[c] : record.stamp;
         if (t < list.size()) {
             const ZQBandEvent& r = *list[t];
-            if (!record.editedSince(c, lo, r.getEndScan() + 1, record.stamp)) {
+            if (!record.editedSince(c, lo, r.getEndScan() + 1, since)) {
                 k.recorded = true;
                 k.event = &r;
                 k.key = r.getFirstPeakLocatn();
-                k.samplesAsOf = record.stamp;
+                k.samplesAsOf = since;
                 return;
             }
-        } else if (!record.editedSince(c, lo, INT_MAX, record.stamp)) {
+        } else if (!record.editedSince(c, lo, INT_MAX, since)) {
             k.recorded = true;
             return;
         }
@@ -389,6 +392,32 @@ bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
     return P.event != nullptr && P.zeroedTo == INT_MIN && P.asOf < last[c].asOf &&
            !record.editedSince(c, lo, P.event->getEndScan() + 1, P.asOf) &&
            !record.editedSince(c, lo, e.getEndScan() + 1, last[c].asOf);
+}
+
+bool ForwardWalk::recordPassesKill(const ZQBandEvent& e)
+{
+    if (ended || (mode != Mode::Replay && mode != Mode::Merge))
+        return false;
+    const int c = e.getChnlID();
+    if (c < 0 || c >= chnls || last[c].event != &e)
+        return false;
+    if (mode == Mode::Replay)
+        enterMerge();
+    // The walk must stand where the record's walk stood after e itself, and what the record's
+    // search from there read must be unedited up to the kill.
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    const std::size_t t = taken[c];
+    if (!synced[c] || t == 0 || list[t - 1] != &e)
+        return false;
+    const int hi = t < list.size() ? list[t]->getEndScan() + 1 : INT_MAX;
+    return !record.editedSince(c, e.getStartScan() - 1, hi, record.stamp);
+}
+
+void ForwardWalk::passedKill(const ZQBandEvent& e)
+{
+    const int c = e.getChnlID();
+    passAt[c] = taken[c];
+    passAsOf[c] = well.editCount();
 }
 
 void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore)

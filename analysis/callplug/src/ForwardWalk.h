@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace callplug {
@@ -76,9 +77,12 @@ public:
     void killGiven(const ZQBandEvent& e, Kill&& kill)
     {
         const bool kept = beforeStandsAfterKill(e);
+        const bool passed = recordPassesKill(e);
         const unsigned long long before = well.editCount();
         kill();
         killedGiven(e, kept, before);
+        if (passed)
+            passedKill(e);
     }
 
 private:
@@ -110,6 +114,8 @@ private:
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
     bool beforeStandsAfterKill(const ZQBandEvent& e) const;
+    bool recordPassesKill(const ZQBandEvent& e);
+    void passedKill(const ZQBandEvent& e);
     void killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore);
     bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
@@ -139,6 +145,12 @@ private:
     // the channel stands where the record's walk stood after the last of them.
     std::size_t taken[4] = {0, 0, 0, 0};
     bool synced[4] = {true, true, true, true};
+    // Per channel, the record's event (by its place in the channel's list) whose search from the
+    // killed event's position reads, since the kill, only what the record's search read, and the
+    // edit count after the kill: a search from there passes over the zeroed run as the record's
+    // passed over the event's tail.
+    std::size_t passAt[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    unsigned long long passAsOf[4] = {0, 0, 0, 0};
     Candidate cand[4];
     // Per channel, the last event given and the one before it.
     Given last[4], beforeLast[4];
