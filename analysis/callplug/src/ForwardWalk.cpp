@@ -139,6 +139,7 @@ void ForwardWalk::enterMerge()
     for (int c = 0; c < 4; ++c) {
         taken[c] = 0;
         synced[c] = true;
+        passAt[c] = SIZE_MAX;
         cand[c] = Candidate{};
     }
     // The events replayed so far are the record's first ones.
@@ -198,16 +199,18 @@ void ForwardWalk::refresh(int c)
         const auto& list = record.chnlList[static_cast<std::size_t>(c)];
         const std::size_t t = taken[c];
         const int lo = t == 0 ? well.getSignalStartPnt() - 1 : list[t - 1]->getStartScan() - 1;
+        const bool passed = passAt[c] == t;
+        const unsigned long long since = passed ? passAsOf[c] : record.stamp;
         if (t < list.size()) {
             const ZQBandEvent& r = *list[t];
-            if (!record.editedSince(c, lo, r.getEndScan() + 1, record.stamp)) {
+            if (!record.editedSince(c, lo, r.getEndScan() + 1, since)) {
                 k.recorded = true;
                 k.event = &r;
                 k.key = r.getFirstPeakLocatn();
-                k.samplesAsOf = record.stamp;
+                k.samplesAsOf = since;
                 return;
             }
-        } else if (!record.editedSince(c, lo, INT_MAX, record.stamp)) {
+        } else if (!record.editedSince(c, lo, INT_MAX, since)) {
             k.recorded = true;
             return;
         }
@@ -264,6 +267,25 @@ void ForwardWalk::finish()
     record.list.swap(record.building);
     record.stamp = start;
     record.complete = true;
+    // A walk that ended on a look ahead may have edited after that look.
+    if (killed.empty() || sawEnd || well.editCount() - start != killEdits)
+        return;
+    // Every edit zeroed a killed event's run, which each channel's search from the event before
+    // passes over to the event the walk found after it: without the killed events the list is the
+    // walk a search makes now. The kills came in the walk's order.
+    std::size_t k = 0, kept = 0;
+    for (const ZQBandEvent* e : record.list) {
+        if (k < killed.size() && e == killed[k])
+            ++k;
+        else
+            record.list[kept++] = e;
+    }
+    record.list.resize(kept);
+    if (kCheckWalk && k != killed.size()) {
+        std::fprintf(stderr, "a killed event was not among the walk's events\n");
+        std::abort();
+    }
+    record.stamp = well.editCount();
 }
 
 const ZQBandEvent* ForwardWalk::peek()
@@ -362,14 +384,49 @@ bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
         return false;
     const int lo = P.event != nullptr ? P.event->getStartScan() - 1 : well.getSignalStartPnt() - 1;
     const unsigned long long since = P.event != nullptr ? std::min(P.asOf, last[c].asOf) : last[c].asOf;
-    return !record.editedSince(c, lo, e.getEndScan() + 1, since);
+    if (!record.editedSince(c, lo, e.getEndScan() + 1, since))
+        return true;
+    // An e searched for after the event before was given was searched from that event's
+    // position: what the search read is known since it ran, and the event's own samples since
+    // they were known. An earlier edit there, by a step before this walk, then does not count.
+    return P.event != nullptr && P.zeroedTo == INT_MIN && P.asOf < last[c].asOf &&
+           !record.editedSince(c, lo, P.event->getEndScan() + 1, P.asOf) &&
+           !record.editedSince(c, lo, e.getEndScan() + 1, last[c].asOf);
 }
 
-void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept)
+bool ForwardWalk::recordPassesKill(const ZQBandEvent& e)
+{
+    if (ended || (mode != Mode::Replay && mode != Mode::Merge))
+        return false;
+    const int c = e.getChnlID();
+    if (c < 0 || c >= chnls || last[c].event != &e)
+        return false;
+    if (mode == Mode::Replay)
+        enterMerge();
+    // The walk must stand where the record's walk stood after e itself, and what the record's
+    // search from there read must be unedited up to the kill.
+    const auto& list = record.chnlList[static_cast<std::size_t>(c)];
+    const std::size_t t = taken[c];
+    if (!synced[c] || t == 0 || list[t - 1] != &e)
+        return false;
+    const int hi = t < list.size() ? list[t]->getEndScan() + 1 : INT_MAX;
+    return !record.editedSince(c, e.getStartScan() - 1, hi, record.stamp);
+}
+
+void ForwardWalk::passedKill(const ZQBandEvent& e)
+{
+    const int c = e.getChnlID();
+    passAt[c] = taken[c];
+    passAsOf[c] = well.editCount();
+}
+
+void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore)
 {
     const int c = e.getChnlID();
     if (!kept || c < 0 || c >= chnls || last[c].event != &e)
         return;
+    killed.push_back(&e);
+    killEdits += well.editCount() - editsBefore;
     // Up to the kill nothing from the event before to e's end changed, and the kill wrote only
     // zeros over e's run: that event's samples, and the stretch after it, are known from now on.
     last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan()};

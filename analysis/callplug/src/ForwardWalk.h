@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace callplug {
@@ -69,12 +70,19 @@ public:
     /// Zeroes e, the event the walk gave last, over its whole run through kill. When the channel's
     /// event before e was known and nothing between it and e's end was edited, the searches back
     /// then pass over the zeroed run to that event, which the walk keeps as the channel's last.
+    /// A search forward from that event's position then passes over the zeroed run too, to the
+    /// event the walk finds next in the channel: a walk whose every edit was such a kill leaves
+    /// its events less the killed ones as the record of the well after its kills.
     template <class Kill>
     void killGiven(const ZQBandEvent& e, Kill&& kill)
     {
         const bool kept = beforeStandsAfterKill(e);
+        const bool passed = recordPassesKill(e);
+        const unsigned long long before = well.editCount();
         kill();
-        killedGiven(e, kept);
+        killedGiven(e, kept, before);
+        if (passed)
+            passedKill(e);
     }
 
 private:
@@ -106,7 +114,9 @@ private:
     };
     void given(const ZQBandEvent& e, unsigned long long asOf);
     bool beforeStandsAfterKill(const ZQBandEvent& e) const;
-    void killedGiven(const ZQBandEvent& e, bool kept);
+    bool recordPassesKill(const ZQBandEvent& e);
+    void passedKill(const ZQBandEvent& e);
+    void killedGiven(const ZQBandEvent& e, bool kept, unsigned long long editsBefore);
     bool givenBefore(const ZQBandEvent& e, double level, bool ownFromStart, const ZQBandEvent*& out);
 
     const ZQBandEvent* nextPlain(ZQBandEvent& into);
@@ -135,6 +145,12 @@ private:
     // the channel stands where the record's walk stood after the last of them.
     std::size_t taken[4] = {0, 0, 0, 0};
     bool synced[4] = {true, true, true, true};
+    // Per channel, the record's event (by its place in the channel's list) whose search from the
+    // killed event's position reads, since the kill, only what the record's search read, and the
+    // edit count after the kill: a search from there passes over the zeroed run as the record's
+    // passed over the event's tail.
+    std::size_t passAt[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    unsigned long long passAsOf[4] = {0, 0, 0, 0};
     Candidate cand[4];
     // Per channel, the last event given and the one before it.
     Given last[4], beforeLast[4];
@@ -145,6 +161,10 @@ private:
     int peekedChnl = -1;
     unsigned long long peekedAt = 0;
     bool sawEnd = false;
+    // The events zeroed by kills that a search passes over, in the order given, and the edits
+    // those kills made: when they are all the walk's edits, the record leaves the events out.
+    std::vector<const ZQBandEvent*> killed;
+    unsigned long long killEdits = 0;
     // What a walk without a record found, in turns: the event given last stays while the next is
     // looked at. They keep their sample storage from event to event.
     ZQBandEvent found[2];
