@@ -219,7 +219,8 @@ public:
                 found[c] = lookRemembered(c, runs[c]);
                 known[c] = true;
             }
-            if (found[c] && runs[c].peak * dir < best * dir) {
+            // Compared as they stand: a product with the direction costs a multiply per channel.
+            if (found[c] && (dir == 1 ? runs[c].peak < best : runs[c].peak > best)) {
                 best = runs[c].peak;
                 chnl = c;
             }

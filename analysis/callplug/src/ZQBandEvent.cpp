@@ -34,11 +34,29 @@ void ZQBandEvent::set(int start, int end, char chnl, const tracekit::ZQTrace& tr
     chnlID = chnl;
     edited();
     const double* x = trace.getSamples().getDataAddress(start);
-    if (end < start || !x || end >= trace.getNumData())
+    if (end < start || !x || end >= trace.getNumData()) {
         samples.assign(static_cast<std::size_t>(std::max(end - start + 1, 0)), 0.0);
-    else
-        samples.assign(x, x + (end - start + 1));
-    calculateMaxHeight();
+        calculateMaxHeight();
+        return;
+    }
+    // Every event a search finds is copied here, mostly into an event that held another one: an
+    // event no longer than that one takes the height in the same pass as the copy.
+    const std::size_t n = static_cast<std::size_t>(end - start + 1);
+    if (n > samples.size()) {
+        samples.assign(x, x + n);
+        calculateMaxHeight();
+        return;
+    }
+    samples.resize(n);
+    double* y = samples.data();
+    double m = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = x[i];
+        y[i] = v;
+        if (v > m)
+            m = v;
+    }
+    maxHeight = m;
 }
 
 void ZQBandEvent::calculateMaxHeight()

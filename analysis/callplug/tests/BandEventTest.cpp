@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -52,6 +53,39 @@ TEST(ZQBandEvent, PeaksOfOneSampleFlatTopsAndEdges)
     EXPECT_EQ(empty.getStartScan(), -1);
     EXPECT_EQ(empty.getChnlID(), -1);
     EXPECT_EQ(empty.getNumPeaks(), 0);
+}
+
+TEST(ZQBandEvent, SetAgainMatchesAFreshEvent)
+{
+    // One event set over runs longer, shorter and equal to the one it held (the storage it keeps
+    // must leave no sample of an earlier run, and the height must be the new run's), including
+    // runs of no positive sample (height 0) and one reaching past the trace (zeros).
+    tracekit::ZQTrace trace(40);
+    const std::vector<double> v = {-1, 3, 8, -2, 5, 5, 1, 9, 0, -4, -4, 2, 7, 6, -1, 0.5};
+    for (std::size_t i = 0; i < v.size(); ++i)
+        trace[10 + static_cast<int>(i)] = v[i];
+    struct Range {
+        int start, end;
+    };
+    const Range ranges[] = {{10, 14}, {11, 25}, {19, 20}, {17, 17}, {12, 18},
+                            {18, 19}, {10, 25}, {30, 45}, {22, 23}};
+    ZQBandEvent reused;
+    for (const Range& r : ranges) {
+        ZQBandEvent fresh;
+        fresh.set(r.start, r.end, 1, trace);
+        reused.set(r.start, r.end, 1, trace);
+        EXPECT_EQ(reused.getMaxHeight(), fresh.getMaxHeight()) << r.start << ".." << r.end;
+        EXPECT_EQ(reused.getNumPeaks(), fresh.getNumPeaks()) << r.start << ".." << r.end;
+        EXPECT_EQ(reused.getArea(), fresh.getArea()) << r.start << ".." << r.end;
+        for (int i = r.start - 1; i <= r.end + 1; ++i)
+            EXPECT_EQ(reused.getHeight(i), fresh.getHeight(i)) << r.start << ".." << r.end << " at " << i;
+        if (r.end < trace.getNumData()) {
+            double m = 0.0;
+            for (int i = r.start; i <= r.end; ++i)
+                m = std::max(m, trace[i]);
+            EXPECT_EQ(reused.getMaxHeight(), m);
+        }
+    }
 }
 
 TEST(ZQBandEvent, DipsBetweenPeaks)
