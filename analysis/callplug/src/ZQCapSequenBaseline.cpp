@@ -906,15 +906,35 @@ void ZQCapSequen::detectEndOnSmoothedCopy()
     ZQTraceSequen y(E - S + 1);
     y.setSignalStartPnt(0);
     y.setSignalEndPnt(E - S);
+    // The decay search reads the sum from the first of its segments on (30 % into the range), so
+    // the scans before it are left at zero.
+    const int from = S + trunc(0.300001f * (E - S));
     for (int c = 0; c < m_numChnls; ++c) {
         const double avg = W.m_traces[c]->getAveMax(p70, E);
         // A channel without maxima in the tail says nothing about its decay.
         if (!(avg > 0))
             continue;
-        for (int i = S; i <= E; ++i)
+        for (int i = from; i <= E; ++i)
             y[i - S] += W.getValue(c, i) / avg;
     }
-    W.setSignalEndPnt(S + y.findDecayEnd());
+    const int decayEnd = y.findDecayEnd();
+#ifndef NDEBUG
+    {
+        // The whole sum gives the same end: the search reads none of the scans left out.
+        ZQTraceSequen whole(E - S + 1);
+        whole.setSignalStartPnt(0);
+        whole.setSignalEndPnt(E - S);
+        for (int c = 0; c < m_numChnls; ++c) {
+            const double avg = W.m_traces[c]->getAveMax(p70, E);
+            if (!(avg > 0))
+                continue;
+            for (int i = S; i <= E; ++i)
+                whole[i - S] += W.getValue(c, i) / avg;
+        }
+        assert(whole.findDecayEnd() == decayEnd);
+    }
+#endif
+    W.setSignalEndPnt(S + decayEnd);
     setSignalEndPnt(W.m_signalEndPnt);
 }
 

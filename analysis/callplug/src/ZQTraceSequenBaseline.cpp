@@ -193,10 +193,16 @@ bool ZQTraceSequen::deBaseline(int m, int limit, bool flag)
         return false;
     clipDeepMinima(w);
     ZQdbAry& x = m_samples;
-    // The samples stay as they are until every anchor is found.
-    const detail::SteepestBlocks blocks(std::span<const double>(x.getDataAddress(0), getNumData()), S, E);
+    // A search over a few blocks costs more through their bounds than read scan by scan (the
+    // smoothed copy's end detection sets an anchor every 20 scans or so), and no search is longer
+    // than w, so the blocks are taken only when some search can use them. The samples stay as they
+    // are until every anchor is found.
+    constexpr int kShortSearch = 64;
+    std::optional<detail::SteepestBlocks> blocks;
+    if (w >= kShortSearch)
+        blocks.emplace(std::span<const double>(x.getDataAddress(0), getNumData()), S, E);
     auto steepest = [&](int a, int b) {
-        const int q = blocks.find(a, b);
+        const int q = !blocks || b - a < kShortSearch ? getSteepestPnt(a, b) : blocks->find(a, b);
         assert(q == getSteepestPnt(a, b));
         return q;
     };
