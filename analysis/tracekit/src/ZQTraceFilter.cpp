@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -268,10 +269,20 @@ void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double 
         }
         // The hump rises until the first fall, then ends where the fall stops or reaches zero;
         // the two stretches are walked by loops of their own, each with one test per scan.
+        // The top (the first of equal highest samples) is taken on the rise: every scan of the
+        // fall lies strictly below the one before it, and so below the rise's last scan, and the
+        // hump ends before E, which the rise may reach.
         int j = last;
+        int topAt = last;
+        double top = y(last);
         if (!falling) {
-            while (j < E && !(y(j + 1) < y(j)))
+            while (j < E && !(y(j + 1) < y(j))) {
                 ++j;
+                if (y(j) > top && j < E) {
+                    topAt = j;
+                    top = y(j);
+                }
+            }
             ++j;
         }
         while (j < E && !(y(j + 1) >= y(j) || y(j + 1) <= 0))
@@ -282,13 +293,19 @@ void ZQTrace::adoptFilteredData(const double* filtered, double minWidth, double 
             for (int p = last; p <= stop; ++p)
                 x[p] = 0.0;
         } else {
-            int topAt = last;
-            double top = y(last);
-            for (int p = last + 1; p <= stop; ++p)
-                if (y(p) > top) {
-                    topAt = p;
-                    top = y(p);
-                }
+#ifndef NDEBUG
+            {
+                int at = last;
+                double high = y(last);
+                for (int p = last + 1; p <= stop; ++p)
+                    if (y(p) > high) {
+                        at = p;
+                        high = y(p);
+                    }
+                if (at != topAt)
+                    std::abort();
+            }
+#endif
             const double v = x[topAt];
             double B = top > 0 ? v / top : 0.0;
             if (v < lo)

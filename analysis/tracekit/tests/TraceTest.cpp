@@ -351,4 +351,34 @@ TEST(ZQTrace, AdoptFilteredDataDropsNarrowHumpsAndFadesWeakOnes)
     EXPECT_EQ(t[16], 0.0);
 }
 
+TEST(ZQTrace, AdoptFilteredDataScalesEachHumpByItsFirstHighestScanBeforeTheRangeEnd)
+{
+    // The raw sample under the hump's top sets the scale, so a wrong top shows in every scan.
+    struct Case {
+        const char* what;
+        std::vector<double> y, raw, expected;
+    };
+    const Case cases[] = {
+        // Equal highest samples: the first one's raw value (60, not 90) gives a gain of 20.
+        {"plateau",
+         {0, 0, 0, 0, 0, 1, 3, 3, 1, 0, 0},
+         {9, 9, 9, 9, 9, 9, 60, 90, 9, 9, 9},
+         {0, 0, 0, 0, 0, 20, 60, 60, 20, 0, 0}},
+        // A rise that reaches the range's end: the hump ends a scan before it, and its top is
+        // there (raw 60, gain 15), not at the end (raw 100).
+        {"rise to the end", {0, 1, 2, 3, 4, 5}, {9, 9, 9, 9, 60, 100}, {0, 15, 30, 45, 60, 0}},
+        // A first hump that only falls: its first scan is the top (raw 60, gain 12).
+        {"falling start",
+         {5, 4, 3, 0, 0, 0, 0, 0, 0, 0},
+         {60, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+         {60, 48, 36, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Trace t(c.raw);
+        t.setNoiseLevel(10.0);
+        t.adoptFilteredData(c.y.data(), 4.0, 1.0);
+        EXPECT_EQ(t.values(), c.expected) << c.what;
+    }
+}
+
 } // namespace
