@@ -4,6 +4,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "ChannelRunHeight.h"
+#include "RunWalk.h"
 #include "EventPosition.h"
 
 #include <algorithm>
@@ -134,8 +135,8 @@ void ZQCapSequen::removeCoveredSmallEvents(double** raw, const std::vector<doubl
         const tracekit::ZQTrace& trace = *m_traces[c];
         ChannelRun run;
         double height = 0.0;
-        for (bool found = findRunAndHeight(trace, S, S, E, run, height); found;
-             found = findRunAndHeight(trace, run.end + 1, S, E, run, height)) {
+        RunWalk runs(trace, S, E);
+        while (runs.next(run, height)) {
             if (height > level || !hasBandPeak(trace, run))
                 continue;
             e.set(run.start, run.end, static_cast<char>(c), trace);

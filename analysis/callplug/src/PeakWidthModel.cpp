@@ -6,6 +6,7 @@
 
 #include "ChannelRun.h"
 #include "ChannelRunHeight.h"
+#include "RunWalk.h"
 #include "EventPosition.h"
 
 #include <math/LegPol.h>
@@ -116,7 +117,8 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
         // Most events fail the height test: they are read in place, never copied out as events.
         ChannelRun e, f;
         double h = 0.0, hNext = 0.0;
-        if (!findRunAndHeight(trace, S, S, dataEndPnt, e, h)) {
+        RunWalk runs(trace, S, dataEndPnt);
+        if (!runs.next(e, h)) {
             if (reuse) {
                 std::fprintf(stderr, "the width model kept terms of a channel with no run\n");
                 std::abort();
@@ -124,7 +126,7 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
             return false;
         }
         for (bool more = true; more;) {
-            const bool hasNext = findRunAndHeight(trace, e.end + 1, S, dataEndPnt, f, hNext);
+            const bool hasNext = runs.next(f, hNext);
             // Isolated by more than five scans on both sides.
             const bool sample = lo < h && h < hi && e.start - prevEnd > 5 &&
                                 (!hasNext || f.start - e.end > 5) && channelRunHasOnePeak(x, e);
