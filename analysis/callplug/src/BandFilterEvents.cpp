@@ -480,8 +480,13 @@ void ZQCapSequen::writeBackToRawData()
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     for (int c = 0; c < m_numChnls; ++c) {
         double* raw = rawData[c];
-        for (int t = 0; t < m_numScans; ++t)
-            raw[t] = t < S || t > E ? 0.0 : raw[t] * 0.70001;
+        // Outside the signal range and inside it in loops of their own, without a test per scan.
+        const int a = std::clamp(S, 0, std::max(m_numScans, 0));
+        const int b = std::clamp(E + 1, a, std::max(m_numScans, 0));
+        std::fill(raw, raw + a, 0.0);
+        for (int t = a; t < b; ++t)
+            raw[t] *= 0.70001;
+        std::fill(raw + b, raw + std::max(m_numScans, 0), 0.0);
         ZQBandEvent e;
         for (bool found = findChannelEvent(c, S, e); found;
              found = findChannelEvent(c, e.getEndScan() + 1, e))
