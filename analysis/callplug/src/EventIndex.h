@@ -36,12 +36,14 @@ public:
 
     /// What a search from scan pos in direction dir last found in channel c: kept until the channel
     /// changes, so that a walk looks again only in the channel it stepped in, and a search from a
-    /// position looked from before does not look again.
+    /// position looked from before does not look again. Only the stamp has a default: the tables
+    /// read the other fields under a stamp that a kept look set, so a new index writes a word per
+    /// slot instead of all 2 MB; whoever makes a look sets every field.
     struct Look {
-        int pos = 0, dir = 0;
+        int pos, dir;
         long stamp = -1;
-        bool found = false;
-        int start = -1, end = -1, peak = -1;
+        bool found;
+        int start, end, peak;
     };
     /// The remembered look of channel c for pos and dir, or null.
     const Look* remembered(int c, int pos, int dir) const;

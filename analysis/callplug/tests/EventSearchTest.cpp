@@ -14,6 +14,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using callplug::ZQBandEvent;
@@ -225,6 +226,48 @@ TEST(BandEventSearch, KeptIndexFollowsTracesReorderedBetweenScopes)
         EXPECT_EQ(e.getChnlID(), write ? 0 : 2);
         EXPECT_EQ(e.getFirstPeakLocatn(), write ? 10 : 20);
     }
+}
+
+// A new well's index starts with no looks, whatever the memory it is given held: the looks a well
+// gone left at the same positions must not answer for the next, whose bands lie elsewhere. Its
+// indexed searches meet what its step-by-step searches (no scope) meet.
+TEST(BandEventSearch, LooksLeftByAWellGoneDoNotAnswerForTheNext)
+{
+    auto searches = [](ZQCapSequen& well) {
+        std::vector<std::pair<int, int>> found; // channel and peak, (-1, -1) for none
+        ZQBandEvent e;
+        for (const int dir : {1, -1})
+            for (int from = 0; from < 60; from += 3) {
+                int pos[4] = {from, from, from, from};
+                if (well.findNextEvent(pos, e, dir))
+                    found.emplace_back(e.getChnlID(),
+                                       dir == 1 ? e.getFirstPeakLocatn() : e.getLastPeakLocatn());
+                else
+                    found.emplace_back(-1, -1);
+            }
+        return found;
+    };
+    {
+        Data d(60, 3);
+        d.band(0, 20, 10);
+        d.band(1, 30, 8);
+        d.band(2, 45, 6);
+        ZQCapSequen gone(3, 60, d.pointers.data(), 1.0);
+        ZQCapSequen::EventScope indexed(gone);
+        ASSERT_NE(gone.eventIndexInUse(), nullptr);
+        searches(gone);
+    }
+    Data d(60, 3);
+    d.band(0, 12, 7);
+    d.band(1, 40, 9);
+    d.band(2, 26, 5);
+    ZQCapSequen well(3, 60, d.pointers.data(), 1.0);
+    const auto stepwise = searches(well);
+    ZQCapSequen::EventScope indexed(well);
+    ASSERT_NE(well.eventIndexInUse(), nullptr);
+    EXPECT_EQ(searches(well), stepwise);
+    // Asked again, the answers come from this well's own looks.
+    EXPECT_EQ(searches(well), stepwise);
 }
 
 // While the record is active a walk reads back the last walk, searching only where an edit since
