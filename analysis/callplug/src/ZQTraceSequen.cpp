@@ -2,15 +2,19 @@
 // lobes, synthetic peaks, shifts and the variable-width filter.
 #include <callplug/ZQTraceSequen.h>
 
+#include "DipLift.h"
+
 #include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
 #include <tracekit/SymmetricSums.h>
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,7 +35,16 @@ void ZQTraceSequen::smoothingDips()
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     if (E < S || getNumData() == 0)
         return;
-    callkernel::smoothDips(m_samples, S, E, m_samples.getMaxData(S, E));
+    const double top = m_samples.getMaxData(S, E);
+#ifndef NDEBUG
+    // The block walk must lift exactly the samples the kernel's walk lifts, to the same values.
+    std::vector<double> expect(m_samples.getDataAddress(0), m_samples.getDataAddress(0) + getNumData());
+    callkernel::smoothDips(expect, S, E, top);
+#endif
+    detail::liftDips(m_samples.getDataAddress(0), S, E, top);
+#ifndef NDEBUG
+    assert(std::memcmp(expect.data(), m_samples.getDataAddress(0), expect.size() * sizeof(double)) == 0);
+#endif
 }
 
 void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
