@@ -34,7 +34,9 @@ inline void liftDips(double* x, int start, int end, double top)
     for (; i + kBlock - 1 <= last; i += kBlock) {
         std::uint64_t marks = 0;
         __m128d left = _mm_loadu_pd(x + i - 1);
+#if defined(__clang__)
 #pragma clang loop unroll(full)
+#endif
         for (int k = 0; k < kBlock; k += 4) {
             const __m128d v0 = _mm_loadu_pd(x + i + k), r0 = _mm_loadu_pd(x + i + k + 1);
             const __m128d v1 = _mm_loadu_pd(x + i + k + 2), r1 = _mm_loadu_pd(x + i + k + 3);
