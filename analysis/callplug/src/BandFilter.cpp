@@ -6,6 +6,8 @@
 #include <math/ZQXY.h>
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace callplug {
@@ -156,31 +158,63 @@ void ZQCapSequen::cutMessAtEnd(double x)
 void ZQCapSequen::setNoiseLevelForNormalized(double level)
 {
     const int S = m_signalStartPnt, E = m_signalEndPnt;
-    for (int c = 0; c < m_numChnls; ++c) {
-        // Small strict local maxima where the channel does not dominate.
-        auto candidate = [&](int t) {
-            const double v = getValue(c, t);
-            return v < level && v > getValue(c, t + 1) && v > getValue(c, t - 1) && getDominantChnl(t) != c;
-        };
-        double sum = 0.0;
-        int count = 0;
-        for (int t = S + 1; t <= E - 1; ++t)
-            if (candidate(t)) {
-                sum += getValue(c, t);
-                ++count;
+    const int n = m_numChnls;
+    if (n == 0)
+        return;
+    // The small strict local maxima where a channel does not dominate follow the noise, which no
+    // branch predictor follows: one walk lists each channel's in scan order without branching, and
+    // both means read the lists, each sum taking its terms in scan order as before. Two strict
+    // maxima are never neighbours, so a list holds at most every other scan of the walk.
+    const int inner = std::max(E - S - 1, 0);
+    const std::size_t room = static_cast<std::size_t>(inner / 2 + 2);
+    // Written before it is read: each scan writes its value at the list's end, counted or not.
+    const auto listed = std::make_unique_for_overwrite<double[]>(room * static_cast<std::size_t>(n));
+    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    std::vector<const double*> cols(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+        cols[c] = getTrace(c).getSamples().getDataAddress(0);
+    auto walk = [&](auto channels) {
+        for (int t = S + 1; t <= E - 1; ++t) {
+            // getDominantChnl: the first of the largest samples.
+            int d = 0;
+            double top = cols[0][t];
+            for (int c = 1; c < channels; ++c)
+                if (const double v = cols[c][t]; v > top) {
+                    d = c;
+                    top = v;
+                }
+            for (int c = 0; c < channels; ++c) {
+                const double* x = cols[c];
+                const double v = x[t];
+                const bool candidate = (v < level) & (v > x[t + 1]) & (v > x[t - 1]) & (d != c);
+                listed[room * c + counts[c]] = v;
+                counts[c] += candidate;
             }
+        }
+    };
+    if (n == 4)
+        walk(std::integral_constant<int, 4>{});
+    else
+        walk(n);
+    for (int c = 0; c < n; ++c) {
+        const int count = counts[c];
         if (count == 0) {
             m_traces[c]->setNoiseLevel(-1.0);
             continue;
         }
+        const double* v = listed.get() + room * c;
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k)
+            sum += v[k];
         const double m = sum / count * 0.500001;
+        // A term left out adds +0 here, which leaves a sum that starts at +0 as it is.
         double sum2 = 0.0;
         int count2 = 0;
-        for (int t = S + 1; t <= E - 1; ++t)
-            if (candidate(t) && getValue(c, t) > m) {
-                sum2 += getValue(c, t);
-                ++count2;
-            }
+        for (int k = 0; k < count; ++k) {
+            const bool above = v[k] > m;
+            sum2 += above ? v[k] : 0.0;
+            count2 += above;
+        }
         m_traces[c]->setNoiseLevel(count2 == 0 ? -1.0 : sum2 / count2 / refHeight);
     }
 }

@@ -2,17 +2,22 @@
 // lobes, synthetic peaks, shifts and the variable-width filter.
 #include <callplug/ZQTraceSequen.h>
 
+#include "DipLift.h"
+
 #include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
 #include <tracekit/SymmetricSums.h>
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace callplug {
 
@@ -30,7 +35,16 @@ void ZQTraceSequen::smoothingDips()
     const int S = m_signalStartPnt, E = m_signalEndPnt;
     if (E < S || getNumData() == 0)
         return;
-    callkernel::smoothDips(m_samples, S, E, m_samples.getMaxData(S, E));
+    const double top = m_samples.getMaxData(S, E);
+#ifndef NDEBUG
+    // The block walk must lift exactly the samples the kernel's walk lifts, to the same values.
+    std::vector<double> expect(m_samples.getDataAddress(0), m_samples.getDataAddress(0) + getNumData());
+    callkernel::smoothDips(expect, S, E, top);
+#endif
+    detail::liftDips(m_samples.getDataAddress(0), S, E, top);
+#ifndef NDEBUG
+    assert(std::memcmp(expect.data(), m_samples.getDataAddress(0), expect.size() * sizeof(double)) == 0);
+#endif
 }
 
 void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
@@ -39,6 +53,12 @@ void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
     if (w < 1 || E >= getNumData())
         return;
     ZQdbAry& x = m_samples;
+    const double* d = x.getDataAddress(0);
+    // Whether a scan is a minimum follows the noise, which no branch predictor follows: each
+    // window's walk writes every sample at the end of a list and counts only the minima, and both
+    // means read the list, each sum taking its terms in scan order as before. A window holds w
+    // inner scans at most.
+    std::vector<double> minima(static_cast<std::size_t>(w) + 1);
     for (int a = S, b = S + w;; a += w + 1, b = a + w) {
         if (a > E)
             return;
@@ -50,21 +70,27 @@ void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
             if (a < S)
                 return;
         }
-        double sum1 = 0.0;
+        double* listed = minima.data();
         int n1 = 0;
-        for (int i = a + 1; i <= b - 1; ++i)
-            if (x[i] < x[i - 1] && x[i] < x[i + 1]) {
-                sum1 += x[i];
-                ++n1;
-            }
+        for (int i = a + 1; i <= b - 1; ++i) {
+            const double v = d[i];
+            listed[n1] = v;
+            n1 += (v < d[i - 1]) & (v < d[i + 1]);
+        }
+        double sum1 = 0.0;
+        for (int k = 0; k < n1; ++k)
+            sum1 += listed[k];
+        // A term left out adds +0, which leaves a sum that starts at +0 as it is.
         double sum2 = 0.0;
         int n2 = 0;
-        if (n1 > 0)
-            for (int i = a + 1; i <= b - 1; ++i)
-                if (x[i] < x[i - 1] && x[i] < x[i + 1] && x[i] < sum1 / n1) {
-                    sum2 += x[i];
-                    ++n2;
-                }
+        if (n1 > 0) {
+            const double mean1 = sum1 / n1;
+            for (int k = 0; k < n1; ++k) {
+                const bool below = listed[k] < mean1;
+                sum2 += below ? listed[k] : 0.0;
+                n2 += below;
+            }
+        }
         if (n2 > 0) {
             const double mean2 = sum2 / n2;
             const double floor = mean2 - (x.getMaxData(a, b) - mean2) * 0.1000001;

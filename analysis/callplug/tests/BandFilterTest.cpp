@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using callplug::ZQBandEvent;
@@ -160,6 +161,80 @@ TEST(BandFilter, ShortRangeIsNotEndCut)
     well.cutMessAtEnd(2.55000011);
     EXPECT_EQ(well.getSignalEndPnt(), 100);
     EXPECT_EQ(f.channels, before);
+}
+
+// Each channel's noise level as the scan-by-scan walk takes it: the mean of the small strict
+// local maxima where the channel does not dominate, then the mean of those above half of it.
+std::vector<double> noiseLevelsScanByScan(const ZQCapSequen& w, double level)
+{
+    std::vector<double> out;
+    const int S = w.getSignalStartPnt(), E = w.getSignalEndPnt();
+    for (int c = 0; c < w.getNumChnls(); ++c) {
+        auto candidate = [&](int t) {
+            const double v = w.getValue(c, t);
+            return v < level && v > w.getValue(c, t + 1) && v > w.getValue(c, t - 1) &&
+                   w.getDominantChnl(t) != c;
+        };
+        double sum = 0.0;
+        int count = 0;
+        for (int t = S + 1; t <= E - 1; ++t)
+            if (candidate(t)) {
+                sum += w.getValue(c, t);
+                ++count;
+            }
+        if (count == 0) {
+            out.push_back(-1.0);
+            continue;
+        }
+        const double m = sum / count * 0.500001;
+        double sum2 = 0.0;
+        int count2 = 0;
+        for (int t = S + 1; t <= E - 1; ++t)
+            if (candidate(t) && w.getValue(c, t) > m) {
+                sum2 += w.getValue(c, t);
+                ++count2;
+            }
+        out.push_back(count2 == 0 ? -1.0 : sum2 / count2 / w.getRefHeight());
+    }
+    return out;
+}
+
+TEST(BandFilter, NoiseLevelsMatchTheScanByScanMeans)
+{
+    // Noise of few distinct values (ties between neighbours and between channels), negative
+    // samples, a channel that is flat (no maximum) and one that dominates a stretch.
+    for (const int n : {3, 4, 5}) {
+        const int scans = 997;
+        std::vector<std::vector<double>> ch(static_cast<std::size_t>(n), std::vector<double>(scans));
+        std::uint32_t r = 12345u + static_cast<std::uint32_t>(n);
+        for (int c = 0; c < n; ++c)
+            for (int t = 0; t < scans; ++t) {
+                r = r * 1664525u + 1013904223u;
+                const double noise = static_cast<double>(r >> 27) - 6.0;
+                // Channel 2 towers over the first third, then draws from channel 0's values.
+                ch[c][t] = c == 1   ? 2.0
+                           : c == 2 ? (t < scans / 3 ? 500.0 + (r >> 28) : noise)
+                                    : noise + 0.1 * c;
+            }
+        std::vector<double*> p;
+        for (auto& v : ch)
+            p.push_back(v.data());
+        ZQCapSequen well(n, scans, p.data(), 3.0);
+        well.setRefHeight(37.5);
+        for (const auto& [from, to] :
+             {std::pair{0, scans - 1}, std::pair{17, 900}, std::pair{5, 6}, std::pair{9, 9}}) {
+            well.setSignalStartPnt(from);
+            well.setSignalEndPnt(to);
+            for (const double level : {20.0, 11.0, -3.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << n << " channels, " << from << ".." << to << ", level " << level);
+                const auto expect = noiseLevelsScanByScan(well, level);
+                well.setNoiseLevelForNormalized(level);
+                for (int c = 0; c < n; ++c)
+                    EXPECT_EQ(well.getTrace(c).getNoiseLevel(), expect[c]) << "channel " << c;
+            }
+        }
+    }
 }
 
 TEST(BandFilter, SyntheticReadBecomesOneBandPerBase)

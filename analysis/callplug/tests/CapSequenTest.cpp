@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,78 @@ TEST(ZQTraceSequen, DipsResidualsAndShifts)
     s.setSignalEndPnt(5);
     s.shift(0, 1, 9); // wholly outside: zeroed
     EXPECT_EQ(s[1], 0);
+}
+
+// Negative-residual clipping as the scan-by-scan walk takes it: per window, the mean of the minima
+// below the mean of all minima sets a floor, and short runs below it are folded up.
+std::vector<double> clippedScanByScan(std::vector<double> x, int S, int E, int w, int minRun)
+{
+    for (int a = S, b = S + w;; a += w + 1, b = a + w) {
+        if (a > E)
+            return x;
+        bool last = false;
+        if (b > E) {
+            b = E;
+            a = E - w;
+            last = true;
+            if (a < S)
+                return x;
+        }
+        double sum1 = 0.0, sum2 = 0.0;
+        int n1 = 0, n2 = 0;
+        for (int i = a + 1; i <= b - 1; ++i)
+            if (x[i] < x[i - 1] && x[i] < x[i + 1]) {
+                sum1 += x[i];
+                ++n1;
+            }
+        for (int i = a + 1; n1 > 0 && i <= b - 1; ++i)
+            if (x[i] < x[i - 1] && x[i] < x[i + 1] && x[i] < sum1 / n1) {
+                sum2 += x[i];
+                ++n2;
+            }
+        if (n2 > 0) {
+            const double mean2 = sum2 / n2;
+            const double top = *std::max_element(x.begin() + a, x.begin() + b + 1);
+            const double floor = mean2 - (top - mean2) * 0.1000001;
+            int i = a;
+            while (i <= b && x[i] < floor)
+                ++i;
+            while (i <= b) {
+                if (!(x[i] < floor)) {
+                    ++i;
+                    continue;
+                }
+                const int start = i;
+                while (i <= b && x[i] < floor)
+                    ++i;
+                if (i <= b && i - start < minRun)
+                    for (int k = start; k < i; ++k)
+                        x[k] = floor - (x[k] - floor) * 0.20000001;
+            }
+        }
+        if (last)
+            return x;
+    }
+}
+
+TEST(ZQTraceSequen, NegativeResidualsClipAsTheScanByScanWalk)
+{
+    // Noise of few values (equal neighbours are no minima) with deep single-scan dips, over
+    // windows that end short of the range and one that is shifted back to end at it.
+    std::vector<double> v(403);
+    std::uint32_t r = 7u;
+    for (double& s : v) {
+        r = r * 1664525u + 1013904223u;
+        s = static_cast<double>(r >> 28) - (r % 23 == 0 ? 40.0 : 0.0);
+    }
+    for (const auto& [S, E, w] : {std::tuple{0, 402, 30}, std::tuple{3, 399, 64}, std::tuple{10, 30, 50}}) {
+        Seq t(v);
+        t.setSignalStartPnt(S);
+        t.setSignalEndPnt(E);
+        const auto expect = clippedScanByScan(values(t), S, E, w, 3);
+        t.clipNegativeResiduals(w, 3);
+        EXPECT_EQ(values(t), expect) << S << ".." << E << " by " << w;
+    }
 }
 
 TEST(ZQTraceSequen, LobesEarlyPeaksAndBaselines)

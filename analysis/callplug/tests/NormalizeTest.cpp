@@ -1,11 +1,17 @@
-// NormalizeTest.cpp -- the peak-height envelope of a trace and the normalisation's boundaries.
+// NormalizeTest.cpp -- the peak-height envelope of a trace, the normalisation's boundaries and its
+// lifted dips.
+#include "../src/DipLift.h"
+
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -128,3 +134,41 @@ TEST(Normalize, HumpSearchAtTheEnd)
 }
 
 } // namespace
+
+TEST(Normalize, DipsLiftAsTheKernelWalkLiftsThem)
+{
+    // Noise whose dips often leave the next scan below the lifted sample (a chain of lifts, at
+    // block ends too), with ties, negative samples, NaNs and ranges that end inside a block.
+    struct Case {
+        int n, start, end;
+        double top;
+        bool withNaN;
+    };
+    const Case cases[] = {{300, 0, 299, 400.0, false}, {300, 5, 261, 400.0, true},
+                          {200, 1, 130, 60.0, false},  {700, 37, 690, 1000.0, true},
+                          {130, 0, 129, -50.0, false}, {100, 0, 99, std::nan(""), false},
+                          {66, 0, 65, 400.0, false}};
+    std::uint32_t r = 99u;
+    for (const Case& k : cases) {
+        std::vector<double> x(static_cast<std::size_t>(k.n));
+        for (double& v : x) {
+            r = r * 1664525u + 1013904223u;
+            v = static_cast<double>(r >> 26) - 8.0;
+            if (k.withNaN && r % 41 == 0)
+                v = std::nan("");
+        }
+        // A dip whose lift makes the next scan a dip, inside a block of scans and at its last scan.
+        if (k.n > 80)
+            for (const int at : {k.start + 20, k.start + 64})
+                for (int i = 0; i < 4; ++i)
+                    x[at - 1 + i] = std::array{10.0, 5.0, 8.0, 9.0}[i];
+        // The scan-by-scan walk: a dip below a tenth of the top is lifted, and the next scan sees it.
+        std::vector<double> expect = x;
+        for (int i = k.start + 1; i <= k.end - 1; ++i)
+            if (expect[i] < 0.1 * k.top && expect[i] < expect[i + 1] && expect[i] < expect[i - 1])
+                expect[i] = (expect[i - 1] + expect[i + 1]) * 0.475;
+        callplug::detail::liftDips(x.data(), k.start, k.end, k.top);
+        EXPECT_EQ(std::memcmp(x.data(), expect.data(), x.size() * sizeof(double)), 0)
+            << k.n << " scans, " << k.start << ".." << k.end << ", top " << k.top;
+    }
+}

@@ -5,9 +5,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tracekit {
 
@@ -260,6 +267,93 @@ void ZQWell::orderTraces(Key key, Better better)
 
 namespace {
 
+// The mean absolute sample of d[a..b] (a <= b) in four running sums, and how far it may lie from
+// the scan-by-scan mean (getNorm1): both sums of the same non-negative terms lie within n u of the
+// true sum, relative to it, and each division adds half an ulp; the bound is four times that.
+struct RoughMean {
+    double mean;
+    double slack;
+};
+
+RoughMean roughMeanAbs(const double* d, int a, int b)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = a;
+#if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+    for (; i + 3 <= b; i += 4) {
+        s01 = _mm_add_pd(s01, _mm_and_pd(_mm_loadu_pd(d + i), magnitude));
+        s23 = _mm_add_pd(s23, _mm_and_pd(_mm_loadu_pd(d + i + 2), magnitude));
+    }
+    s0 = _mm_cvtsd_f64(s01);
+    s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s01, s01));
+    s2 = _mm_cvtsd_f64(s23);
+    s3 = _mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23));
+#endif
+    for (; i + 3 <= b; i += 4) {
+        s0 += std::fabs(d[i]);
+        s1 += std::fabs(d[i + 1]);
+        s2 += std::fabs(d[i + 2]);
+        s3 += std::fabs(d[i + 3]);
+    }
+    for (; i <= b; ++i)
+        s0 += std::fabs(d[i]);
+    const double n = static_cast<double>(b - a + 1);
+    const double mean = ((s0 + s1) + (s2 + s3)) / n;
+    return {mean, mean * (n + 8.0) * 0x1p-50};
+}
+
+// Keys that order the traces as their mean absolute samples over a..b (getNorm1) do. The sums
+// only order the traces, and each is a chain of additions as long as the range: means taken four
+// scans abreast serve whenever no two come within their bounds of each other (each exact mean lies
+// within its bound, so every comparison comes out as the exact means' would, and none tie);
+// otherwise, and for anything not finite, the exact means are taken.
+std::vector<double> meanAbsKeys(const std::vector<std::unique_ptr<ZQTrace>>& traces, int a, int b)
+{
+    const std::size_t n = traces.size();
+    std::vector<double> keys(n);
+    auto exact = [&] {
+        for (std::size_t c = 0; c < n; ++c)
+            keys[c] = traces[c]->getSamples().getNorm1(a, b);
+    };
+    if (a > b || a < 0) {
+        exact();
+        return keys;
+    }
+    std::vector<double> slack(n);
+    for (std::size_t c = 0; c < n; ++c) {
+        const RoughMean r = roughMeanAbs(traces[c]->getSamples().getDataAddress(0), a, b);
+        keys[c] = r.mean;
+        slack[c] = r.slack;
+    }
+    bool apart = true;
+    for (std::size_t i = 0; i < n && apart; ++i)
+        for (std::size_t j = i + 1; j < n && apart; ++j)
+            apart = std::fabs(keys[i] - keys[j]) > slack[i] + slack[j];
+#ifndef NDEBUG
+    if (apart) {
+        std::vector<double> plain(n);
+        for (std::size_t c = 0; c < n; ++c)
+            plain[c] = traces[c]->getSamples().getNorm1(a, b);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                assert((keys[i] < keys[j]) == (plain[i] < plain[j]));
+    }
+#endif
+    if (!apart)
+        exact();
+    return keys;
+}
+
+std::size_t indexOf(const std::vector<std::unique_ptr<ZQTrace>>& traces, const ZQTrace& t)
+{
+    std::size_t c = 0;
+    while (traces[c].get() != &t)
+        ++c;
+    return c;
+}
+
 // The largest sample of d[a..b] (d[a] when b < a). A height here only orders the traces, and equal
 // samples order alike whichever of them holds the largest value, so four running maxima take the
 // scans in turn instead of one taking them all.
@@ -296,13 +390,15 @@ void ZQWell::orderTracesInDecreasingMaxHeight()
 
 void ZQWell::orderTracesInDecreasingL1Norm()
 {
-    orderTraces([&](const ZQTrace& t) { return t.getSamples().getNorm1(m_signalStartPnt, m_signalEndPnt); },
+    const std::vector<double> keys = meanAbsKeys(m_traces, m_signalStartPnt, m_signalEndPnt);
+    orderTraces([&](const ZQTrace& t) { return keys[indexOf(m_traces, t)]; },
                 [](double a, double b) { return a > b; });
 }
 
 void ZQWell::orderTracesInIncreasingL1Norm()
 {
-    orderTraces([&](const ZQTrace& t) { return t.getSamples().getNorm1(m_signalStartPnt, m_signalEndPnt); },
+    const std::vector<double> keys = meanAbsKeys(m_traces, m_signalStartPnt, m_signalEndPnt);
+    orderTraces([&](const ZQTrace& t) { return keys[indexOf(m_traces, t)]; },
                 [](double a, double b) { return a < b; });
 }
 

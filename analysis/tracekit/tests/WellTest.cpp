@@ -178,6 +178,38 @@ TEST(ZQWell, OrderingSwapsTracesAndKeepsEqualKeysInOrder)
     EXPECT_EQ(w(3, 1), 9);
 }
 
+TEST(ZQWell, L1OrderIsTheScanByScanMeansOrder)
+{
+    // A channel and its reverse: the same samples, whose scan-by-scan sums round apart by an ulp
+    // one way while sums taken four scans abreast round the other way; a third channel well below.
+    const int n = 103;
+    std::vector<double> a(n);
+    std::uint32_t r = 1u;
+    for (double& v : a) {
+        r = r * 1664525u + 1013904223u;
+        v = static_cast<double>(r >> 8) * 0.001 + (r % 5 == 0 ? 1e7 : 0.0);
+    }
+    Well w(3, n);
+    w.setSignalEndPnt(n - 1);
+    for (int i = 0; i < n; ++i) {
+        w.setValue(0, i, a[i]);
+        w.setValue(1, i, a[n - 1 - i]);
+        w.setValue(2, i, -0.5 * a[i]);
+    }
+    const ZQTrace* forward = w.trace(0);
+    const ZQTrace* backward = w.trace(1);
+    const ZQTrace* low = w.trace(2);
+    ASSERT_GT(backward->getSamples().getNorm1(0, n - 1), forward->getSamples().getNorm1(0, n - 1));
+    w.orderTracesInDecreasingL1Norm();
+    EXPECT_EQ(w.trace(0), backward);
+    EXPECT_EQ(w.trace(1), forward);
+    EXPECT_EQ(w.trace(2), low);
+    w.orderTracesInIncreasingL1Norm();
+    EXPECT_EQ(w.trace(0), low);
+    EXPECT_EQ(w.trace(1), forward);
+    EXPECT_EQ(w.trace(2), backward);
+}
+
 TEST(ZQWell, FindMoreReliableEndCutsAFadedTail)
 {
     Well w(2, 1501);
