@@ -7,6 +7,7 @@
 
 #include <tracekit/ZQTrace.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -24,15 +25,24 @@ public:
         bool zeroed = false;
     };
 
-    /// Lists every run of t from lo to hi, reusing the storage of the last list.
+    /// Lists every run of t from lo to hi (as findRunAndHeight finds them one after the other),
+    /// reusing the storage of the last list, in one pass that reads each run once.
     void make(const tracekit::ZQTrace& t, int lo, int hi)
     {
         runs.clear();
         cursor = 0;
-        Run r;
-        for (bool found = findRunAndHeight(t, lo, lo, hi, r.run, r.height); found;
-             found = findRunAndHeight(t, r.run.end + 1, lo, hi, r.run, r.height))
+        const int from = std::max(lo, 0), to = std::min(hi, t.getNumData() - 1);
+        const double* x = t.getSamples().getDataAddress(0);
+        for (int s = nextPositive(x, from, to); s <= to; s = nextPositive(x, s, to)) {
+            Run r;
+            r.run.start = s;
+            double m = 0.0;
+            for (; s <= to && x[s] > 0; ++s)
+                m = std::max(m, x[s]);
+            r.run.end = s - 1;
+            r.height = m;
             runs.push_back(r);
+        }
     }
 
     std::span<Run> all() { return runs; }
@@ -57,6 +67,15 @@ public:
     }
 
 private:
+    // The first scan from s to to whose sample is positive, to + 1 when none is.
+    static int nextPositive(const double* x, int s, int to)
+    {
+        if (s > to)
+            return s;
+        s = crossGap(x, s, to);
+        return x[s] > 0 ? s : to + 1;
+    }
+
     std::vector<Run> runs;
     std::size_t cursor = 0;
 };
