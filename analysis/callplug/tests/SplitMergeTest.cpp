@@ -45,6 +45,43 @@ TEST(SplitRejoin, OnlyTheDeepestInnerDipOfFiveIsSplit)
     EXPECT_EQ(f.channels, before);
 }
 
+TEST(SplitRejoin, ShoulderBeforeASummitIsSplitOnlyFarFromTheBandBefore)
+{
+    // A single peak rising from scan 130 to its summit at 150 (interval 10, so the bar is 18 scans)
+    // after a band of channel 1: a band 30 scans back leaves a shoulder, split halfway to the
+    // summit; one 10 scans back (the event the walk gives just before) leaves the peak as it is.
+    struct Case {
+        const char* name;
+        int bandBefore;
+        bool split;
+    };
+    const Case cases[] = {
+        {"far band: split", 120, true},
+        {"near band: kept", 140, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        for (int t = 130; t <= 150; ++t)
+            f.channels[0][t] = 30.0 + 3.5 * (t - 130);
+        f.put(0, 151, {80, 50, 20});
+        f.band(1, k.bandBefore, 50.0);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.splitShoulder(), 0);
+        if (k.split) {
+            // Halfway between the band and the summit (135) a parabola dips to the scan halfway on to
+            // the summit (143), which takes 0.8 of the sample at 135.
+            EXPECT_EQ(f.channels[0][143], 0.8000001 * before[0][135]);
+            EXPECT_EQ(f.channels[0][135], before[0][135]);
+            EXPECT_LT(f.channels[0][139], before[0][139]);
+            EXPECT_EQ(f.channels[1], before[1]);
+        } else {
+            EXPECT_EQ(f.channels, before);
+        }
+    }
+}
+
 TEST(MergeHeal, MergeRewritesBothEventsAndTheGap)
 {
     struct Case {
