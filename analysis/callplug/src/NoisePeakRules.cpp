@@ -119,10 +119,11 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.nE = e.getNumPeaks();
     q.nB = B.getNumPeaks();
     q.nA = A.getNumPeaks();
-    q.xs = q.x - mm.calculateMobShift(q.x, q.cE);
+    // The event's own shift is one value, read twice.
+    q.shEx = mm.calculateMobShift(q.x, q.cE);
+    q.xs = q.x - q.shEx;
     q.shBx = mm.calculateMobShift(q.x, q.cB);
     q.shAx = mm.calculateMobShift(q.x, q.cA);
-    q.shEx = mm.calculateMobShift(q.x, q.cE);
     q.shBxs = mm.calculateMobShift(q.xs, q.cB);
     q.shAxs = mm.calculateMobShift(q.xs, q.cA);
     q.pB = positionBefore(B) - q.shBx;
