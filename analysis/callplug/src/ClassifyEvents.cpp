@@ -279,11 +279,30 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
 #endif
             if (listed.height >= maxLevel)
                 continue;
-            e.set(run.start, run.end, static_cast<char>(c), trace);
-            const double hE = e.getMaxHeight();
+            // The event's measures read in place, as ZQBandEvent gives them: most low events stay,
+            // and only one that goes is copied out.
+            const double* x = trace.getSamples().getDataAddress(0);
+            const double hE = listed.height;
             const double twice = hE / 0.5000001;
-            const int s = e.getSummitLocatn();
-            const int L = e.getEndScan() - e.getStartScan();
+            int s = run.start;
+            for (int i = run.start + 1; i <= run.end; ++i)
+                if (x[s] < x[i])
+                    s = i;
+            const int L = run.end - run.start;
+            const bool onePeak = channelRunHasOnePeak(x, run);
+            int peak = run.start;
+            if (onePeak)
+                while (!channelRunIsPeak(x, run, peak))
+                    ++peak;
+#ifndef NDEBUG
+            e.set(run.start, run.end, static_cast<char>(c), trace);
+            if (e.getMaxHeight() != hE || e.getSummitLocatn() != s || (e.getNumPeaks() == 1) != onePeak ||
+                (onePeak && e.getPeakLocatn(0) != peak)) {
+                std::fprintf(stderr,
+                             "deLowOverlappingBands: the measures in place differ from the event's\n");
+                std::abort();
+            }
+#endif
             int coverLeft = 0, coverRight = 0;
             bool killed = false;
             const double shC = useShift ? mm.calculateMobShift(s, c) : 0.0;
@@ -325,12 +344,12 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                         break;
                     }
                 }
-                if (e.getNumPeaks() != 1)
+                if (!onePeak)
                     continue;
                 const int rc = useShift ? nearest(shC) : 0;
                 const int rd = useShift ? nearest(shD) : 0;
-                const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
-                const int q = e.getPeakLocatn(0) + rd - rc;
+                const int eS = run.start - rc, eE = run.end - rc;
+                const int q = peak + rd - rc;
                 if (eventAt(q - 1)) {
                     const double hl = channelRunLastPeakHeight(y, o);
                     const int oS = o.start - rd, oE = o.end - rd;
@@ -351,9 +370,10 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                 killed = coverLeft > 0 && coverRight > 0 &&
                          coverLeft + coverRight > static_cast<int>((L + 1) * static_cast<double>(0.400001f));
             if (killed) {
+                e.set(run.start, run.end, static_cast<char>(c), trace);
                 killEvent(e);
                 listed.zeroed = true;
-                if (e.getStartScan() <= dataEndPnt)
+                if (run.start <= dataEndPnt)
                     ++count;
             }
         }
