@@ -82,6 +82,41 @@ TEST(SplitRejoin, ShoulderBeforeASummitIsSplitOnlyFarFromTheBandBefore)
     }
 }
 
+TEST(SplitRejoin, ShoulderAfterASummitIsSplitOnlyFarFromTheBandAfter)
+{
+    // The mirror image: a single peak falling from its summit at 150 to scan 170, before a band of
+    // channel 1. A band 30 scans on leaves a shoulder, split halfway to it (165) and halfway back
+    // to the summit (158), which counts; one 10 scans on (the event the walk gives next) does not.
+    struct Case {
+        const char* name;
+        int bandAfter;
+        int split;
+    };
+    const Case cases[] = {
+        {"far band: split", 180, 1},
+        {"near band: kept", 160, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        f.put(0, 147, {20, 50, 80});
+        for (int t = 150; t <= 170; ++t)
+            f.channels[0][t] = 100.0 - 3.5 * (t - 150);
+        f.band(1, k.bandAfter, 50.0);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.splitShoulder(), k.split);
+        if (k.split) {
+            EXPECT_EQ(f.channels[0][158], 0.8000001 * before[0][165]);
+            EXPECT_EQ(f.channels[0][165], before[0][165]);
+            EXPECT_LT(f.channels[0][161], before[0][161]);
+            EXPECT_EQ(f.channels[1], before[1]);
+        } else {
+            EXPECT_EQ(f.channels, before);
+        }
+    }
+}
+
 TEST(MergeHeal, MergeRewritesBothEventsAndTheGap)
 {
     struct Case {
