@@ -6,6 +6,7 @@
 
 #include "ChannelRun.h"
 #include "ChannelRunHeight.h"
+#include "ChannelRunList.h"
 #include "EventPosition.h"
 #include "MultipletRules.h"
 #include "NoisePeakRules.h"
@@ -245,35 +246,63 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
     // The other channels' events are only measured, in place: read only after a search filled it.
     ChannelRun o;
     ZQBandEvent e;
-    // Per other channel, the last search's answer and the scans that give it: from the scan searched
-    // from (or the run's start, if later) to the run's end, or every later scan when there was no
-    // run. Only the walked channel is edited, so the answers hold until the walk moves to another
-    // channel; the low events come in scan order, and their searches often meet the run the last
-    // one met.
-    struct KnownRun {
-        int from = INT_MAX;
-        bool found = false;
-        ChannelRun run;
-    };
-    std::vector<KnownRun> known(static_cast<std::size_t>(std::max(m_numChnls, 0)));
-    for (int c = 0; c < m_numChnls; ++c) {
-        std::fill(known.begin(), known.end(), KnownRun{});
+    // Every channel's runs, listed once: only the walked channel is edited, and only by zeroing
+    // whole runs, so a list answers the searches in the other channels until its own walk, and
+    // after it, less the runs it zeroed. The low events come in scan order, and their searches
+    // mostly move forward a run or two from the last answer.
+    const int chnls = std::max(m_numChnls, 0);
+    std::vector<ChannelRunList> lists(static_cast<std::size_t>(chnls));
+    for (int c = 0; c < chnls; ++c)
+        lists[static_cast<std::size_t>(c)].make(*m_traces[c], m_signalStartPnt, m_signalEndPnt);
+    for (int c = 0; c < chnls; ++c) {
         const tracekit::ZQTrace& trace = *m_traces[c];
-        // Most events are high enough to stay: their height is read in place, and only a low one
-        // is copied out as an event.
-        ChannelRun run;
-        double height = 0.0;
-        for (bool found =
-                 findRunAndHeight(trace, m_signalStartPnt, m_signalStartPnt, m_signalEndPnt, run, height);
-             found;
-             found = findRunAndHeight(trace, run.end + 1, m_signalStartPnt, m_signalEndPnt, run, height)) {
-            if (height >= maxLevel)
+        ChannelRunList& own = lists[static_cast<std::size_t>(c)];
+#ifndef NDEBUG
+        int searchFrom = m_signalStartPnt;
+#endif
+        // Most events are high enough to stay: their height was taken with the run, and only a low
+        // one is copied out as an event.
+        for (ChannelRunList::Run& listed : own.all()) {
+            const ChannelRun& run = listed.run;
+#ifndef NDEBUG
+            {
+                ChannelRun r;
+                double h = 0.0;
+                if (!findRunAndHeight(trace, searchFrom, m_signalStartPnt, m_signalEndPnt, r, h) ||
+                    r.start != run.start || r.end != run.end || h != listed.height) {
+                    std::fprintf(stderr, "deLowOverlappingBands: a listed run unlike the search from %d\n",
+                                 searchFrom);
+                    std::abort();
+                }
+                searchFrom = run.end + 1;
+            }
+#endif
+            if (listed.height >= maxLevel)
                 continue;
-            e.set(run.start, run.end, static_cast<char>(c), trace);
-            const double hE = e.getMaxHeight();
+            // The event's measures read in place, as ZQBandEvent gives them: most low events stay,
+            // and only one that goes is copied out.
+            const double* x = trace.getSamples().getDataAddress(0);
+            const double hE = listed.height;
             const double twice = hE / 0.5000001;
-            const int s = e.getSummitLocatn();
-            const int L = e.getEndScan() - e.getStartScan();
+            int s = run.start;
+            for (int i = run.start + 1; i <= run.end; ++i)
+                if (x[s] < x[i])
+                    s = i;
+            const int L = run.end - run.start;
+            const bool onePeak = channelRunHasOnePeak(x, run);
+            int peak = run.start;
+            if (onePeak)
+                while (!channelRunIsPeak(x, run, peak))
+                    ++peak;
+#ifndef NDEBUG
+            e.set(run.start, run.end, static_cast<char>(c), trace);
+            if (e.getMaxHeight() != hE || e.getSummitLocatn() != s || (e.getNumPeaks() == 1) != onePeak ||
+                (onePeak && e.getPeakLocatn(0) != peak)) {
+                std::fprintf(stderr,
+                             "deLowOverlappingBands: the measures in place differ from the event's\n");
+                std::abort();
+            }
+#endif
             int coverLeft = 0, coverRight = 0;
             bool killed = false;
             const double shC = useShift ? mm.calculateMobShift(s, c) : 0.0;
@@ -282,47 +311,45 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                     continue;
                 const tracekit::ZQTrace& other = *m_traces[d];
                 const double* y = other.getSamples().getDataAddress(0);
-                KnownRun& kd = known[static_cast<std::size_t>(d)];
+                ChannelRunList& runsOfD = lists[static_cast<std::size_t>(d)];
+                double oHeight = 0.0;
                 auto eventAt = [&](int scan) {
-                    if (kd.from <= scan && (!kd.found || scan <= kd.run.end)) {
+                    const ChannelRunList::Run* r = runsOfD.find(scan);
 #ifndef NDEBUG
-                        ChannelRun r;
-                        if (findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, r) != kd.found ||
-                            (kd.found && (r.start != kd.run.start || r.end != kd.run.end))) {
-                            std::fprintf(stderr,
-                                         "deLowOverlappingBands: a kept run unlike the search from %d\n",
-                                         scan);
-                            std::abort();
-                        }
-#endif
-                    } else {
-                        kd.found = findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, kd.run);
-                        kd.from = kd.found ? std::min(scan, kd.run.start) : scan;
+                    ChannelRun searched;
+                    if (findChannelRun(other, scan, m_signalStartPnt, m_signalEndPnt, searched) !=
+                            (r != nullptr) ||
+                        (r != nullptr && (searched.start != r->run.start || searched.end != r->run.end ||
+                                          channelRunHeight(y, r->run) != r->height))) {
+                        std::fprintf(stderr,
+                                     "deLowOverlappingBands: a listed run unlike the search from %d\n", scan);
+                        std::abort();
                     }
-#ifndef NDEBUG
-                    if (kd.found)
-                        checkRunMeasures(other, d, y, kd.run, hE);
+                    if (r != nullptr)
+                        checkRunMeasures(other, d, y, r->run, hE);
 #endif
-                    o = kd.run;
-                    return kd.found;
+                    if (r == nullptr)
+                        return false;
+                    o = r->run;
+                    oHeight = r->height;
+                    return true;
                 };
                 const double shD = useShift ? mm.calculateMobShift(s, d) : 0.0;
                 if (eventAt(s)) {
                     const int k = useShift ? static_cast<int>(shC - shD + 0.500001) : 0;
                     // The event encloses the level at the scan, and is more than twice as high.
                     const int at = s - k;
-                    if (o.start <= at && at <= o.end && y[at] >= hE &&
-                        0.5000001 * channelRunHeight(y, o) > hE) {
+                    if (o.start <= at && at <= o.end && y[at] >= hE && 0.5000001 * oHeight > hE) {
                         killed = true;
                         break;
                     }
                 }
-                if (e.getNumPeaks() != 1)
+                if (!onePeak)
                     continue;
                 const int rc = useShift ? nearest(shC) : 0;
                 const int rd = useShift ? nearest(shD) : 0;
-                const int eS = e.getStartScan() - rc, eE = e.getEndScan() - rc;
-                const int q = e.getPeakLocatn(0) + rd - rc;
+                const int eS = run.start - rc, eE = run.end - rc;
+                const int q = peak + rd - rc;
                 if (eventAt(q - 1)) {
                     const double hl = channelRunLastPeakHeight(y, o);
                     const int oS = o.start - rd, oE = o.end - rd;
@@ -343,11 +370,14 @@ int ZQCapSequen::deLowOverlappingBands(double maxLevel, bool useShift)
                 killed = coverLeft > 0 && coverRight > 0 &&
                          coverLeft + coverRight > static_cast<int>((L + 1) * static_cast<double>(0.400001f));
             if (killed) {
+                e.set(run.start, run.end, static_cast<char>(c), trace);
                 killEvent(e);
-                if (e.getStartScan() <= dataEndPnt)
+                listed.zeroed = true;
+                if (run.start <= dataEndPnt)
                     ++count;
             }
         }
+        own.dropZeroed();
     }
     return count;
 }

@@ -64,8 +64,11 @@ public:
     /// findNextHighEvent forward from scan from in every channel, read as eventAfter reads the
     /// search after a scan: the nearest next event at least level high, when no lower next event
     /// comes before it (a channel's later events come after its next one). False, with e unset,
-    /// when that cannot be told.
-    bool highEventAfter(int from, double level, const ZQBandEvent*& e);
+    /// when that cannot be told. When it cannot because a low next event comes first, past (when
+    /// given) receives each channel's position for findNextHighEvent, which then finds the same
+    /// event: a channel whose next event is low starts just past it, as the search from scan from
+    /// would once that event came first, and one low event it never reaches lies behind the answer.
+    bool highEventAfter(int from, double level, const ZQBandEvent*& e, int* past = nullptr);
 
     /// Zeroes e, the event the walk gave last, over its whole run through kill. When the channel's
     /// event before e was known and nothing between it and e's end was edited, the searches back

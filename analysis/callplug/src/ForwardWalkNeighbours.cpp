@@ -59,7 +59,7 @@ bool ForwardWalk::eventAfter(const int* from, const ZQBandEvent*& e)
     return true;
 }
 
-bool ForwardWalk::highEventAfter(int from, double level, const ZQBandEvent*& e)
+bool ForwardWalk::highEventAfter(int from, double level, const ZQBandEvent*& e, int* past)
 {
     if (ended || mode == Mode::Plain || mode == Mode::Search)
         return false;
@@ -84,8 +84,14 @@ bool ForwardWalk::highEventAfter(int from, double level, const ZQBandEvent*& e)
         }
     }
     // A low event first would send the search on into the channel's later events.
-    if (lowKey != INT_MAX && (high < 0 || cand[high].key > lowKey))
+    if (lowKey != INT_MAX && (high < 0 || cand[high].key > lowKey)) {
+        if (past != nullptr)
+            for (int c = 0; c < chnls; ++c) {
+                const ZQBandEvent* k = cand[c].event;
+                past[c] = k != nullptr && !(k->getMaxHeight() >= level) ? k->getEndScan() + 1 : from;
+            }
         return false;
+    }
     e = high < 0 ? nullptr : cand[high].event;
     if (kCheckNeighbours) {
         int p[4];

@@ -102,12 +102,24 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     if (!q.foundB)
         return false;
     const ZQBandEvent* after = nullptr;
-    if (walk != nullptr && walk->highEventAfter(a, q.h, after)) {
+    // A low next event that the walk cannot look past is passed over by the search itself.
+    int pastLow[4] = {a, a, a, a};
+    if (walk != nullptr && walk->highEventAfter(a, q.h, after, pastLow)) {
         q.foundA = after != nullptr;
         if (q.foundA)
             q.walkAfter = after;
     } else {
-        q.foundA = well.findNextHighEvent(posA, q.after, q.h, 1);
+        q.foundA = well.findNextHighEvent(pastLow, q.after, q.h, 1);
+        if (kCheckSkippedSearches) {
+            ZQBandEvent fresh;
+            const bool f = well.findNextHighEvent(posA, fresh, q.h, 1);
+            if (f != q.foundA || (f && (fresh.getChnlID() != q.after.getChnlID() ||
+                                        fresh.getStartScan() != q.after.getStartScan() ||
+                                        fresh.getEndScan() != q.after.getEndScan()))) {
+                std::fprintf(stderr, "a search after a scan past the low next events found another event\n");
+                std::abort();
+            }
+        }
     }
     if (!q.foundA)
         return false;
@@ -119,10 +131,11 @@ bool noise::isNoisePeak(const ZQCapSequen& well, const ZQBandEvent& e, NoiseMeas
     q.nE = e.getNumPeaks();
     q.nB = B.getNumPeaks();
     q.nA = A.getNumPeaks();
-    q.xs = q.x - mm.calculateMobShift(q.x, q.cE);
+    // The event's own shift is one value, read twice.
+    q.shEx = mm.calculateMobShift(q.x, q.cE);
+    q.xs = q.x - q.shEx;
     q.shBx = mm.calculateMobShift(q.x, q.cB);
     q.shAx = mm.calculateMobShift(q.x, q.cA);
-    q.shEx = mm.calculateMobShift(q.x, q.cE);
     q.shBxs = mm.calculateMobShift(q.xs, q.cB);
     q.shAxs = mm.calculateMobShift(q.xs, q.cA);
     q.pB = positionBefore(B) - q.shBx;

@@ -5,8 +5,53 @@
 #include "ForwardWalk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace callplug {
+
+namespace {
+
+// Whether the search back over all channels from scan from finds an event whose last peak lies at
+// or after scan p, as channel c's band peak (a positive strict maximum) there shows: the search
+// meets every band peak inside the signal range at or before from, except those of a run holding
+// from, which it may pass over whole; a peak whose run ends before from is met, or passed for a
+// later one, and the event found ends at or after the peak it met.
+bool bandPeakBoundsSearchBack(const ZQCapSequen& well, int c, int p, int from)
+{
+    const int S1 = std::min(well.getSignalEndPnt(), well.getNumScans() - 1);
+    if (c < 0 || c >= std::min(well.getNumChnls(), 4) ||
+        !(well.getSignalStartPnt() < p && p < S1 && p <= from))
+        return false;
+    const tracekit::ZQTrace& t = well.getTrace(c);
+    if (!(t[p] > 0 && t.scanIsMaximum(p)))
+        return false;
+    for (int x = p + 1; x <= from; ++x)
+        if (!(t[x] > 0))
+            return true;
+    return false;
+}
+
+// The same forward: the search after scan from finds an event whose first peak lies at or before
+// scan p, as channel c's band peak there shows, when the peak is not in a run holding from and
+// the scan before it (a search from inside a run past its peak passes over the rest of the run).
+bool bandPeakBoundsSearchAfter(const ZQCapSequen& well, int c, int p, int from)
+{
+    const int S1 = std::min(well.getSignalEndPnt(), well.getNumScans() - 1);
+    if (c < 0 || c >= std::min(well.getNumChnls(), 4) ||
+        !(well.getSignalStartPnt() < p && p < S1 && p >= from && from > 0))
+        return false;
+    const tracekit::ZQTrace& t = well.getTrace(c);
+    if (!(t[p] > 0 && t.scanIsMaximum(p)))
+        return false;
+    for (int x = from - 1; x < p; ++x)
+        if (!(t[x] > 0))
+            return true;
+    return false;
+}
+
+} // namespace
 
 int ZQCapSequen::undoOverdoOfsplitMultiPeakEvents()
 {
@@ -196,29 +241,66 @@ int ZQCapSequen::splitMultiPeakEventsUsingSpacing()
 int ZQCapSequen::splitShoulder()
 {
     const ZQMobilShift& mm = model();
+    const int chnls = std::min(m_numChnls, 4);
     int count = 0;
     ForwardWalk walk(*this);
     // o is read only after a search filled it: it keeps its sample storage from event to event.
     ZQBandEvent o;
-    while (const ZQBandEvent* found = walk.next()) {
+    // The channel and last peak of the event the walk gave before: usually the event the search
+    // back from the next one finds.
+    int prevChnl = -1, prevPeak = -1;
+    const ZQBandEvent* found = walk.next();
+    while (found != nullptr) {
         const ZQBandEvent& e = *found;
         const int cE = e.getChnlID();
-        if (e.getNumPeaks() != 1)
+        const int bChnl = prevChnl, bPeak = prevPeak;
+        prevChnl = cE;
+        prevPeak = e.getLastPeakLocatn();
+        if (e.getNumPeaks() != 1) {
+            found = walk.next();
             continue;
+        }
         const double S = e.getSummitLocatn();
         const double I18 = 1.8000001 * mm.calculateInterval(S);
         const double hS = 0.35000001 * e.getMaxHeight();
+        // Every channel's shift at the summit, each as calculateMobShift gives it.
+        double sh[4] = {0.0, 0.0, 0.0, 0.0};
+        double shMax = -std::numeric_limits<double>::infinity(),
+               shMin = std::numeric_limits<double>::infinity();
+        for (int c = 0; c < chnls; ++c) {
+            sh[c] = mm.calculateMobShift(S, c);
+            shMax = std::max(shMax, sh[c]);
+            shMin = std::min(shMin, sh[c]);
+        }
         int around[4];
+        const int from = e.getPeakLocatn(0) - 1;
+        // The search back finds a last peak at or after any band peak it meets or passes, so a
+        // near one bounds the distance the rule reads from above, whatever channel answers: below
+        // the bar, the search cannot lead to a split.
+        const bool nearBefore = bChnl >= 0 && (S - bPeak) - sh[cE] + shMax <= I18 &&
+                                bandPeakBoundsSearchBack(*this, bChnl, bPeak, from);
+#ifndef NDEBUG
+        if (nearBefore) {
+            std::fill_n(around, 4, from);
+            if (findNextEvent(around, o, -1) &&
+                (o.getLastPeakLocatn() < bPeak ||
+                 (S - o.getLastPeakLocatn()) - sh[cE] + sh[static_cast<int>(o.getChnlID())] > I18)) {
+                std::fprintf(stderr, "splitShoulder: a near peak at %d did not bound the search back\n",
+                             bPeak);
+                std::abort();
+            }
+        }
+#endif
         // The events the walk gave usually answer the search before the peak.
         const ZQBandEvent* b = nullptr;
-        if (!walk.eventBefore(e, b)) {
-            std::fill_n(around, 4, e.getPeakLocatn(0) - 1);
+        if (!nearBefore && !walk.eventBefore(e, b)) {
+            std::fill_n(around, 4, from);
             b = findNextEvent(around, o, -1) ? &o : nullptr;
         }
         if (b != nullptr) {
             const int cO = b->getChnlID();
             const int p = b->getLastPeakLocatn();
-            const double D = (S - p) - mm.calculateMobShift(S, cE) + mm.calculateMobShift(S, cO);
+            const double D = (S - p) - sh[cE] + sh[cO];
             if (D > I18) {
                 const int m = static_cast<int>((p + S) * 0.5 + 0.500001);
                 const double v = getValue(cE, m);
@@ -230,16 +312,36 @@ int ZQCapSequen::splitShoulder()
                 }
             }
         }
+        // The event the walk gives next bounds the search after the peak as the one before bounded
+        // the search back; it is then taken without a search of its own, unless an edit came first.
+        const ZQBandEvent* np = walk.peek();
+        const unsigned long long peekedAt = editCount();
+        const int nPeak = np != nullptr ? np->getFirstPeakLocatn() : 0;
+        const bool nearAfter = np != nullptr && (nPeak - S) + sh[cE] - shMin <= I18 &&
+                               bandPeakBoundsSearchAfter(*this, np->getChnlID(), nPeak, from + 2);
+#ifndef NDEBUG
+        if (nearAfter) {
+            std::fill_n(around, 4, from + 2);
+            if (findNextEvent(around, o, 1) &&
+                (o.getFirstPeakLocatn() > nPeak ||
+                 (o.getFirstPeakLocatn() - S) + sh[cE] - sh[static_cast<int>(o.getChnlID())] > I18)) {
+                std::fprintf(stderr, "splitShoulder: a near peak at %d did not bound the search after\n",
+                             nPeak);
+                std::abort();
+            }
+        }
+#endif
         // The walk's next events usually answer the search after the peak.
         const ZQBandEvent* n = nullptr;
-        if (!walk.eventAfter(e.getPeakLocatn(0) + 1, n)) {
-            std::fill_n(around, 4, e.getPeakLocatn(0) + 1);
+        const bool askedAfter = !nearAfter;
+        if (askedAfter && !walk.eventAfter(from + 2, n)) {
+            std::fill_n(around, 4, from + 2);
             n = findNextEvent(around, o, 1) ? &o : nullptr;
         }
         if (n != nullptr) {
             const int cO = n->getChnlID();
             const int q = n->getFirstPeakLocatn();
-            const double D = (q - S) + mm.calculateMobShift(S, cE) - mm.calculateMobShift(S, cO);
+            const double D = (q - S) + sh[cE] - sh[cO];
             if (D > I18) {
                 const int m = static_cast<int>((q + S) * 0.5 + 0.500001);
                 const double v = getValue(cE, m);
@@ -253,6 +355,14 @@ int ZQCapSequen::splitShoulder()
                         ++count;
                 }
             }
+        }
+        // Asking the walk's next events may change how the walk keeps them: the event it showed
+        // is then found again, as after an edit.
+        if (askedAfter || editCount() != peekedAt || np == nullptr) {
+            found = walk.next();
+        } else {
+            found = np;
+            walk.advance();
         }
     }
     return count;

@@ -95,6 +95,23 @@ TEST(ClassifyEvents, LowBandUnderAnotherChannel)
     }
 }
 
+TEST(ClassifyEvents, LowBandsAfterAKillInAnEarlierChannel)
+{
+    // Channel 0's low band lies under channel 2's high one and goes; channel 1's low band, over the
+    // tail of the band channel 0 had, is then under nothing and stays.
+    Fixture f(300);
+    f.put(2, 97, {20, 60, 100, 60, 20});
+    f.put(0, 98, {2, 5, 10, 5, 3, 2, 1});
+    f.put(1, 102, {2, 4, 2});
+    auto& well = f.make();
+    const auto before = f.channels;
+    EXPECT_EQ(well.deLowOverlappingBands(50.0, false), 1);
+    for (int t = 98; t <= 104; ++t)
+        EXPECT_EQ(f.channels[0][t], 0.0) << t;
+    EXPECT_EQ(f.channels[1], before[1]);
+    EXPECT_EQ(f.channels[2], before[2]);
+}
+
 TEST(ClassifyEvents, FailedFitLeavesTracesAndOrder)
 {
     // Too few bands for the mobility model: the first pass ends at once.

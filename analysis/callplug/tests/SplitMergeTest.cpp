@@ -45,6 +45,78 @@ TEST(SplitRejoin, OnlyTheDeepestInnerDipOfFiveIsSplit)
     EXPECT_EQ(f.channels, before);
 }
 
+TEST(SplitRejoin, ShoulderBeforeASummitIsSplitOnlyFarFromTheBandBefore)
+{
+    // A single peak rising from scan 130 to its summit at 150 (interval 10, so the bar is 18 scans)
+    // after a band of channel 1: a band 30 scans back leaves a shoulder, split halfway to the
+    // summit; one 10 scans back (the event the walk gives just before) leaves the peak as it is.
+    struct Case {
+        const char* name;
+        int bandBefore;
+        bool split;
+    };
+    const Case cases[] = {
+        {"far band: split", 120, true},
+        {"near band: kept", 140, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        for (int t = 130; t <= 150; ++t)
+            f.channels[0][t] = 30.0 + 3.5 * (t - 130);
+        f.put(0, 151, {80, 50, 20});
+        f.band(1, k.bandBefore, 50.0);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.splitShoulder(), 0);
+        if (k.split) {
+            // Halfway between the band and the summit (135) a parabola dips to the scan halfway on to
+            // the summit (143), which takes 0.8 of the sample at 135.
+            EXPECT_EQ(f.channels[0][143], 0.8000001 * before[0][135]);
+            EXPECT_EQ(f.channels[0][135], before[0][135]);
+            EXPECT_LT(f.channels[0][139], before[0][139]);
+            EXPECT_EQ(f.channels[1], before[1]);
+        } else {
+            EXPECT_EQ(f.channels, before);
+        }
+    }
+}
+
+TEST(SplitRejoin, ShoulderAfterASummitIsSplitOnlyFarFromTheBandAfter)
+{
+    // The mirror image: a single peak falling from its summit at 150 to scan 170, before a band of
+    // channel 1. A band 30 scans on leaves a shoulder, split halfway to it (165) and halfway back
+    // to the summit (158), which counts; one 10 scans on (the event the walk gives next) does not.
+    struct Case {
+        const char* name;
+        int bandAfter;
+        int split;
+    };
+    const Case cases[] = {
+        {"far band: split", 180, 1},
+        {"near band: kept", 160, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        f.put(0, 147, {20, 50, 80});
+        for (int t = 150; t <= 170; ++t)
+            f.channels[0][t] = 100.0 - 3.5 * (t - 150);
+        f.band(1, k.bandAfter, 50.0);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.splitShoulder(), k.split);
+        if (k.split) {
+            EXPECT_EQ(f.channels[0][158], 0.8000001 * before[0][165]);
+            EXPECT_EQ(f.channels[0][165], before[0][165]);
+            EXPECT_LT(f.channels[0][161], before[0][161]);
+            EXPECT_EQ(f.channels[1], before[1]);
+        } else {
+            EXPECT_EQ(f.channels, before);
+        }
+    }
+}
+
 TEST(MergeHeal, MergeRewritesBothEventsAndTheGap)
 {
     struct Case {

@@ -1,0 +1,83 @@
+// ChannelRunList.h -- a channel's runs of positive samples over a range, each with its height, found
+// in one pass, for a step that asks for the runs of channels it does not edit many times over.
+#pragma once
+
+#include "ChannelRun.h"
+#include "ChannelRunHeight.h"
+
+#include <tracekit/ZQTrace.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace callplug {
+
+/// The runs findChannelRun finds over lo..hi, in scan order, with their highest samples. It answers
+/// findChannelRun while the channel's samples are those it was made from, or differ only by runs
+/// zeroed whole and dropped from it: zeroing a run joins no runs and changes no other.
+class ChannelRunList {
+public:
+    struct Run {
+        ChannelRun run;
+        double height = 0.0;
+        bool zeroed = false;
+    };
+
+    /// Lists every run of t from lo to hi (as findRunAndHeight finds them one after the other),
+    /// reusing the storage of the last list, in one pass that reads each run once.
+    void make(const tracekit::ZQTrace& t, int lo, int hi)
+    {
+        runs.clear();
+        cursor = 0;
+        const int from = std::max(lo, 0), to = std::min(hi, t.getNumData() - 1);
+        const double* x = t.getSamples().getDataAddress(0);
+        for (int s = nextPositive(x, from, to); s <= to; s = nextPositive(x, s, to)) {
+            Run r;
+            r.run.start = s;
+            double m = 0.0;
+            for (; s <= to && x[s] > 0; ++s)
+                m = std::max(m, x[s]);
+            r.run.end = s - 1;
+            r.height = m;
+            runs.push_back(r);
+        }
+    }
+
+    std::span<Run> all() { return runs; }
+
+    /// findChannelRun(t, scan, lo, hi) of the list's range: the run holding scan or the first after
+    /// it, null when none. Lookups usually move forward a little, so the last answer is the start.
+    const Run* find(int scan)
+    {
+        // The ends rise strictly: the answer is the first run ending at or after scan.
+        while (cursor > 0 && runs[cursor - 1].run.end >= scan)
+            --cursor;
+        while (cursor < runs.size() && runs[cursor].run.end < scan)
+            ++cursor;
+        return cursor < runs.size() ? &runs[cursor] : nullptr;
+    }
+
+    /// Takes out the runs marked zeroed.
+    void dropZeroed()
+    {
+        std::erase_if(runs, [](const Run& r) { return r.zeroed; });
+        cursor = 0;
+    }
+
+private:
+    // The first scan from s to to whose sample is positive, to + 1 when none is.
+    static int nextPositive(const double* x, int s, int to)
+    {
+        if (s > to)
+            return s;
+        s = crossGap(x, s, to);
+        return x[s] > 0 ? s : to + 1;
+    }
+
+    std::vector<Run> runs;
+    std::size_t cursor = 0;
+};
+
+} // namespace callplug
