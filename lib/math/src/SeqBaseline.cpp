@@ -58,6 +58,12 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
             for (int k = 0; k < 8; ++k)
                 take(slope[k], q + k);
         }
+        // Most searches are shorter than a block (the normalisation's windows average seven
+        // scans), so the last slopes are most of the work: read in place, with the run carried as
+        // a double as above.
+        for (double last = q - a; q <= b; ++q, last += 1.0)
+            take((y[q] - from) / last, q);
+        return best;
     }
     for (; q <= b; ++q)
         take((clampedAt(x, q) - from) / (q - a), q);
