@@ -2,6 +2,7 @@
 // range and the first estimate of the peak width.
 #include <callplug/ZQCapSequen.h>
 
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 
 #include <callkernel/BigTail.h>
@@ -421,11 +422,10 @@ bool ZQCapSequen::detectStartOfEndingHump2()
         double sum = 0.0;
         int n = 0;
         if (d) {
-            for (int i = from; i <= E - 1; ++i)
-                if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
-                    sum += d[i];
-                    ++n;
-                }
+            detail::forEachStrictMin(d, from, E - 1, [&](int i) {
+                sum += d[i];
+                ++n;
+            });
         } else {
             for (int i = from; i <= E - 1; ++i)
                 if (strictMin(c, i)) {
@@ -673,11 +673,10 @@ void ZQCapSequen::deFlatEnds()
                 // A segment whose neighbours lie inside the samples reads them as they are.
                 if (lo >= 1 && hi + 1 < t.getNumData()) {
                     const double* d = t.getSamples().getDataAddress(0);
-                    for (int i = lo; i <= hi; ++i)
-                        if (d[i] > d[i - 1] && d[i] > d[i + 1]) {
-                            sum += d[i];
-                            ++n;
-                        }
+                    detail::forEachStrictMax(d, lo, hi, [&](int i) {
+                        sum += d[i];
+                        ++n;
+                    });
                     continue;
                 }
                 for (int i = lo; i <= hi; ++i) {

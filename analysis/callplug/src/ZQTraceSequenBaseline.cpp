@@ -3,6 +3,7 @@
 #include <callplug/ZQTraceSequen.h>
 
 #include "DipScan.h"
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 #include "SteepestBlocks.h"
 
@@ -396,9 +397,7 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
         // smallest maximum is wanted, not their order.
         std::vector<double> maxima;
         const double* d = x.getDataAddress(0);
-        for (int i = S + 1; i <= E - 2; ++i)
-            if (d[i] > d[i - 1] && d[i] > d[i + 1])
-                maxima.push_back(d[i]);
+        detail::forEachStrictMax(d, S + 1, E - 2, [&](int i) { maxima.push_back(d[i]); });
         if (!maxima.empty()) {
             const auto kth =
                 maxima.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(K, maxima.size()) - 1);
@@ -591,11 +590,10 @@ void ZQTraceSequen::findPlateauRegion(int& a, int& b) const
     // With both neighbours of p30..p60 inside the samples, they are read as they are.
     if (p30 >= 1 && p60 + 1 < getNumData()) {
         const double* d = m_samples.getDataAddress(0);
-        for (int i = p30; i <= p60; ++i)
-            if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
-                sum += d[i];
-                ++n;
-            }
+        detail::forEachStrictMin(d, p30, p60, [&](int i) {
+            sum += d[i];
+            ++n;
+        });
     } else {
         for (int i = p30; i <= p60; ++i)
             if (isStrictMin(i)) {
@@ -673,21 +671,21 @@ int ZQTraceSequen::detectSignalStart() const
     }
     double sum1 = 0.0;
     int n1 = 0;
-    for (int k = mid + 1; k <= L - 2; ++k)
-        if (y[k] > y[k - 1] && y[k] > y[k + 1]) {
-            sum1 += y[k];
-            ++n1;
-        }
+    detail::forEachStrictMax(y.data(), mid + 1, L - 2, [&](int k) {
+        sum1 += y[k];
+        ++n1;
+    });
     if (n1 == 0)
         return S;
     const double m1 = sum1 / n1;
     double sum2 = 0.0;
     int n2 = 0;
-    for (int k = mid + 1; k <= L - 2; ++k)
-        if (y[k] > y[k - 1] && y[k] > y[k + 1] && y[k] > 1.50000001 * m1) {
+    detail::forEachStrictMax(y.data(), mid + 1, L - 2, [&](int k) {
+        if (y[k] > 1.50000001 * m1) {
             sum2 += y[k];
             ++n2;
         }
+    });
     if (n2 == 0)
         return S;
     const double m2 = sum2 / n2;
@@ -792,11 +790,10 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
     if (p70 >= 1 && E < getNumData()) {
         // Every neighbour lies inside the samples: they are read as they are.
         const double* x = m_samples.getDataAddress(0);
-        for (int i = p70; i <= E - 1; ++i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
-                sum += x[i];
-                ++n;
-            }
+        detail::forEachStrictMax(x, p70, E - 1, [&](int i) {
+            sum += x[i];
+            ++n;
+        });
     } else {
         for (int i = p70; i <= E - 1; ++i)
             if (isStrictMax(i)) {
@@ -938,11 +935,11 @@ bool ZQTraceSequen::detectBigTail(int from, int to, int minLen, int block, doubl
         double total = 0.0;
         int n = 0;
         // from - 1 < lo and hi < to, with from..to inside the samples: read as they are.
-        for (int i = lo; i <= hi; ++i)
-            if (m_samples[i] < m_samples[i - 1] && m_samples[i] < m_samples[i + 1]) {
-                total += m_samples[i];
-                ++n;
-            }
+        const double* d = m_samples.getDataAddress(0);
+        detail::forEachStrictMin(d, lo, hi, [&](int i) {
+            total += d[i];
+            ++n;
+        });
         if (n == 0)
             return false;
         mean = total / n;

@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
+#include "../src/LocalExtrema.h"
 #include "../src/SteepestBlocks.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,38 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
                 ASSERT_EQ(blocks.find(a, b), t->getSteepestPnt(a, b)) << "a " << a << " b " << b;
             }
     }
+}
+
+// The extrema walk compares sixteen scans at once: it must take the scans a walk one by one takes,
+// in order, for ranges that start and end anywhere in a block, with ties (a plateau is no
+// extremum), NaNs (never one, nor beside one) and infinities.
+TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
+{
+    const int n = 80;
+    std::vector<double> v(n);
+    unsigned seed = 777;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[static_cast<std::size_t>(i)] = static_cast<double>(seed >> 16 & 7);
+    }
+    v[20] = std::numeric_limits<double>::quiet_NaN();
+    v[37] = std::numeric_limits<double>::infinity();
+    v[53] = -std::numeric_limits<double>::infinity();
+    const double* d = v.data();
+    for (int from = 1; from < 20; ++from)
+        for (int to = from - 1; to <= n - 2; ++to) {
+            std::vector<int> maxima, minima, plainMax, plainMin;
+            callplug::detail::forEachStrictMax(d, from, to, [&](int i) { maxima.push_back(i); });
+            callplug::detail::forEachStrictMin(d, from, to, [&](int i) { minima.push_back(i); });
+            for (int i = from; i <= to; ++i) {
+                if (d[i] > d[i - 1] && d[i] > d[i + 1])
+                    plainMax.push_back(i);
+                if (d[i] < d[i - 1] && d[i] < d[i + 1])
+                    plainMin.push_back(i);
+            }
+            ASSERT_EQ(maxima, plainMax) << from << ".." << to;
+            ASSERT_EQ(minima, plainMin) << from << ".." << to;
+        }
 }
 
 // The signal start read window by window: each scan's local range (largest minus smallest sample
