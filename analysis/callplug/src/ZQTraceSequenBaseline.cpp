@@ -986,12 +986,56 @@ void ZQTraceSequen::fixScar()
         }
         return k <= 5 ? -1 : i + dir * (k - 1);
     };
-    int i = S + 5;
-    while (i < E - 5) {
-        if (!(x[i] > 0 && x[i] <= level && x[i] < x[i - 1] && x[i] < x[i + 1])) {
-            ++i;
-            continue;
+    auto candidate = [&](int i) { return x[i] > 0 && x[i] <= level && x[i] < x[i - 1] && x[i] < x[i + 1]; };
+    const int end = E - 5;
+    // Candidates fall where the noise puts them, so a test of each scan is mispredicted often:
+    // sixteen scans are asked at once, and the block's answer serves every later search inside it.
+    // A repair writes only inside its flanks and the search resumes six scans past them, where
+    // no answer read a written sample.
+    int base = end;
+    unsigned held = 0;
+    auto nextCandidate = [&](int i) {
+#if defined(__SSE2__)
+        if (i >= base && i < base + 16) {
+            const unsigned rest = held & (~0U << (i - base));
+            if (rest != 0)
+                return base + __builtin_ctz(rest);
+            i = base + 16;
         }
+        const double* d = x.getDataAddress(0);
+        const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(level);
+        for (; i + 15 < end; i += 16) {
+            unsigned bits = 0;
+            for (int k = 0; k < 16; k += 2) {
+                const double* p = d + i + k;
+                const __m128d v = _mm_loadu_pd(p);
+                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(v, zero), _mm_cmple_pd(v, top));
+                const __m128d dip =
+                    _mm_and_pd(_mm_cmplt_pd(v, _mm_loadu_pd(p - 1)), _mm_cmplt_pd(v, _mm_loadu_pd(p + 1)));
+                bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_and_pd(inside, dip))) << k;
+            }
+            base = i;
+            held = bits;
+            if (bits != 0)
+                return i + __builtin_ctz(bits);
+        }
+#endif
+        while (i < end && !candidate(i))
+            ++i;
+        return i;
+    };
+    int i = S + 5;
+    for (;;) {
+#ifndef NDEBUG
+        // The first candidate from i on, read scan by scan from the samples as they are now.
+        int first = i;
+        while (first < end && !candidate(first))
+            ++first;
+#endif
+        i = nextCandidate(i);
+        assert(i == first || (i >= end && first >= end));
+        if (i >= end)
+            break;
         int left = i, right = i;
         if (x[i + 1] > x[i - 1]) {
             const int f = flank(i, x[i - 1] - x[i], -1);

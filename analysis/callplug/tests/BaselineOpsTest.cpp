@@ -99,6 +99,28 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
         }
 }
 
+// Two scars in one block of the candidate search: the second is found after the first is repaired,
+// from the search's answer taken before the repair (debug builds check every answer against the
+// samples as they are then). Each scar is a straight fall of eight scans onto a low scan and a jump
+// back up; its repair zeroes the scan where its flank and floor balance.
+TEST(BaselineOps, FixScarRepairsTwoScarsInOneSearchBlock)
+{
+    std::vector<double> v(100, 40.0);
+    v[80] = 100.0;
+    for (int k = 0; k <= 8; ++k) {
+        v[static_cast<std::size_t>(24 - k)] = 10.0 + 3.0 * k;
+        v[static_cast<std::size_t>(33 - k)] = 10.0 + 3.0 * k;
+    }
+    const auto t = traceOf(v, 1.0);
+    t->setSignalStartPnt(0);
+    t->setSignalEndPnt(99);
+    t->fixScar();
+    const auto after = samples(*t);
+    EXPECT_EQ(after[22], 0.0);
+    EXPECT_EQ(after[31], 0.0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0.0), 2);
+}
+
 // The signal start read window by window: each scan's local range (largest minus smallest sample
 // within h scans, cut at the range's ends), the bar taken from the high ranges of the second half,
 // the first range above it in the first half and the last quiet one before that.
