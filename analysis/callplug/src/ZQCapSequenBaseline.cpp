@@ -19,6 +19,10 @@
 #include <memory>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace callplug {
 
 namespace {
@@ -439,11 +443,23 @@ bool ZQCapSequen::detectStartOfEndingHump2()
         sum = 0.0;
         n = 0;
         if (d) {
-            for (int i = from; i <= E - 1; ++i)
-                if (d[i] < 3.0 * m1 && d[i + 1] != 0 && d[i - 1] > d[i]) {
-                    sum += d[i];
-                    ++n;
-                }
+            // About half the scans fall from their neighbour before, at random.
+            const double top = 3.0 * m1;
+            auto one = [&](int i) { return d[i] < top && d[i + 1] != 0 && d[i - 1] > d[i]; };
+#if defined(__SSE2__)
+            auto pairs = [&](int i) {
+                const __m128d x = _mm_loadu_pd(d + i);
+                const __m128d low = _mm_and_pd(_mm_cmplt_pd(x, _mm_set1_pd(top)),
+                                               _mm_cmpneq_pd(_mm_loadu_pd(d + i + 1), _mm_setzero_pd()));
+                return _mm_movemask_pd(_mm_and_pd(low, _mm_cmpgt_pd(_mm_loadu_pd(d + i - 1), x)));
+            };
+#else
+            auto pairs = [&](int i) { return static_cast<int>(one(i)) | static_cast<int>(one(i + 1)) << 1; };
+#endif
+            detail::forEachMarked(from, E - 1, pairs, one, [&](int i) {
+                sum += d[i];
+                ++n;
+            });
         } else {
             for (int i = from; i <= E - 1; ++i)
                 if (t[i] < 3.0 * m1 && sampleAt(t, i + 1) != 0 && sampleAt(t, i - 1) > t[i]) {
