@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
+#include "../src/DipScan.h"
 #include "../src/LocalExtrema.h"
 #include "../src/SteepestBlocks.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -97,6 +99,31 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
             ASSERT_EQ(maxima, plainMax) << from << ".." << to;
             ASSERT_EQ(minima, plainMin) << from << ".." << to;
         }
+}
+
+// The clipping's sum below the mean takes two dips at a time: for lists of odd and even length,
+// with samples just below, at and above the mean, a NaN and a -0, it must give the sum and count of
+// the walk in list order, bit for bit.
+TEST(BaselineOps, DipSumBelowTheMeanMatchesTheWalkInOrder)
+{
+    const double mean = 2.0;
+    const std::vector<double> d = {1.0, 2.0 - 1e-8, 2.0,  -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                   0.3, 5.0,        1e-9, -3.5, 2.0 - 2e-8};
+    for (std::size_t length = 0; length <= 12; ++length) {
+        std::vector<int> dips;
+        for (std::size_t k = 0; k < length; ++k)
+            dips.push_back(static_cast<int>((k * 7) % d.size()));
+        double sum = 0.0, plainSum = 0.0;
+        int count = 0, plainCount = 0;
+        callplug::detail::sumDipsBelow(d.data(), dips, mean, sum, count);
+        for (const int i : dips)
+            if (const double v = d[static_cast<std::size_t>(i)] + 1e-8; v < mean) {
+                plainSum += v;
+                ++plainCount;
+            }
+        EXPECT_EQ(std::memcmp(&sum, &plainSum, sizeof sum), 0) << length;
+        EXPECT_EQ(count, plainCount) << length;
+    }
 }
 
 // Two scars in one block of the candidate search: the second is found after the first is repaired,
