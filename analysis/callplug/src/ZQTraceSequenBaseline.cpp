@@ -548,24 +548,32 @@ double ZQTraceSequen::findNoiseLevel(int from)
         return -1.0;
     const int K = n < 250 ? n / 10 : 25;
     const ZQdbAry& x = m_samples;
-    // The lowest and highest sample in one walk, each the first of equals as getMinData and
-    // getMaxData keep it.
     const double* d = x.getDataAddress(0);
-    double low = d[from], high = d[from];
-    for (int i = from + 1; i <= E; ++i) {
-        low = d[i] < low ? d[i] : low;
-        high = d[i] > high ? d[i] : high;
-    }
+    const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
     if (K >= 2 && mid > 0) {
-        std::vector<int> count(static_cast<std::size_t>(K), 0);
-        for (int i = from + 1; i <= E - 1; ++i) {
+        // Noise fills a few bins, so one count after another often goes to the same bin and would
+        // wait on the one before through memory: alternate scans count into two tables, added up
+        // afterwards.
+        std::vector<int> count(static_cast<std::size_t>(2 * K), 0);
+        auto add = [&](int* table, int i) {
             const double v = std::max(d[i], 0.0);
             // 0 <= v <= mid makes the bin a number from 0 to K, so it needs no clamping.
             if (v <= mid)
-                ++count[static_cast<std::size_t>(std::min(static_cast<int>((1 - v / mid) * K), K - 1))];
+                ++table[std::min(static_cast<int>((1 - v / mid) * K), K - 1)];
+        };
+        int* const even = count.data();
+        int* const odd = even + K;
+        int i = from + 1;
+        for (; i + 1 <= E - 1; i += 2) {
+            add(even, i);
+            add(odd, i + 1);
         }
+        if (i <= E - 1)
+            add(even, i);
+        for (int j = 0; j < K; ++j)
+            even[j] += odd[j];
         int k = 1;
         for (int j = 2; j < K; ++j)
             if (count[j] - count[j - 1] > count[k] - count[k - 1])

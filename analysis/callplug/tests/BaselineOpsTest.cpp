@@ -252,6 +252,32 @@ TEST(BaselineOps, EdgesLeaveTheTraceAlone)
     EXPECT_EQ(samples(t), wiggle);
 }
 
+// The noise level is the bin where the histogram of low samples rises most. Its two tables count
+// alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
+// scan), the other holds 60 samples on one parity, either one.
+TEST(BaselineOps, NoiseLevelCountsEveryScanOfTheHistogram)
+{
+    for (const std::size_t parity : {0U, 1U}) {
+        std::vector<double> v(250, 100.0);
+        v[0] = 0.0;
+        int same = 0, other = 0;
+        for (std::size_t i = 2; i <= 248; ++i) {
+            if (i % 2 == parity) {
+                v[i] = same < 60 ? 11.0 : (same < 100 ? 30.0 : 100.0);
+                ++same;
+            } else {
+                v[i] = other < 40 ? 30.0 : 100.0;
+                ++other;
+            }
+        }
+        auto t = traceOf(v, 1.0);
+        t->setSignalEndPnt(249);
+        const double mid = 100.0 * 0.500000001;
+        // 30 falls in bin 10 of 25, 11 in bin 19.
+        EXPECT_EQ(t->findNoiseLevel(0), (1 - 10.0 / 25) * mid) << "parity " << parity;
+    }
+}
+
 TEST(BaselineOps, SlopedBackgroundGoesAndPeaksStay)
 {
     // Peaks of height 100 every 20 scans over a background rising from 50 to 250.
