@@ -2,6 +2,8 @@
 // minima, its minima under a level, and whether few minima lie deep.
 #pragma once
 
+#include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -67,11 +69,32 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
     }
 }
 
-// The sum and count of v = sample + 1e-8 over the listed dips whose v lies below mean.
+// The sum and count of v = sample + 1e-8 over the listed dips whose v lies below mean. About half
+// the dips do, at random, so a branch on each is mispredicted often: two dips at a time add their
+// v masked to +0 where it is not below, still one by one in list order. The sum starts at +0 and
+// so is never -0 (round to nearest gives -0 only for -0 plus -0), and adding +0 changes nothing.
 inline void sumDipsBelow(const double* d, const std::vector<int>& dips, double mean, double& sum, int& count)
 {
-    for (const int i : dips) {
-        const double v = d[i] + 1e-8;
+    assert(!(sum == 0.0 && std::signbit(sum)));
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d limit = _mm_set1_pd(mean), tiny = _mm_set1_pd(1e-8);
+    double total = sum;
+    int n = 0;
+    for (; k + 1 < dips.size(); k += 2) {
+        const __m128d v = _mm_add_pd(_mm_loadh_pd(_mm_load_sd(d + dips[k]), d + dips[k + 1]), tiny);
+        const __m128d below = _mm_cmplt_pd(v, limit);
+        const __m128d kept = _mm_and_pd(v, below);
+        total += _mm_cvtsd_f64(kept);
+        total += _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+        const int bits = _mm_movemask_pd(below);
+        n += (bits & 1) + (bits >> 1);
+    }
+    sum = total;
+    count += n;
+#endif
+    for (; k < dips.size(); ++k) {
+        const double v = d[dips[k]] + 1e-8;
         if (v < mean) {
             sum += v;
             ++count;

@@ -2,6 +2,7 @@
 // range and the first estimate of the peak width.
 #include <callplug/ZQCapSequen.h>
 
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 
 #include <callkernel/BigTail.h>
@@ -17,6 +18,10 @@
 #include <limits>
 #include <memory>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -421,11 +426,10 @@ bool ZQCapSequen::detectStartOfEndingHump2()
         double sum = 0.0;
         int n = 0;
         if (d) {
-            for (int i = from; i <= E - 1; ++i)
-                if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
-                    sum += d[i];
-                    ++n;
-                }
+            detail::forEachStrictMin(d, from, E - 1, [&](int i) {
+                sum += d[i];
+                ++n;
+            });
         } else {
             for (int i = from; i <= E - 1; ++i)
                 if (strictMin(c, i)) {
@@ -439,11 +443,23 @@ bool ZQCapSequen::detectStartOfEndingHump2()
         sum = 0.0;
         n = 0;
         if (d) {
-            for (int i = from; i <= E - 1; ++i)
-                if (d[i] < 3.0 * m1 && d[i + 1] != 0 && d[i - 1] > d[i]) {
-                    sum += d[i];
-                    ++n;
-                }
+            // About half the scans fall from their neighbour before, at random.
+            const double top = 3.0 * m1;
+            auto one = [&](int i) { return d[i] < top && d[i + 1] != 0 && d[i - 1] > d[i]; };
+#if defined(__SSE2__)
+            auto pairs = [&](int i) {
+                const __m128d x = _mm_loadu_pd(d + i);
+                const __m128d low = _mm_and_pd(_mm_cmplt_pd(x, _mm_set1_pd(top)),
+                                               _mm_cmpneq_pd(_mm_loadu_pd(d + i + 1), _mm_setzero_pd()));
+                return _mm_movemask_pd(_mm_and_pd(low, _mm_cmpgt_pd(_mm_loadu_pd(d + i - 1), x)));
+            };
+#else
+            auto pairs = [&](int i) { return static_cast<int>(one(i)) | static_cast<int>(one(i + 1)) << 1; };
+#endif
+            detail::forEachMarked(from, E - 1, pairs, one, [&](int i) {
+                sum += d[i];
+                ++n;
+            });
         } else {
             for (int i = from; i <= E - 1; ++i)
                 if (t[i] < 3.0 * m1 && sampleAt(t, i + 1) != 0 && sampleAt(t, i - 1) > t[i]) {
@@ -673,11 +689,10 @@ void ZQCapSequen::deFlatEnds()
                 // A segment whose neighbours lie inside the samples reads them as they are.
                 if (lo >= 1 && hi + 1 < t.getNumData()) {
                     const double* d = t.getSamples().getDataAddress(0);
-                    for (int i = lo; i <= hi; ++i)
-                        if (d[i] > d[i - 1] && d[i] > d[i + 1]) {
-                            sum += d[i];
-                            ++n;
-                        }
+                    detail::forEachStrictMax(d, lo, hi, [&](int i) {
+                        sum += d[i];
+                        ++n;
+                    });
                     continue;
                 }
                 for (int i = lo; i <= hi; ++i) {

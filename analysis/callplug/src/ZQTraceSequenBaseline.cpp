@@ -3,6 +3,7 @@
 #include <callplug/ZQTraceSequen.h>
 
 #include "DipScan.h"
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 #include "SteepestBlocks.h"
 
@@ -396,9 +397,7 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
         // smallest maximum is wanted, not their order.
         std::vector<double> maxima;
         const double* d = x.getDataAddress(0);
-        for (int i = S + 1; i <= E - 2; ++i)
-            if (d[i] > d[i - 1] && d[i] > d[i + 1])
-                maxima.push_back(d[i]);
+        detail::forEachStrictMax(d, S + 1, E - 2, [&](int i) { maxima.push_back(d[i]); });
         if (!maxima.empty()) {
             const auto kth =
                 maxima.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(K, maxima.size()) - 1);
@@ -549,24 +548,32 @@ double ZQTraceSequen::findNoiseLevel(int from)
         return -1.0;
     const int K = n < 250 ? n / 10 : 25;
     const ZQdbAry& x = m_samples;
-    // The lowest and highest sample in one walk, each the first of equals as getMinData and
-    // getMaxData keep it.
     const double* d = x.getDataAddress(0);
-    double low = d[from], high = d[from];
-    for (int i = from + 1; i <= E; ++i) {
-        low = d[i] < low ? d[i] : low;
-        high = d[i] > high ? d[i] : high;
-    }
+    const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
     if (K >= 2 && mid > 0) {
-        std::vector<int> count(static_cast<std::size_t>(K), 0);
-        for (int i = from + 1; i <= E - 1; ++i) {
+        // Noise fills a few bins, so one count after another often goes to the same bin and would
+        // wait on the one before through memory: alternate scans count into two tables, added up
+        // afterwards.
+        std::vector<int> count(static_cast<std::size_t>(2 * K), 0);
+        auto add = [&](int* table, int i) {
             const double v = std::max(d[i], 0.0);
             // 0 <= v <= mid makes the bin a number from 0 to K, so it needs no clamping.
             if (v <= mid)
-                ++count[static_cast<std::size_t>(std::min(static_cast<int>((1 - v / mid) * K), K - 1))];
+                ++table[std::min(static_cast<int>((1 - v / mid) * K), K - 1)];
+        };
+        int* const even = count.data();
+        int* const odd = even + K;
+        int i = from + 1;
+        for (; i + 1 <= E - 1; i += 2) {
+            add(even, i);
+            add(odd, i + 1);
         }
+        if (i <= E - 1)
+            add(even, i);
+        for (int j = 0; j < K; ++j)
+            even[j] += odd[j];
         int k = 1;
         for (int j = 2; j < K; ++j)
             if (count[j] - count[j - 1] > count[k] - count[k - 1])
@@ -591,11 +598,10 @@ void ZQTraceSequen::findPlateauRegion(int& a, int& b) const
     // With both neighbours of p30..p60 inside the samples, they are read as they are.
     if (p30 >= 1 && p60 + 1 < getNumData()) {
         const double* d = m_samples.getDataAddress(0);
-        for (int i = p30; i <= p60; ++i)
-            if (d[i] < d[i - 1] && d[i] < d[i + 1]) {
-                sum += d[i];
-                ++n;
-            }
+        detail::forEachStrictMin(d, p30, p60, [&](int i) {
+            sum += d[i];
+            ++n;
+        });
     } else {
         for (int i = p30; i <= p60; ++i)
             if (isStrictMin(i)) {
@@ -673,21 +679,21 @@ int ZQTraceSequen::detectSignalStart() const
     }
     double sum1 = 0.0;
     int n1 = 0;
-    for (int k = mid + 1; k <= L - 2; ++k)
-        if (y[k] > y[k - 1] && y[k] > y[k + 1]) {
-            sum1 += y[k];
-            ++n1;
-        }
+    detail::forEachStrictMax(y.data(), mid + 1, L - 2, [&](int k) {
+        sum1 += y[k];
+        ++n1;
+    });
     if (n1 == 0)
         return S;
     const double m1 = sum1 / n1;
     double sum2 = 0.0;
     int n2 = 0;
-    for (int k = mid + 1; k <= L - 2; ++k)
-        if (y[k] > y[k - 1] && y[k] > y[k + 1] && y[k] > 1.50000001 * m1) {
+    detail::forEachStrictMax(y.data(), mid + 1, L - 2, [&](int k) {
+        if (y[k] > 1.50000001 * m1) {
             sum2 += y[k];
             ++n2;
         }
+    });
     if (n2 == 0)
         return S;
     const double m2 = sum2 / n2;
@@ -792,11 +798,10 @@ bool ZQTraceSequen::findEndingHump(int minLen, int& a, int& b) const
     if (p70 >= 1 && E < getNumData()) {
         // Every neighbour lies inside the samples: they are read as they are.
         const double* x = m_samples.getDataAddress(0);
-        for (int i = p70; i <= E - 1; ++i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
-                sum += x[i];
-                ++n;
-            }
+        detail::forEachStrictMax(x, p70, E - 1, [&](int i) {
+            sum += x[i];
+            ++n;
+        });
     } else {
         for (int i = p70; i <= E - 1; ++i)
             if (isStrictMax(i)) {
@@ -938,11 +943,11 @@ bool ZQTraceSequen::detectBigTail(int from, int to, int minLen, int block, doubl
         double total = 0.0;
         int n = 0;
         // from - 1 < lo and hi < to, with from..to inside the samples: read as they are.
-        for (int i = lo; i <= hi; ++i)
-            if (m_samples[i] < m_samples[i - 1] && m_samples[i] < m_samples[i + 1]) {
-                total += m_samples[i];
-                ++n;
-            }
+        const double* d = m_samples.getDataAddress(0);
+        detail::forEachStrictMin(d, lo, hi, [&](int i) {
+            total += d[i];
+            ++n;
+        });
         if (n == 0)
             return false;
         mean = total / n;
@@ -989,12 +994,56 @@ void ZQTraceSequen::fixScar()
         }
         return k <= 5 ? -1 : i + dir * (k - 1);
     };
-    int i = S + 5;
-    while (i < E - 5) {
-        if (!(x[i] > 0 && x[i] <= level && x[i] < x[i - 1] && x[i] < x[i + 1])) {
-            ++i;
-            continue;
+    auto candidate = [&](int i) { return x[i] > 0 && x[i] <= level && x[i] < x[i - 1] && x[i] < x[i + 1]; };
+    const int end = E - 5;
+    // Candidates fall where the noise puts them, so a test of each scan is mispredicted often:
+    // sixteen scans are asked at once, and the block's answer serves every later search inside it.
+    // A repair writes only inside its flanks and the search resumes six scans past them, where
+    // no answer read a written sample.
+    int base = end;
+    unsigned held = 0;
+    auto nextCandidate = [&](int i) {
+#if defined(__SSE2__)
+        if (i >= base && i < base + 16) {
+            const unsigned rest = held & (~0U << (i - base));
+            if (rest != 0)
+                return base + __builtin_ctz(rest);
+            i = base + 16;
         }
+        const double* d = x.getDataAddress(0);
+        const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(level);
+        for (; i + 15 < end; i += 16) {
+            unsigned bits = 0;
+            for (int k = 0; k < 16; k += 2) {
+                const double* p = d + i + k;
+                const __m128d v = _mm_loadu_pd(p);
+                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(v, zero), _mm_cmple_pd(v, top));
+                const __m128d dip =
+                    _mm_and_pd(_mm_cmplt_pd(v, _mm_loadu_pd(p - 1)), _mm_cmplt_pd(v, _mm_loadu_pd(p + 1)));
+                bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_and_pd(inside, dip))) << k;
+            }
+            base = i;
+            held = bits;
+            if (bits != 0)
+                return i + __builtin_ctz(bits);
+        }
+#endif
+        while (i < end && !candidate(i))
+            ++i;
+        return i;
+    };
+    int i = S + 5;
+    for (;;) {
+#ifndef NDEBUG
+        // The first candidate from i on, read scan by scan from the samples as they are now.
+        int first = i;
+        while (first < end && !candidate(first))
+            ++first;
+#endif
+        i = nextCandidate(i);
+        assert(i == first || (i >= end && first >= end));
+        if (i >= end)
+            break;
         int left = i, right = i;
         if (x[i + 1] > x[i - 1]) {
             const int f = flank(i, x[i - 1] - x[i], -1);

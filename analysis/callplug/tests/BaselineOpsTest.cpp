@@ -3,12 +3,15 @@
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
+#include "../src/DipScan.h"
+#include "../src/LocalExtrema.h"
 #include "../src/SteepestBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -64,6 +67,85 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
                 ASSERT_EQ(blocks.find(a, b), t->getSteepestPnt(a, b)) << "a " << a << " b " << b;
             }
     }
+}
+
+// The extrema walk compares sixteen scans at once: it must take the scans a walk one by one takes,
+// in order, for ranges that start and end anywhere in a block, with ties (a plateau is no
+// extremum), NaNs (never one, nor beside one) and infinities.
+TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
+{
+    const int n = 80;
+    std::vector<double> v(n);
+    unsigned seed = 777;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[static_cast<std::size_t>(i)] = static_cast<double>(seed >> 16 & 7);
+    }
+    v[20] = std::numeric_limits<double>::quiet_NaN();
+    v[37] = std::numeric_limits<double>::infinity();
+    v[53] = -std::numeric_limits<double>::infinity();
+    const double* d = v.data();
+    for (int from = 1; from < 20; ++from)
+        for (int to = from - 1; to <= n - 2; ++to) {
+            std::vector<int> maxima, minima, plainMax, plainMin;
+            callplug::detail::forEachStrictMax(d, from, to, [&](int i) { maxima.push_back(i); });
+            callplug::detail::forEachStrictMin(d, from, to, [&](int i) { minima.push_back(i); });
+            for (int i = from; i <= to; ++i) {
+                if (d[i] > d[i - 1] && d[i] > d[i + 1])
+                    plainMax.push_back(i);
+                if (d[i] < d[i - 1] && d[i] < d[i + 1])
+                    plainMin.push_back(i);
+            }
+            ASSERT_EQ(maxima, plainMax) << from << ".." << to;
+            ASSERT_EQ(minima, plainMin) << from << ".." << to;
+        }
+}
+
+// The clipping's sum below the mean takes two dips at a time: for lists of odd and even length,
+// with samples just below, at and above the mean, a NaN and a -0, it must give the sum and count of
+// the walk in list order, bit for bit.
+TEST(BaselineOps, DipSumBelowTheMeanMatchesTheWalkInOrder)
+{
+    const double mean = 2.0;
+    const std::vector<double> d = {1.0, 2.0 - 1e-8, 2.0,  -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                   0.3, 5.0,        1e-9, -3.5, 2.0 - 2e-8};
+    for (std::size_t length = 0; length <= 12; ++length) {
+        std::vector<int> dips;
+        for (std::size_t k = 0; k < length; ++k)
+            dips.push_back(static_cast<int>((k * 7) % d.size()));
+        double sum = 0.0, plainSum = 0.0;
+        int count = 0, plainCount = 0;
+        callplug::detail::sumDipsBelow(d.data(), dips, mean, sum, count);
+        for (const int i : dips)
+            if (const double v = d[static_cast<std::size_t>(i)] + 1e-8; v < mean) {
+                plainSum += v;
+                ++plainCount;
+            }
+        EXPECT_EQ(std::memcmp(&sum, &plainSum, sizeof sum), 0) << length;
+        EXPECT_EQ(count, plainCount) << length;
+    }
+}
+
+// Two scars in one block of the candidate search: the second is found after the first is repaired,
+// from the search's answer taken before the repair (debug builds check every answer against the
+// samples as they are then). Each scar is a straight fall of eight scans onto a low scan and a jump
+// back up; its repair zeroes the scan where its flank and floor balance.
+TEST(BaselineOps, FixScarRepairsTwoScarsInOneSearchBlock)
+{
+    std::vector<double> v(100, 40.0);
+    v[80] = 100.0;
+    for (int k = 0; k <= 8; ++k) {
+        v[static_cast<std::size_t>(24 - k)] = 10.0 + 3.0 * k;
+        v[static_cast<std::size_t>(33 - k)] = 10.0 + 3.0 * k;
+    }
+    const auto t = traceOf(v, 1.0);
+    t->setSignalStartPnt(0);
+    t->setSignalEndPnt(99);
+    t->fixScar();
+    const auto after = samples(*t);
+    EXPECT_EQ(after[22], 0.0);
+    EXPECT_EQ(after[31], 0.0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0.0), 2);
 }
 
 // The signal start read window by window: each scan's local range (largest minus smallest sample
@@ -168,6 +250,32 @@ TEST(BaselineOps, EdgesLeaveTheTraceAlone)
     EXPECT_EQ(a, 60);
     EXPECT_EQ(b, 50);
     EXPECT_EQ(samples(t), wiggle);
+}
+
+// The noise level is the bin where the histogram of low samples rises most. Its two tables count
+// alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
+// scan), the other holds 60 samples on one parity, either one.
+TEST(BaselineOps, NoiseLevelCountsEveryScanOfTheHistogram)
+{
+    for (const std::size_t parity : {0U, 1U}) {
+        std::vector<double> v(250, 100.0);
+        v[0] = 0.0;
+        int same = 0, other = 0;
+        for (std::size_t i = 2; i <= 248; ++i) {
+            if (i % 2 == parity) {
+                v[i] = same < 60 ? 11.0 : (same < 100 ? 30.0 : 100.0);
+                ++same;
+            } else {
+                v[i] = other < 40 ? 30.0 : 100.0;
+                ++other;
+            }
+        }
+        auto t = traceOf(v, 1.0);
+        t->setSignalEndPnt(249);
+        const double mid = 100.0 * 0.500000001;
+        // 30 falls in bin 10 of 25, 11 in bin 19.
+        EXPECT_EQ(t->findNoiseLevel(0), (1 - 10.0 / 25) * mid) << "parity " << parity;
+    }
 }
 
 TEST(BaselineOps, SlopedBackgroundGoesAndPeaksStay)

@@ -54,7 +54,7 @@ inline double absoluteSum(const double* d, int n)
 
 // Adds to sum, in scan order, each sample of first..last below mean and below both neighbours, and
 // counts them; every scan of first..last has both neighbours in d. Such minima are a fifth of the
-// scans, so eight scans are compared at once and only the minima are then taken one by one.
+// scans, so sixteen scans are compared at once and only the minima are then taken one by one.
 inline void sumLowMinima(const double* d, int first, int last, double mean, double& sum, int& count)
 {
     int i = first;
@@ -64,15 +64,21 @@ inline void sumLowMinima(const double* d, int first, int last, double mean, doub
         return _mm_movemask_pd(
             _mm_and_pd(_mm_cmplt_pd(x, m), _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after))));
     };
-    for (; i + 7 <= last; i += 8) {
-        // Each pair's neighbours before and after are the odd-offset pairs on either side of it.
-        const __m128d o0 = _mm_loadu_pd(d + i - 1), o1 = _mm_loadu_pd(d + i + 1),
-                      o2 = _mm_loadu_pd(d + i + 3), o3 = _mm_loadu_pd(d + i + 5),
-                      o4 = _mm_loadu_pd(d + i + 7);
-        const int bits = minima(_mm_loadu_pd(d + i), o0, o1) | minima(_mm_loadu_pd(d + i + 2), o1, o2) << 2 |
-                         minima(_mm_loadu_pd(d + i + 4), o2, o3) << 4 |
-                         minima(_mm_loadu_pd(d + i + 6), o3, o4) << 6;
-        for (unsigned b = static_cast<unsigned>(bits); b != 0; b &= b - 1) {
+    // Sixteen scans a test: each block's walk over its minima ends on a mispredicted branch, and
+    // longer blocks end fewer.
+    for (; i + 15 <= last; i += 16) {
+        unsigned bits = 0;
+        for (int h = 0; h < 16; h += 8) {
+            // Each pair's neighbours before and after are the odd-offset pairs on either side of it.
+            const double* p = d + i + h;
+            const __m128d o0 = _mm_loadu_pd(p - 1), o1 = _mm_loadu_pd(p + 1), o2 = _mm_loadu_pd(p + 3),
+                          o3 = _mm_loadu_pd(p + 5), o4 = _mm_loadu_pd(p + 7);
+            bits |= static_cast<unsigned>(
+                        minima(_mm_loadu_pd(p), o0, o1) | minima(_mm_loadu_pd(p + 2), o1, o2) << 2 |
+                        minima(_mm_loadu_pd(p + 4), o2, o3) << 4 | minima(_mm_loadu_pd(p + 6), o3, o4) << 6)
+                    << h;
+        }
+        for (unsigned b = bits; b != 0; b &= b - 1) {
             sum += d[i + __builtin_ctz(b)];
             ++count;
         }

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tracekit {
 
 ZQTrace::ZQTrace(int n)
@@ -84,10 +88,29 @@ double ZQTrace::getAveMax(int a, int b) const
 {
     if (a + 1 >= b)
         return 0.0;
-    const ZQdbAry& x = m_samples;
+    const double* x = m_samples.getDataAddress(0);
     double sum = 0.0;
     int count = 0;
-    for (int i = a + 1; i < b; ++i) {
+    int i = a + 1;
+#if defined(__SSE2__)
+    // Maxima fall where the noise puts them, so a test of each scan is mispredicted often: sixteen
+    // scans are asked at once and only the maxima are then added, in scan order.
+    for (; i + 15 < b; i += 16) {
+        unsigned bits = 0;
+        for (int k = 0; k < 16; k += 2) {
+            const double* p = x + i + k;
+            const __m128d v = _mm_loadu_pd(p);
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(v, _mm_loadu_pd(p - 1)),
+                                                                     _mm_cmpgt_pd(v, _mm_loadu_pd(p + 1)))))
+                    << k;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            sum += x[i + __builtin_ctz(bits)];
+            ++count;
+        }
+    }
+#endif
+    for (; i < b; ++i) {
         if (x[i] > x[i - 1] && x[i] > x[i + 1]) {
             sum += x[i];
             ++count;

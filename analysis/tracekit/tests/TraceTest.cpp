@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -163,6 +164,30 @@ TEST(ZQTrace, LocalTestsAndAverageMaximum)
     EXPECT_EQ(t.getAveMax(2, 3), 0.0);
     t.setSignalEndPnt(0);
     EXPECT_TRUE(t.scanIsMaximum(4));
+}
+
+// The average maximum asks sixteen scans at once: over ranges that start and end anywhere in a
+// block, with plateaus (no maximum) and a NaN, it must give the walk in order's mean, bit for bit.
+TEST(ZQTrace, AverageMaximumMatchesTheWalkInOrder)
+{
+    std::vector<double> v(60);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<double>((i * 7 + i / 5) % 6) * 1.1;
+    v[33] = std::numeric_limits<double>::quiet_NaN();
+    const Trace t(v);
+    const double* d = v.data();
+    for (int a = 0; a < 20; ++a)
+        for (int b = a; b < 60; ++b) {
+            double sum = 0.0;
+            int count = 0;
+            for (int i = a + 1; i < b; ++i)
+                if (d[i] > d[i - 1] && d[i] > d[i + 1]) {
+                    sum += d[i];
+                    ++count;
+                }
+            const double plain = count > 0 ? sum / count : 0.0, got = t.getAveMax(a, b);
+            ASSERT_EQ(std::memcmp(&plain, &got, sizeof got), 0) << a << ".." << b;
+        }
 }
 
 TEST(ZQTrace, DeAnomalousNegativePeaksBridgesADeepDipOnly)

@@ -19,11 +19,15 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
         return b;
     if (a + 2 > b)
         return a + 1;
-    const double from = clampedAt(x, a);
+    const int size = static_cast<int>(x.size());
+    // Most searches are short and lie inside the samples, where their first two points need no
+    // clamp either.
+    const bool inside = a >= 0 && b < size;
+    const double from = inside ? x[static_cast<std::size_t>(a)] : clampedAt(x, a);
     int best = a + 1;
     // The slightly lowered bar lets a later point on the same line take over, so that a straight
     // run ends at its far end.
-    double bar = (clampedAt(x, a + 1) - from) * 0.99999999;
+    double bar = ((inside ? x[static_cast<std::size_t>(a) + 1] : clampedAt(x, a + 1)) - from) * 0.99999999;
     // A slope at or below the bar lowers it to just under itself; the later point then wins. Few
     // slopes do, so a branch costs less than a select.
     auto take = [&](double slope, int q) {
@@ -32,7 +36,6 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
             best = q;
         }
     };
-    const int size = static_cast<int>(x.size());
     int q = a + 2;
     if (q >= 0 && b < size) {
         // Eight slopes at a time are first asked whether any is at or below the bar: when none is,
@@ -58,6 +61,12 @@ int getSteepestPnt(std::span<const double> x, int a, int b)
             for (int k = 0; k < 8; ++k)
                 take(slope[k], q + k);
         }
+        // Most searches are shorter than a block (the normalisation's windows average seven
+        // scans), so the last slopes are most of the work: read in place, with the run carried as
+        // a double as above.
+        for (double last = q - a; q <= b; ++q, last += 1.0)
+            take((y[q] - from) / last, q);
+        return best;
     }
     for (; q <= b; ++q)
         take((clampedAt(x, q) - from) / (q - a), q);

@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 /// The first index in [from, to] (limited to the array) whose value no other beats; from itself
@@ -25,24 +29,60 @@ int extremePoint(const double* data, int count, int from, int to, Beats beats)
     return best;
 }
 
+/// The largest (Above) or smallest value of data[from..to] as a walk in index order keeps it: a
+/// value replaces the one held only when strictly beyond it, so the first of equals stands and a
+/// NaN stands only when it comes first.
+template <bool Above>
+double extremeValue(const double* data, int from, int to)
+{
+    auto beyond = [](double v, double held) { return Above ? v > held : v < held; };
+    double best = data[from];
+    int i = from + 1;
+#if defined(__SSE2__)
+    // Each compare-and-keep waits on the one before it; four running extremes of two lanes each
+    // walk side by side instead. A lane keeps its own value when the sample is not strictly
+    // beyond it (max and min keep their second operand unless the first is beyond it, a NaN
+    // included), so each lane holds its part's extreme, and so does their combination. Every
+    // value but zero has one bit pattern among its equals, so that value is the walk's answer;
+    // a zero (+0 and -0 compare equal) is the first sample equal to it, found again in order.
+    if (to - from >= 16 && best == best) {
+        auto keep = [](__m128d v, __m128d held) { return Above ? _mm_max_pd(v, held) : _mm_min_pd(v, held); };
+        __m128d m0 = _mm_set1_pd(best), m1 = m0, m2 = m0, m3 = m0;
+        for (; i + 7 <= to; i += 8) {
+            m0 = keep(_mm_loadu_pd(data + i), m0);
+            m1 = keep(_mm_loadu_pd(data + i + 2), m1);
+            m2 = keep(_mm_loadu_pd(data + i + 4), m2);
+            m3 = keep(_mm_loadu_pd(data + i + 6), m3);
+        }
+        m0 = keep(keep(m0, m1), keep(m2, m3));
+        best = _mm_cvtsd_f64(keep(_mm_unpackhi_pd(m0, m0), m0));
+        for (; i <= to; ++i)
+            if (beyond(data[i], best))
+                best = data[i];
+        if (best != 0.0)
+            return best;
+        i = from;
+        while (!(data[i] == 0.0))
+            ++i;
+        return data[i];
+    }
+#endif
+    for (; i <= to; ++i)
+        if (beyond(data[i], best))
+            best = data[i];
+    return best;
+}
+
 } // namespace
 
 double ZQdbAry::getMaxData(int from, int to) const
 {
-    double best = m_data[from];
-    for (int i = from + 1; i <= to; ++i)
-        if (m_data[i] > best)
-            best = m_data[i];
-    return best;
+    return extremeValue<true>(m_data, from, to);
 }
 
 double ZQdbAry::getMinData(int from, int to) const
 {
-    double best = m_data[from];
-    for (int i = from + 1; i <= to; ++i)
-        if (m_data[i] < best)
-            best = m_data[i];
-    return best;
+    return extremeValue<false>(m_data, from, to);
 }
 
 int ZQdbAry::getMaxPnt(int from, int to) const

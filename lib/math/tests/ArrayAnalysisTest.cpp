@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -33,6 +34,41 @@ std::vector<unsigned short> peak(int n, int centre, double height, double base)
         v.push_back(
             static_cast<unsigned short>(base + height * std::exp(-0.5 * (i - centre) * (i - centre) / 4.0)));
     return v;
+}
+
+// The largest and smallest value over every range of arrays long enough for the side-by-side walk,
+// bit for bit as the walk in index order gives them: the first of +0 and -0 stands, a NaN is
+// skipped unless it comes first, and infinities win.
+TEST(ZQdbAryAnalysis, ExtremeValuesMatchTheWalkInOrder)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int n = 45;
+    std::vector<std::vector<double>> cases(4, std::vector<double>(n));
+    for (int i = 0; i < n; ++i) {
+        cases[0][i] = std::sin(i * 1.7) * 10.0;
+        cases[1][i] = i % 3 == 0 ? 0.0 : (i % 3 == 1 ? -0.0 : -1.0 - i); // zero is the largest
+        cases[2][i] = -cases[1][i]; // zero is the smallest
+        cases[3][i] = i % 7 == 0 ? nan : static_cast<double>((i * 11) % 13);
+    }
+    cases[0][30] = inf;
+    cases[0][31] = -inf;
+    for (const auto& v : cases) {
+        const ZQdbAry a = make(v);
+        for (int from = 0; from < n; ++from)
+            for (int to = from; to < n; ++to) {
+                double hi = v[from], lo = v[from];
+                for (int i = from + 1; i <= to; ++i) {
+                    if (v[i] > hi)
+                        hi = v[i];
+                    if (v[i] < lo)
+                        lo = v[i];
+                }
+                const double gotHi = a.getMaxData(from, to), gotLo = a.getMinData(from, to);
+                ASSERT_EQ(std::memcmp(&gotHi, &hi, sizeof hi), 0) << from << ".." << to;
+                ASSERT_EQ(std::memcmp(&gotLo, &lo, sizeof lo), 0) << from << ".." << to;
+            }
+    }
 }
 
 TEST(ZQdbAryAnalysis, ExtremesPositionsAndNorms)

@@ -1,0 +1,67 @@
+// LocalExtrema.h -- the walks that take, in scan order, the scans a test marks: each sample above
+// (or below) both its neighbours, or any other test of a scan and its neighbours.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace callplug::detail {
+
+// Calls take(i), in scan order, for each scan i of from..to that one(i) marks. Marked scans fall
+// where the noise puts them, so a test of each scan is mispredicted often: sixteen scans are asked
+// at once through pairs(i), the marks of scans i and i + 1 as two bits (the same test), and only
+// the marked are then taken one by one. pairs must read no further than one(i) and one(i + 1) do.
+template <class Pairs, class One, class Take>
+inline void forEachMarked(int from, int to, Pairs pairs, One one, Take take)
+{
+    int i = from;
+    for (; i + 15 <= to; i += 16) {
+        unsigned bits = 0;
+        for (int k = 0; k < 16; k += 2)
+            bits |= static_cast<unsigned>(pairs(i + k)) << k;
+        for (; bits != 0; bits &= bits - 1)
+            take(i + __builtin_ctz(bits));
+    }
+    for (; i <= to; ++i)
+        if (one(i))
+            take(i);
+}
+
+// Calls take(i), in scan order, for each scan i of from..to whose sample lies above both
+// neighbours (Above) or below both; every scan of from..to must have both neighbours in d.
+template <bool Above, class Take>
+inline void forEachStrictExtremum(const double* d, int from, int to, Take take)
+{
+    auto one = [d](int i) {
+        return Above ? d[i] > d[i - 1] && d[i] > d[i + 1] : d[i] < d[i - 1] && d[i] < d[i + 1];
+    };
+#if defined(__SSE2__)
+    auto pairs = [d](int i) {
+        const __m128d x = _mm_loadu_pd(d + i), before = _mm_loadu_pd(d + i - 1),
+                      after = _mm_loadu_pd(d + i + 1);
+        const __m128d both = Above ? _mm_and_pd(_mm_cmpgt_pd(x, before), _mm_cmpgt_pd(x, after))
+                                   : _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after));
+        return _mm_movemask_pd(both);
+    };
+    forEachMarked(from, to, pairs, one, take);
+#else
+    for (int i = from; i <= to; ++i)
+        if (one(i))
+            take(i);
+#endif
+}
+
+template <class Take>
+inline void forEachStrictMax(const double* d, int from, int to, Take take)
+{
+    forEachStrictExtremum<true>(d, from, to, take);
+}
+
+template <class Take>
+inline void forEachStrictMin(const double* d, int from, int to, Take take)
+{
+    forEachStrictExtremum<false>(d, from, to, take);
+}
+
+} // namespace callplug::detail
