@@ -4,10 +4,14 @@
 #include <callplug/ZQCapSequen.h>
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace callplug {
@@ -467,23 +471,32 @@ bool ZQCapSequen::regularizeSpacing(bool later)
 
     bool accepted = false;
     double fM = 0.0, fD = -1.0, lM = 0.0, lD = 0.0;
-    ZQBandEvent A, B;
+    // Two events that trade roles: the second of a pair leads the next one, its samples not copied.
+    ZQBandEvent events[2];
+    ZQBandEvent* A = &events[0];
+    ZQBandEvent* B = &events[1];
     auto centroid = [](const ZQBandEvent& e) {
         return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
     };
     // The walk over clean pairs only reads the traces; the index ends before the channels move.
     int reached[4];
-    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, A, nullptr, reached)) {
-        while (A.getStartScan() <= D) {
-            const int summit = A.getSummitLocatn() + 1;
+    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, *A, nullptr, reached)) {
+        while (A->getStartScan() <= D) {
+            const int summit = A->getSummitLocatn() + 1;
             int pos[4] = {summit, summit, summit, summit};
-            if (!findNextEvent(pos, B, 1, reached))
+            if (!findNextEvent(pos, *B, 1, reached))
                 break;
             bool ranOut = false;
+            // A pair's second centroid is the next pair's first: the samples are the same.
+            double cA = 0.0;
+            bool knownA = false;
             for (;;) {
-                if (!B.isGoodEvent(lo, hi, 4) || eventIsOverlapping(B))
+                if (!B->isGoodEvent(lo, hi, 4) || eventIsOverlapping(*B))
                     break;
-                const double cA = centroid(A), cB = centroid(B);
+                if (!knownA)
+                    cA = centroid(*A);
+                assert(std::bit_cast<std::uint64_t>(cA) == std::bit_cast<std::uint64_t>(centroid(*A)));
+                const double cB = centroid(*B);
                 const double diff = cB - cA, mid = (cA + cB) * 0.500001;
                 if (mid > D)
                     break;
@@ -495,14 +508,16 @@ bool ZQCapSequen::regularizeSpacing(bool later)
                 lD = diff;
                 accepted = true;
                 fit.addNewObservatn(mid, diff);
-                A = B;
-                pos[static_cast<int>(A.getChnlID())] = A.getEndScan() + 1;
-                if (!findNextEvent(pos, B, 1)) {
+                std::swap(A, B);
+                cA = cB;
+                knownA = true;
+                pos[static_cast<int>(A->getChnlID())] = A->getEndScan() + 1;
+                if (!findNextEvent(pos, *B, 1)) {
                     ranOut = true;
                     break;
                 }
             }
-            if (ranOut || !findNextGoodEvent(B.getLastPeakLocatn() + 1, lo, hi, 4, A, pos, reached))
+            if (ranOut || !findNextGoodEvent(B->getLastPeakLocatn() + 1, lo, hi, 4, *A, pos, reached))
                 break;
         }
     }

@@ -5,6 +5,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace callplug {
@@ -15,8 +17,11 @@ namespace {
 // ZQXY::polynomInterpolat takes, so every value is the same; without the table a point list and its
 // two working arrays cost more than the interpolation (mobility correction resamples every gap of
 // every channel). K, the point nearest x, fixes which corrections are added, so with it known
-// every index is a constant and the working values stay in registers.
-template <int K>
+// every index is a constant and the working values stay in registers. With ExactSteps the caller
+// knows that every xa[i] - x is exact, so each denominator (xa[i] - x) - (xa[i + m] - x) is
+// exactly -m: dividing by -1 or -2 is then an exact negation or halving, and only the division by
+// -3 is left of the six, whose latency dominated the resampling's time.
+template <int K, bool ExactSteps>
 double neville(const double* ya, const double* xa, double x)
 {
     constexpr int n = 4;
@@ -30,7 +35,11 @@ double neville(const double* ya, const double* xa, double x)
             const double ho = xa[i] - x;
             const double hp = xa[i + m] - x;
             const double w = c[i + 1] - d[i];
-            const double den = w / (ho - hp);
+            double den;
+            if constexpr (ExactSteps)
+                den = m == 1 ? -w : (m == 2 ? w * -0.5 : w / -3.0);
+            else
+                den = w / (ho - hp);
             d[i] = hp * den;
             c[i] = ho * den;
         }
@@ -43,6 +52,22 @@ double neville(const double* ya, const double* xa, double x)
         }
         y += dy;
     }
+    return y;
+}
+
+// From x = 2 on, the ulp of x divides every integer and the points lie within 3 of x, less than
+// 2^(e+1) for x in [2^e, 2^(e+1)): every xa[i] - x is then exact, and so is each difference of two.
+template <int K>
+double nevilleAt(const double* ya, const double* xa, double x)
+{
+    if (x < 2.0)
+        return neville<K, false>(ya, xa, x);
+    const double y = neville<K, true>(ya, xa, x);
+#ifndef NDEBUG
+    const double general = neville<K, false>(ya, xa, x);
+    if (std::memcmp(&y, &general, sizeof y) != 0)
+        std::abort();
+#endif
     return y;
 }
 
@@ -101,13 +126,13 @@ void resampleGap(const double* src, int p, double* dst, int q)
         assert(k == nearestOfFour(xa, x));
         switch (k) {
         case 1:
-            dst[i] = neville<1>(ya, xa, x);
+            dst[i] = nevilleAt<1>(ya, xa, x);
             break;
         case 2:
-            dst[i] = neville<2>(ya, xa, x);
+            dst[i] = nevilleAt<2>(ya, xa, x);
             break;
         default:
-            dst[i] = neville<3>(ya, xa, x);
+            dst[i] = nevilleAt<3>(ya, xa, x);
         }
     }
 }

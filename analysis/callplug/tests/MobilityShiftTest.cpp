@@ -4,9 +4,11 @@
 #include <callplug/ZQSpacingFit.h>
 
 #include <math/LegPol.h>
+#include <math/ZQXY.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -171,6 +173,36 @@ TEST(MobilityShift, ResampleGapEdges)
     callplug::resampleGap(src + 2, 3, dst, 3);
     EXPECT_EQ(dst[0], 10);
     EXPECT_EQ(dst[2], 30);
+}
+
+// Every resampled value is the general Neville interpolation through four stretch points (the
+// two before the first at or above x, it and the one after, pulled back at the stretch's end), to
+// the bit: long and short gaps, stretched and squeezed, so x runs from below 2 to far past it.
+TEST(MobilityShift, ResampleGapMatchesGeneralInterpolation)
+{
+    struct Gap {
+        int p, q;
+    };
+    const Gap gaps[] = {{1, 2}, {3, 5}, {5, 3}, {12, 13}, {37, 29}, {62, 75}, {200, 187}, {150, 301}};
+    for (const Gap& g : gaps) {
+        // The stretch: two samples before the gap, the gap, one after it, at x = -2 .. p.
+        const int points = g.p + 3;
+        ZQXY table(points);
+        std::vector<double> stretch(static_cast<std::size_t>(points));
+        for (int j = 0; j < points; ++j) {
+            table.x(j) = j - 2;
+            table.y(j) = stretch[static_cast<std::size_t>(j)] = 900.0 * std::sin(0.37 * j) + 17.0 * j;
+        }
+        std::vector<double> dst(static_cast<std::size_t>(g.q));
+        callplug::resampleGap(stretch.data() + 2, g.p, dst.data(), g.q);
+        for (int i = 0; i < g.q; ++i) {
+            const double x = static_cast<double>(i + 1) * (g.p + 1) / (g.q + 1) - 1;
+            const int first = std::min(static_cast<int>(std::ceil(x)), g.p - 1);
+            double y = 0.0, dy = 0.0;
+            table.polynomInterpolat(x, y, dy, first, 4);
+            EXPECT_EQ(dst[static_cast<std::size_t>(i)], y) << "p " << g.p << " q " << g.q << " i " << i;
+        }
+    }
 }
 
 // No alignment under 200 events; and with no band of ordinary height (relative to the reference)
