@@ -33,6 +33,10 @@ public:
         cursor = 0;
         const int from = std::max(lo, 0), to = std::min(hi, t.getNumData() - 1);
         const double* x = t.getSamples().getDataAddress(0);
+        // A run comes about every fifty scans: room for three times as many spares the list's
+        // regrowth and its copies, and stays far below the size the allocator maps pages for.
+        if (to > from)
+            runs.reserve(static_cast<std::size_t>(to - from) / 16 + 16);
         for (int s = nextPositive(x, from, to); s <= to; s = nextPositive(x, s, to)) {
             Run r;
             r.run.start = s;
