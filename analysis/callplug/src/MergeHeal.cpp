@@ -273,9 +273,13 @@ int ZQCapSequen::mergeTwoPeaks()
     // none there is no B to search for (debug builds search anyway and check).
     auto sameChannelSoonAfter = [&](const ZQBandEvent& a) {
         const int c = a.getChnlID();
+        // Most events have no positive sample there, so all five are read: a test without an early
+        // way out costs less than the branch on each sample.
+        const double* y = m_traces[c]->getSamples().getDataAddress(0);
         bool any = false;
-        for (int s = std::max(a.getEndScan() + 1, 0); s <= a.getEndScan() + 5 && s < m_numScans && !any; ++s)
-            any = getValue(c, s) > 0;
+        for (int s = std::max(a.getEndScan() + 1, 0), to = std::min(a.getEndScan() + 5, m_numScans - 1);
+             s <= to; ++s)
+            any |= y[s] > 0;
         if (kCheckShortcuts && !any && findChannelEvent(c, a.getEndScan() + 1, B) &&
             B.getStartScan() - a.getEndScan() <= 5) {
             std::fprintf(stderr, "a merge partner starts where its channel has no positive sample\n");
@@ -385,8 +389,10 @@ int ZQCapSequen::mergeTwoPeaks()
         }
         w.prevH = A.getPeakHeight(A.getNumPeaks() - 1);
         w.prevCh = c;
+        // The first peak is a call the loop would make for every channel.
+        const int past = A.getFirstPeakLocatn() + 1;
         for (int k = 0; k < 4 && k < m_numChnls; ++k)
-            pos[k] = std::max(pos[k], A.getFirstPeakLocatn() + 1);
+            pos[k] = std::max(pos[k], past);
         pos[c] = A.getEndScan() + 1;
     }
     return count;
