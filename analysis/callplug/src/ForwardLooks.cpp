@@ -23,16 +23,19 @@ ForwardLooks::ForwardLooks(const ZQCapSequen& w, const int* p)
 
 const ZQBandEvent* ForwardLooks::next()
 {
-    int best = -1;
+    int best = -1, bestKey = INT_MAX;
     for (int c = 0; c < chnls; ++c) {
         Look& l = looks[c];
         const bool holds = l.known && l.asOf == well.editCount() && l.from <= pos[c] &&
                            (l.event == nullptr || pos[c] <= l.event->getStartScan());
         if (!holds)
             look(c);
-        // The nearest first peak; the lowest channel on equal scans.
-        if (l.event != nullptr && (best < 0 || l.key < looks[best].key))
-            best = c;
+        // The nearest first peak; the lowest channel on equal scans. The pick is the noise's, so it
+        // is made without a branch (a channel at its end stands at INT_MAX, which no event reaches).
+        const int key = l.event != nullptr ? l.key : INT_MAX;
+        const bool nearer = key < bestKey;
+        best = nearer ? c : best;
+        bestKey = nearer ? key : bestKey;
     }
     const ZQBandEvent* e = best < 0 ? nullptr : looks[best].event;
 #ifndef NDEBUG

@@ -155,13 +155,17 @@ void ForwardWalk::enterMerge()
 
 int ForwardWalk::choose()
 {
-    int best = -1;
+    int best = -1, bestKey = INT_MAX;
     for (int c = 0; c < chnls; ++c) {
         if (!stillHolds(c))
             refresh(c);
-        // The nearest first peak; the lowest channel on equal scans.
-        if (cand[c].event != nullptr && (best < 0 || cand[c].key < cand[best].key))
-            best = c;
+        // The nearest first peak; the lowest channel on equal scans. Which channel comes next is
+        // the noise's choice, so the pick is made without a branch (a channel at its end never
+        // comes before INT_MAX, a scan no event reaches).
+        const int key = cand[c].event != nullptr ? cand[c].key : INT_MAX;
+        const bool nearer = key < bestKey;
+        best = nearer ? c : best;
+        bestKey = nearer ? key : bestKey;
     }
     return best;
 }
