@@ -112,8 +112,9 @@ const ZQBandEvent* ForwardWalk::nextReplay()
     }
     const ZQBandEvent& e = *record.list[index++];
     check(&e);
-    pos[static_cast<int>(e.getChnlID())] = e.getLastPeakLocatn() + 1;
-    given(e, record.stamp);
+    const int lastPeak = e.getLastPeakLocatn();
+    pos[static_cast<int>(e.getChnlID())] = lastPeak + 1;
+    given(e, record.stamp, lastPeak);
     return &e;
 }
 
@@ -236,9 +237,10 @@ void ForwardWalk::refresh(int c)
 void ForwardWalk::take(int c)
 {
     Candidate& k = cand[c];
-    pos[c] = k.event->getLastPeakLocatn() + 1;
+    const int lastPeak = k.event->getLastPeakLocatn();
+    pos[c] = lastPeak + 1;
     record.building.push_back(k.event);
-    given(*k.event, k.samplesAsOf);
+    given(*k.event, k.samplesAsOf, lastPeak);
     k.known = false;
     const auto& list = record.chnlList[static_cast<std::size_t>(c)];
     std::size_t& t = taken[c];
@@ -349,10 +351,13 @@ void ForwardWalk::advance()
     case Mode::Search:
         record.building.push_back(&e);
         break;
-    case Mode::Replay:
+    case Mode::Replay: {
         ++index;
-        given(e, record.stamp);
-        break;
+        const int lastPeak = e.getLastPeakLocatn();
+        given(e, record.stamp, lastPeak);
+        pos[static_cast<int>(e.getChnlID())] = lastPeak + 1;
+        return;
+    }
     case Mode::Merge:
         take(peekedChnl);
         return;
@@ -366,12 +371,12 @@ ForwardWalk::~ForwardWalk()
         finish();
 }
 
-void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf)
+void ForwardWalk::given(const ZQBandEvent& e, unsigned long long asOf, int lastPeak)
 {
     const int c = e.getChnlID();
     beforeLast[c] = last[c];
     beforeLastLost[c] = false;
-    last[c] = Given{&e, asOf};
+    last[c] = Given{&e, asOf, INT_MIN, lastPeak};
 }
 
 bool ForwardWalk::beforeStandsAfterKill(const ZQBandEvent& e) const
@@ -433,7 +438,7 @@ void ForwardWalk::killedGiven(const ZQBandEvent& e, bool kept, unsigned long lon
     killEdits += well.editCount() - editsBefore;
     // Up to the kill nothing from the event before to e's end changed, and the kill wrote only
     // zeros over e's run: that event's samples, and the stretch after it, are known from now on.
-    last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan()};
+    last[c] = Given{beforeLast[c].event, well.editCount(), e.getEndScan(), beforeLast[c].lastPeak};
     beforeLast[c] = Given{};
     beforeLastLost[c] = true;
 }

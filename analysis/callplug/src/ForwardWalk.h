@@ -114,8 +114,11 @@ private:
         // stretch after this event is known since asOf too (the channel's next event was found
         // from there).
         int zeroedTo = INT_MIN;
+        // The event's last peak, taken when it was given: the searches back read it for every
+        // channel, and the event no longer changes.
+        int lastPeak = INT_MIN;
     };
-    void given(const ZQBandEvent& e, unsigned long long asOf);
+    void given(const ZQBandEvent& e, unsigned long long asOf, int lastPeak);
     bool beforeStandsAfterKill(const ZQBandEvent& e) const;
     bool recordPassesKill(const ZQBandEvent& e);
     void passedKill(const ZQBandEvent& e);

@@ -172,7 +172,11 @@ bool ForwardWalk::givenBefore(const ZQBandEvent& e, double level, bool ownFromSt
         if (P.event == nullptr)
             continue;
         // The latest last peak after the signal start; the lowest channel on equal scans.
-        const int key = P.event->getLastPeakLocatn();
+        const int key = P.lastPeak;
+        if (kCheckNeighbours && key != P.event->getLastPeakLocatn()) {
+            std::fprintf(stderr, "a given event's last peak moved after it was given\n");
+            std::abort();
+        }
         if (key <= S0)
             continue;
         if (!(P.event->getMaxHeight() >= level))
