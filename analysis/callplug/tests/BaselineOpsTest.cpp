@@ -69,9 +69,9 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
     }
 }
 
-// The extrema walk compares sixteen scans at once: it must take the scans a walk one by one takes,
-// in order, for ranges that start and end anywhere in a block, with ties (a plateau is no
-// extremum), NaNs (never one, nor beside one) and infinities.
+// The extrema walk compares sixteen scans at once, the nearest-minimum searches four: they must
+// take the scans a walk one by one takes, in order, for ranges that start and end anywhere in a block,
+// with ties (a plateau is no extremum), NaNs (never one, nor beside one) and infinities.
 TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
 {
     const int n = 80;
@@ -98,6 +98,11 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
             }
             ASSERT_EQ(maxima, plainMax) << from << ".." << to;
             ASSERT_EQ(minima, plainMin) << from << ".." << to;
+            // The peak walks' searches for the nearest minimum either way.
+            ASSERT_EQ(callplug::detail::firstStrictMin(d, from, to),
+                      plainMin.empty() ? to + 1 : plainMin.front());
+            ASSERT_EQ(callplug::detail::lastStrictMin(d, from, to),
+                      plainMin.empty() ? from - 1 : plainMin.back());
         }
 }
 
