@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,11 +18,16 @@ namespace callplug::detail {
 
 // Over from..to, which have neighbours either side in d: the sum and count of the minima clear of
 // both neighbours by 1e-7, and the lowest sample below low by more than 1e-7, as a scan by scan
-// walk takes it. dips receives, in order, the scans whose sample + 1e-8 lies below both
-// neighbours: the later counts of the window read only those.
-inline void sumClearMinima(const double* d, int from, int to, double& sum, int& count, double& low,
-                           std::vector<int>& dips)
+// walk takes it. Returns, in order, the scans whose sample + 1e-8 lies below both neighbours,
+// listed at the start of room: the later counts of the window read only those. Every four scans
+// store four entries and keep as many as are dips, so room must hold to - from + 5 entries; what
+// it held before is never read.
+inline std::span<const int> sumClearMinima(const double* d, int from, int to, double& sum, int& count,
+                                           double& low, std::span<int> room)
 {
+    assert(to < from || room.size() >= static_cast<std::size_t>(to - from) + 5);
+    int* const list = room.data();
+    std::size_t n = 0;
     // A clear minimum is a loose one too (1e-8 added to the sample cannot reach a neighbour that
     // lies more than 1e-7 above it), so the clear ones are taken from the dips afterwards, in
     // scan order.
@@ -32,11 +37,27 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
             low = xi;
         const double v = xi + 1e-8;
         if (v < d[i + 1] && v < d[i - 1])
-            dips.push_back(i);
+            list[n++] = i;
     };
-    dips.clear();
     int i = from;
 #if defined(__SSE2__)
+    // Dips fall where the noise puts them, about one scan in three, so a branch on each is
+    // mispredicted often: a block's four marks pick its dips' offsets from a table instead.
+    struct Picks {
+        alignas(16) int offset[16][4];
+        int count[16];
+    };
+    static constexpr Picks picks = [] {
+        Picks t{};
+        for (int mask = 0; mask < 16; ++mask) {
+            int k = 0;
+            for (int bit = 0; bit < 4; ++bit)
+                if (mask >> bit & 1)
+                    t.offset[mask][k++] = bit;
+            t.count[mask] = k;
+        }
+        return t;
+    }();
     const __m128d tiny = _mm_set1_pd(1e-8);
     for (; i + 3 <= to; i += 4) {
         const __m128d x0 = _mm_loadu_pd(d + i), x1 = _mm_loadu_pd(d + i + 2);
@@ -54,12 +75,14 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
         const __m128d v0 = _mm_add_pd(x0, tiny), v1 = _mm_add_pd(x1, tiny);
         const int loose = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v0, b), _mm_cmplt_pd(v0, a))) |
                           _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v1, c), _mm_cmplt_pd(v1, b))) << 2;
-        for (int bits = loose; bits != 0; bits &= bits - 1)
-            dips.push_back(i + __builtin_ctz(static_cast<unsigned>(bits)));
+        const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(picks.offset[loose]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(offsets, _mm_set1_epi32(i)));
+        n += static_cast<std::size_t>(picks.count[loose]);
     }
 #endif
     for (; i <= to; ++i)
         one(i);
+    const std::span<const int> dips = room.first(n);
     for (const int k : dips) {
         const double xk = d[k];
         if (xk < d[k + 1] - 1e-7 && xk < d[k - 1] - 1e-7) {
@@ -67,13 +90,14 @@ inline void sumClearMinima(const double* d, int from, int to, double& sum, int& 
             ++count;
         }
     }
+    return dips;
 }
 
 // The sum and count of v = sample + 1e-8 over the listed dips whose v lies below mean. About half
 // the dips do, at random, so a branch on each is mispredicted often: two dips at a time add their
 // v masked to +0 where it is not below, still one by one in list order. The sum starts at +0 and
 // so is never -0 (round to nearest gives -0 only for -0 plus -0), and adding +0 changes nothing.
-inline void sumDipsBelow(const double* d, const std::vector<int>& dips, double mean, double& sum, int& count)
+inline void sumDipsBelow(const double* d, std::span<const int> dips, double mean, double& sum, int& count)
 {
     assert(!(sum == 0.0 && std::signbit(sum)));
     std::size_t k = 0;
@@ -104,7 +128,7 @@ inline void sumDipsBelow(const double* d, const std::vector<int>& dips, double m
 
 // Whether fewer than tooMany of the listed dips inside from..to have a v = sample + 1e-8 below
 // level. The count stops once it reaches tooMany.
-inline bool fewDipsBelow(const double* d, const std::vector<int>& dips, int from, int to, double level,
+inline bool fewDipsBelow(const double* d, std::span<const int> dips, int from, int to, double level,
                          float tooMany)
 {
     int rare = 0;

@@ -52,6 +52,61 @@ inline void forEachStrictExtremum(const double* d, int from, int to, Take take)
 #endif
 }
 
+// The first scan of from..to whose sample lies below both neighbours, or to + 1 when none does;
+// every scan of from..to must have both neighbours in d. A walk over noise would branch on each
+// scan, but most walks end within a few scans: four are asked at once, which costs about what the
+// scan by scan tests do.
+inline constexpr int kStrictMinBlock = 4;
+
+inline int firstStrictMin(const double* d, int from, int to)
+{
+    int i = from;
+#if defined(__SSE2__)
+    for (; i + kStrictMinBlock - 1 <= to; i += kStrictMinBlock) {
+        unsigned bits = 0;
+        for (int k = 0; k < kStrictMinBlock; k += 2) {
+            const __m128d x = _mm_loadu_pd(d + i + k);
+            bits |= static_cast<unsigned>(
+                        _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x, _mm_loadu_pd(d + i + k - 1)),
+                                                   _mm_cmplt_pd(x, _mm_loadu_pd(d + i + k + 1)))))
+                    << k;
+        }
+        if (bits != 0)
+            return i + __builtin_ctz(bits);
+    }
+#endif
+    for (; i <= to; ++i)
+        if (d[i] < d[i - 1] && d[i] < d[i + 1])
+            return i;
+    return to + 1;
+}
+
+// The last scan of from..to whose sample lies below both neighbours, or from - 1 when none does;
+// every scan of from..to must have both neighbours in d.
+inline int lastStrictMin(const double* d, int from, int to)
+{
+    int i = to;
+#if defined(__SSE2__)
+    for (; i - kStrictMinBlock + 1 >= from; i -= kStrictMinBlock) {
+        const int base = i - kStrictMinBlock + 1;
+        unsigned bits = 0;
+        for (int k = 0; k < kStrictMinBlock; k += 2) {
+            const __m128d x = _mm_loadu_pd(d + base + k);
+            bits |= static_cast<unsigned>(
+                        _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(x, _mm_loadu_pd(d + base + k - 1)),
+                                                   _mm_cmplt_pd(x, _mm_loadu_pd(d + base + k + 1)))))
+                    << k;
+        }
+        if (bits != 0)
+            return base + 31 - __builtin_clz(bits);
+    }
+#endif
+    for (; i >= from; --i)
+        if (d[i] < d[i - 1] && d[i] < d[i + 1])
+            return i;
+    return from - 1;
+}
+
 template <class Take>
 inline void forEachStrictMax(const double* d, int from, int to, Take take)
 {

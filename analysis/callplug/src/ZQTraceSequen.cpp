@@ -3,6 +3,7 @@
 #include <callplug/ZQTraceSequen.h>
 
 #include "DipLift.h"
+#include "LocalExtrema.h"
 
 #include <callkernel/TraceCleanup.h>
 #include <math/SeqBaseline.h>
@@ -147,19 +148,33 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
         return -1.0;
     s = std::clamp(i, S, E);
     // A walk stops at the range's ends whatever they hold, so only scans strictly inside it are
-    // tested, and those have both neighbours inside the samples.
+    // tested, and those have both neighbours inside the samples. Where the noise puts minima the
+    // walks are searched four scans at a time.
     const ZQdbAry& x = m_samples;
+    const double* v = x.getDataAddress(0);
+#ifndef NDEBUG
     auto innerMinimum = [&](int k) { return x[k] < x[k - 1] && x[k] < x[k + 1]; };
-    while (s != S && s != E && !innerMinimum(s))
-        s += d;
+    int sCheck = s;
+    while (sCheck != S && sCheck != E && !innerMinimum(sCheck))
+        sCheck += d;
+#endif
+    if (d == 1)
+        s = s == S ? S : detail::firstStrictMin(v, s, E - 1);
+    else
+        s = s == E ? E : detail::lastStrictMin(v, S + 1, s);
+    assert(s == sCheck);
     if (s <= S || s >= E)
         return -1.0;
-    e = s + d;
+    e = d == 1 ? detail::firstStrictMin(v, s + 1, E - 1) : detail::lastStrictMin(v, S + 1, s - 1);
+#ifndef NDEBUG
+    int eCheck = s + d;
+    while (eCheck != S && eCheck != E && !innerMinimum(eCheck))
+        eCheck += d;
+    assert(e == eCheck);
+#endif
     double height = 0.0;
-    while (e != S && e != E && !innerMinimum(e)) {
-        height = std::max(height, x[e]);
-        e += d;
-    }
+    for (int k = s + d; k != e; k += d)
+        height = std::max(height, x[k]);
     if (height > 0 && e < s)
         std::swap(s, e);
     return height;

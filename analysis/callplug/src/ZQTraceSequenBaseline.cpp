@@ -244,8 +244,10 @@ void ZQTraceSequen::clipDeepMinima(int w)
     auto before = [&](int i) { return d[i > 0 ? i - 1 : 0]; };
     auto after = [&](int i) { return d[i < last ? i + 1 : last]; };
 #endif
-    // Each window lists its dips in its first pass for its two counts.
-    std::vector<int> dips;
+    // Each window lists its dips in its first pass for its two counts. No window is longer than
+    // the range, and every entry is written before it is read.
+    const std::size_t room = static_cast<std::size_t>(E - S) + 6;
+    const auto dipRoom = std::make_unique_for_overwrite<int[]>(room);
     int start = S;
     for (int j = 0; j < k; ++j) {
         const int end = j == k - 1 ? E : std::min(start + w, E);
@@ -255,7 +257,8 @@ void ZQTraceSequen::clipDeepMinima(int w)
         // array and its last are neither dips nor clear minima: the first adds nothing (low starts
         // at it), and the last can only lower low, after every other scan.
         const int from = std::max(start, 1), to = std::min(end, last - 1);
-        detail::sumClearMinima(d, from, to, sum1, n1, low, dips);
+        const std::span<const int> dips =
+            detail::sumClearMinima(d, from, to, sum1, n1, low, std::span<int>(dipRoom.get(), room));
         if (end > to && d[end] + 1e-7 < low)
             low = d[end];
 #ifndef NDEBUG
@@ -276,7 +279,7 @@ void ZQTraceSequen::clipDeepMinima(int w)
                     dipsCheck.push_back(i);
             }
             assert(std::memcmp(&sumCheck, &sum1, sizeof sum1) == 0 && nCheck == n1 &&
-                   std::memcmp(&lowCheck, &low, sizeof low) == 0 && dipsCheck == dips);
+                   std::memcmp(&lowCheck, &low, sizeof low) == 0 && std::ranges::equal(dipsCheck, dips));
         }
 #endif
         const int thisStart = start;

@@ -69,9 +69,9 @@ TEST(BaselineOps, BlockSteepestSearchAgreesWithThePlainOne)
     }
 }
 
-// The extrema walk compares sixteen scans at once: it must take the scans a walk one by one takes,
-// in order, for ranges that start and end anywhere in a block, with ties (a plateau is no
-// extremum), NaNs (never one, nor beside one) and infinities.
+// The extrema walk compares sixteen scans at once, the nearest-minimum searches four: they must
+// take the scans a walk one by one takes, in order, for ranges that start and end anywhere in a block,
+// with ties (a plateau is no extremum), NaNs (never one, nor beside one) and infinities.
 TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
 {
     const int n = 80;
@@ -98,6 +98,11 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
             }
             ASSERT_EQ(maxima, plainMax) << from << ".." << to;
             ASSERT_EQ(minima, plainMin) << from << ".." << to;
+            // The peak walks' searches for the nearest minimum either way.
+            ASSERT_EQ(callplug::detail::firstStrictMin(d, from, to),
+                      plainMin.empty() ? to + 1 : plainMin.front());
+            ASSERT_EQ(callplug::detail::lastStrictMin(d, from, to),
+                      plainMin.empty() ? from - 1 : plainMin.back());
         }
 }
 
@@ -124,6 +129,50 @@ TEST(BaselineOps, DipSumBelowTheMeanMatchesTheWalkInOrder)
         EXPECT_EQ(std::memcmp(&sum, &plainSum, sizeof sum), 0) << length;
         EXPECT_EQ(count, plainCount) << length;
     }
+}
+
+// The clipping's first pass lists a window's dips four scans at a time from a table of their
+// offsets: over every range of a noisy run with ties, near-ties inside the 1e-8 and 1e-7 margins
+// and a falling stretch that keeps moving the low, in room only just large enough and filled with
+// stale entries, it must give the dips, sum, count and low of the scan by scan walk.
+TEST(BaselineOps, ClearMinimaListingMatchesTheWalk)
+{
+    const int n = 70;
+    std::vector<double> v(n);
+    unsigned seed = 4242;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[static_cast<std::size_t>(i)] = static_cast<double>(seed >> 16 & 7) + (i >= 40 ? 50.0 - i : 0.0);
+    }
+    v[10] = v[9] - 5e-9;
+    v[11] = v[9];
+    v[25] = v[24] - 5e-8;
+    const double* d = v.data();
+    for (int from = 1; from < 12; ++from)
+        for (int to = from - 1; to <= n - 2; ++to) {
+            std::vector<int> room(static_cast<std::size_t>(std::max(to - from + 5, 0)), -7);
+            double sum = 0.0, low = d[from];
+            int count = 0;
+            const std::span<const int> dips =
+                callplug::detail::sumClearMinima(d, from, to, sum, count, low, room);
+            double plainSum = 0.0, plainLow = d[from];
+            int plainCount = 0;
+            std::vector<int> plainDips;
+            for (int i = from; i <= to; ++i) {
+                if (d[i] < d[i + 1] - 1e-7 && d[i] < d[i - 1] - 1e-7) {
+                    plainSum += d[i];
+                    ++plainCount;
+                }
+                if (d[i] + 1e-7 < plainLow)
+                    plainLow = d[i];
+                if (d[i] + 1e-8 < d[i - 1] && d[i] + 1e-8 < d[i + 1])
+                    plainDips.push_back(i);
+            }
+            ASSERT_TRUE(std::ranges::equal(dips, plainDips)) << from << ".." << to;
+            ASSERT_EQ(std::memcmp(&sum, &plainSum, sizeof sum), 0) << from << ".." << to;
+            ASSERT_EQ(count, plainCount) << from << ".." << to;
+            ASSERT_EQ(low, plainLow) << from << ".." << to;
+        }
 }
 
 // Two scars in one block of the candidate search: the second is found after the first is repaired,

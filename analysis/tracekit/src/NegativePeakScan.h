@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,34 +56,55 @@ inline double absoluteSum(const double* d, int n)
 
 // Adds to sum, in scan order, each sample of first..last below mean and below both neighbours, and
 // counts them; every scan of first..last has both neighbours in d. Such minima are a fifth of the
-// scans, so sixteen scans are compared at once and only the minima are then taken one by one.
+// scans and fall where the noise puts them, so a branch on each, or on the end of each block's
+// minima, is mispredicted often: eight scans are compared at once, their minima's scans are listed
+// without a branch (each four scans store four entries from a table of offsets and keep as many as
+// are minima), and the list is summed in one walk, in scan order.
 inline void sumLowMinima(const double* d, int first, int last, double mean, double& sum, int& count)
 {
     int i = first;
 #if defined(__SSE2__)
-    const __m128d m = _mm_set1_pd(mean);
-    auto minima = [&](__m128d x, __m128d before, __m128d after) {
-        return _mm_movemask_pd(
-            _mm_and_pd(_mm_cmplt_pd(x, m), _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after))));
-    };
-    // Sixteen scans a test: each block's walk over its minima ends on a mispredicted branch, and
-    // longer blocks end fewer.
-    for (; i + 15 <= last; i += 16) {
-        unsigned bits = 0;
-        for (int h = 0; h < 16; h += 8) {
+    if (last - first >= 7) {
+        struct Picks {
+            alignas(16) int offset[16][4];
+            int count[16];
+        };
+        static constexpr Picks picks = [] {
+            Picks t{};
+            for (int mask = 0; mask < 16; ++mask) {
+                int k = 0;
+                for (int bit = 0; bit < 4; ++bit)
+                    if (mask >> bit & 1)
+                        t.offset[mask][k++] = bit;
+                t.count[mask] = k;
+            }
+            return t;
+        }();
+        // Every entry is written before it is read; the last block stores four past its minima.
+        const auto list = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(last - first) + 5);
+        std::size_t n = 0;
+        const __m128d m = _mm_set1_pd(mean);
+        auto minima = [&](__m128d x, __m128d before, __m128d after) {
+            return _mm_movemask_pd(
+                _mm_and_pd(_mm_cmplt_pd(x, m), _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after))));
+        };
+        auto keep = [&](int at, int mask) {
+            const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(picks.offset[mask]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(list.get() + n),
+                             _mm_add_epi32(offsets, _mm_set1_epi32(at)));
+            n += static_cast<std::size_t>(picks.count[mask]);
+        };
+        for (; i + 7 <= last; i += 8) {
             // Each pair's neighbours before and after are the odd-offset pairs on either side of it.
-            const double* p = d + i + h;
+            const double* p = d + i;
             const __m128d o0 = _mm_loadu_pd(p - 1), o1 = _mm_loadu_pd(p + 1), o2 = _mm_loadu_pd(p + 3),
                           o3 = _mm_loadu_pd(p + 5), o4 = _mm_loadu_pd(p + 7);
-            bits |= static_cast<unsigned>(
-                        minima(_mm_loadu_pd(p), o0, o1) | minima(_mm_loadu_pd(p + 2), o1, o2) << 2 |
-                        minima(_mm_loadu_pd(p + 4), o2, o3) << 4 | minima(_mm_loadu_pd(p + 6), o3, o4) << 6)
-                    << h;
+            keep(i, minima(_mm_loadu_pd(p), o0, o1) | minima(_mm_loadu_pd(p + 2), o1, o2) << 2);
+            keep(i + 4, minima(_mm_loadu_pd(p + 4), o2, o3) | minima(_mm_loadu_pd(p + 6), o3, o4) << 2);
         }
-        for (unsigned b = bits; b != 0; b &= b - 1) {
-            sum += d[i + __builtin_ctz(b)];
-            ++count;
-        }
+        for (std::size_t k = 0; k < n; ++k)
+            sum += d[list[k]];
+        count += static_cast<int>(n);
     }
 #endif
     for (; i <= last; ++i) {
