@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace callplug {
 
 /// The runs findRunAndHeight finds when each search starts just after the run before. Such a
@@ -32,20 +36,17 @@ public:
     {
         bool found = false;
         if (at <= to) {
-            int s = at;
-            if (!(x[s] > 0))
-                s = crossGap(x, s, to);
-            found = x[s] > 0;
+            const int s = firstPositive(at);
+            found = s <= to;
             if (found) {
+                const int e = firstNotPositive(s + 1) - 1;
                 double m = 0.0;
-                const double* const last = x + to;
-                const double* p = x + s;
-                for (; p <= last && *p > 0; ++p)
-                    m = std::max(m, *p);
+                for (int i = s; i <= e; ++i)
+                    m = std::max(m, x[i]);
                 run.start = s;
-                run.end = static_cast<int>(p - x) - 1;
+                run.end = e;
                 height = m;
-                at = run.end + 1;
+                at = e + 1;
             } else {
                 at = to + 1;
             }
@@ -67,6 +68,47 @@ public:
     }
 
 private:
+    // Where a gap or a run ends falls where the noise puts it, so a test of each sample is
+    // mispredicted about once a run: eight samples are asked at once, and the first that ends the
+    // gap or the run is the first set bit (runs average six samples, so a longer block reads more
+    // than it saves). A NaN is not positive, as in the step-by-step test.
+#if defined(__SSE2__)
+    static unsigned positiveBits(const double* p)
+    {
+        const __m128d zero = _mm_setzero_pd();
+        unsigned bits = 0;
+        for (int k = 0; k < 8; k += 2)
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(p + k), zero))) << k;
+        return bits;
+    }
+#endif
+
+    /// The first scan of s..to with a positive sample, to + 1 when there is none.
+    int firstPositive(int s) const
+    {
+#if defined(__SSE2__)
+        for (; s + 7 <= to; s += 8)
+            if (const unsigned bits = positiveBits(x + s); bits != 0)
+                return s + __builtin_ctz(bits);
+#endif
+        while (s <= to && !(x[s] > 0))
+            ++s;
+        return s;
+    }
+
+    /// The first scan of s..to whose sample is not positive, to + 1 when there is none.
+    int firstNotPositive(int s) const
+    {
+#if defined(__SSE2__)
+        for (; s + 7 <= to; s += 8)
+            if (const unsigned bits = ~positiveBits(x + s) & 0xffU; bits != 0)
+                return s + __builtin_ctz(bits);
+#endif
+        while (s <= to && x[s] > 0)
+            ++s;
+        return s;
+    }
+
     const double* x;
     int from, to, at;
 #ifndef NDEBUG
