@@ -39,13 +39,9 @@ public:
             const int s = firstPositive(at);
             found = s <= to;
             if (found) {
-                const int e = firstNotPositive(s + 1) - 1;
-                double m = 0.0;
-                for (int i = s; i <= e; ++i)
-                    m = std::max(m, x[i]);
+                const int e = runEnd(s, height);
                 run.start = s;
                 run.end = e;
-                height = m;
                 at = e + 1;
             } else {
                 at = to + 1;
@@ -96,17 +92,45 @@ private:
         return s;
     }
 
-    /// The first scan of s..to whose sample is not positive, to + 1 when there is none.
-    int firstNotPositive(int s) const
+    /// The last scan of the run that starts at s, and its highest sample. The samples of a block
+    /// are taken into the maximum as they are tested, those after the run's end masked to +0
+    /// (every sample of a run is positive, so +0 never wins and the order does not matter), so the
+    /// run's length decides no second loop either.
+    int runEnd(int s, double& height) const
     {
+        int i = s + 1;
+        double m = x[s];
 #if defined(__SSE2__)
-        for (; s + 7 <= to; s += 8)
-            if (const unsigned bits = ~positiveBits(x + s) & 0xffU; bits != 0)
-                return s + __builtin_ctz(bits);
+        const __m128d zero = _mm_setzero_pd();
+        __m128d top = _mm_set1_pd(m);
+        for (; i + 7 <= to; i += 8) {
+            __m128d v[4];
+            unsigned bits = 0;
+            for (int k = 0; k < 4; ++k) {
+                v[k] = _mm_loadu_pd(x + i + 2 * k);
+                bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(v[k], zero))) << (2 * k);
+            }
+            const unsigned ends = ~bits & 0xffU;
+            if (ends == 0) {
+                for (int k = 0; k < 4; ++k)
+                    top = _mm_max_pd(top, v[k]);
+                continue;
+            }
+            const int b = __builtin_ctz(ends);
+            const __m128d inRun = _mm_set1_pd(static_cast<double>(b));
+            for (int k = 0; k < 4; ++k) {
+                const __m128d lane = _mm_set_pd(2.0 * k + 1, 2.0 * k);
+                top = _mm_max_pd(top, _mm_and_pd(_mm_cmplt_pd(lane, inRun), v[k]));
+            }
+            height = std::max(_mm_cvtsd_f64(top), _mm_cvtsd_f64(_mm_unpackhi_pd(top, top)));
+            return i + b - 1;
+        }
+        m = std::max(_mm_cvtsd_f64(top), _mm_cvtsd_f64(_mm_unpackhi_pd(top, top)));
 #endif
-        while (s <= to && x[s] > 0)
-            ++s;
-        return s;
+        for (; i <= to && x[i] > 0; ++i)
+            m = std::max(m, x[i]);
+        height = m;
+        return i - 1;
     }
 
     const double* x;
