@@ -1,0 +1,91 @@
+// RunWalkTest.cpp -- the walk over a channel's runs of positive samples against a plain reading of
+// the samples, with runs and gaps ending at every place of a block and at the range's ends.
+#include "../src/RunWalk.h"
+
+#include <tracekit/ZQTrace.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Run = std::tuple<int, int, double>;
+
+// Each run of lo..hi (held inside the samples) with its highest sample, read one sample at a time.
+std::vector<Run> plainRuns(const std::vector<double>& v, int lo, int hi)
+{
+    std::vector<Run> runs;
+    const int from = std::max(lo, 0), to = std::min(hi, static_cast<int>(v.size()) - 1);
+    for (int i = from; i <= to; ++i) {
+        if (!(v[static_cast<std::size_t>(i)] > 0))
+            continue;
+        const int start = i;
+        double top = 0.0;
+        for (; i <= to && v[static_cast<std::size_t>(i)] > 0; ++i)
+            top = std::max(top, v[static_cast<std::size_t>(i)]);
+        runs.emplace_back(start, i - 1, top);
+    }
+    return runs;
+}
+
+std::vector<Run> walkedRuns(const std::vector<double>& v, int lo, int hi)
+{
+    tracekit::ZQTrace t(static_cast<int>(v.size()));
+    for (int i = 0; i < static_cast<int>(v.size()); ++i)
+        t[i] = v[static_cast<std::size_t>(i)];
+    std::vector<Run> runs;
+    callplug::RunWalk walk(t, lo, hi);
+    callplug::ChannelRun r;
+    double h = 0.0;
+    while (walk.next(r, h))
+        runs.emplace_back(r.start, r.end, h);
+    return runs;
+}
+
+TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> v;
+        int lo, hi;
+    };
+    std::vector<double> oneEach(21, 0.0); // one-sample runs at every other scan
+    for (std::size_t i = 1; i < oneEach.size(); i += 2)
+        oneEach[i] = static_cast<double>(i);
+    const std::vector<Case> cases = {
+        {{0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 2, 1}, 0, 11}, // a run across a block's end, to the range's end
+        {{0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 5}, 0, 17}, // each run first of a block
+        {{1, 2, nan, 3, -0.0, 4, 0, 0, 0, nan, 0, 6, 6}, 0, 12}, // NaN ends a run and is no run
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 7, 6, 5, 4, 3, 2, 1}, -3, 40}, // one run, range beyond the samples
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 7}, 3, 8}, // a range starting inside a run
+        {{0, -1, 0, -2, 0, 0, 0, 0, 0, -3}, 0, 9}, // no run
+        {{5, 0, 0}, 2, 1}, // an empty range
+        {oneEach, 0, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(walkedRuns(c.v, c.lo, c.hi), plainRuns(c.v, c.lo, c.hi))
+            << "range " << c.lo << ".." << c.hi;
+
+    // Runs and gaps of every length up to two blocks, so that each end falls at each place of a block.
+    std::vector<double> mixed;
+    std::uint32_t state = 12345;
+    for (int len = 1; len <= 17; ++len)
+        for (int gap = 1; gap <= 17; gap += 4) {
+            for (int k = 0; k < len; ++k) {
+                state = state * 1664525U + 1013904223U;
+                mixed.push_back(1.0 + static_cast<double>(state >> 20));
+            }
+            mixed.insert(mixed.end(), static_cast<std::size_t>(gap), 0.0);
+        }
+    const int n = static_cast<int>(mixed.size());
+    for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{5, n - 9}, std::pair{13, 13 + 7}})
+        EXPECT_EQ(walkedRuns(mixed, lo, hi), plainRuns(mixed, lo, hi)) << "range " << lo << ".." << hi;
+}
+
+} // namespace
