@@ -4,6 +4,10 @@
 
 #include <tracekit/ZQTrace.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,25 +45,51 @@ inline void checkChannelRun(const double* x, int scan, int lo, int hi, bool foun
 }
 #endif
 
+/// Bit j set when p[j] is positive (a NaN is not), for j below 8, from whole-register compares
+/// gathered into one mask without a branch.
+inline unsigned positiveMask8(const double* p)
+{
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    auto pair = [&](int j) {
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(p + j), zero))) << j;
+    };
+    return pair(0) | pair(2) | pair(4) | pair(6);
+#else
+    unsigned bits = 0;
+    for (int j = 0; j < 8; ++j)
+        bits |= static_cast<unsigned>(p[j] > 0) << j;
+    return bits;
+#endif
+}
+
 /// The first scan from s to hi whose sample is positive, or hi when none before it is. The gaps
-/// between a channel's bands are long: they are crossed eight samples a test, which stops at the
-/// same first positive sample. The tests read through a pointer and without branches, so that they
-/// become whole-register compares.
+/// between a channel's bands are long: they are crossed eight samples a test, and the first positive
+/// sample of the block that holds one is taken from the mask's first set bit, not sought again
+/// sample by sample (where the gap ends is noise, so such a walk mispredicts its exit).
 inline int crossGap(const double* x, int s, int hi)
 {
     const double* p = x + s;
-    for (const double* last = x + hi; last - p > 7; p += 8) {
-        // A NaN fails the test as a positive sample does: the steps after it then decide.
-        bool gap = true;
-        for (int j = 0; j < 8; ++j)
-            gap &= p[j] <= 0;
-        if (!gap)
-            break;
-    }
+    for (const double* last = x + hi; last - p > 7; p += 8)
+        if (const unsigned bits = positiveMask8(p); bits != 0)
+            return static_cast<int>(p - x) + __builtin_ctz(bits);
     s = static_cast<int>(p - x);
     while (s < hi && !(x[s] > 0))
         ++s;
     return s;
+}
+
+/// The last scan of the run of positive samples that holds e, no further than hi: runs end where
+/// the noise puts them, so eight samples are asked at once and the first that is not positive ends
+/// the run.
+inline int runEnd(const double* x, int e, int hi)
+{
+    for (; hi - e >= 8; e += 8)
+        if (const unsigned stop = ~positiveMask8(x + e + 1) & 0xffu; stop != 0)
+            return e + __builtin_ctz(stop);
+    while (e < hi && x[e + 1] > 0)
+        ++e;
+    return e;
 }
 
 /// The run of positive samples of t that holds scan, or the first one after it, clipped to lo..hi
@@ -87,11 +117,8 @@ inline bool findChannelRun(const tracekit::ZQTrace& t, int scan, int lo, int hi,
     const int found = s;
     while (s > lo && x[s - 1] > 0)
         --s;
-    int e = found;
-    while (e < hi && x[e + 1] > 0)
-        ++e;
     run.start = s;
-    run.end = e;
+    run.end = runEnd(x, found, hi);
 #ifndef NDEBUG
     checkChannelRun(x, scan, lo, hi, true, run);
 #endif

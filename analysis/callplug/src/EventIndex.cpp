@@ -9,7 +9,42 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace callplug {
+
+namespace {
+
+// Scans j0..j1 of the word at p (all with both neighbours in the samples): bit j set for each
+// positive strict maximum, each sample copied to q. Where maxima fall is noise, so a test of each
+// scan was mispredicted about every other scan: the tests are made without branches, two scans a
+// compare where the machine has them.
+std::uint64_t markWord(const double* p, double* q, int j0, int j1)
+{
+    std::uint64_t w = 0;
+    int j = j0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; j + 1 <= j1; j += 2) {
+        const __m128d v = _mm_loadu_pd(p + j);
+        _mm_storeu_pd(q + j, v);
+        const __m128d peak = _mm_and_pd(
+            _mm_and_pd(_mm_cmpgt_pd(v, _mm_loadu_pd(p + j - 1)), _mm_cmpgt_pd(v, _mm_loadu_pd(p + j + 1))),
+            _mm_cmpgt_pd(v, zero));
+        w |= static_cast<std::uint64_t>(_mm_movemask_pd(peak)) << j;
+    }
+#endif
+    for (; j <= j1; ++j) {
+        const double v = p[j];
+        q[j] = v;
+        w |= static_cast<std::uint64_t>((v > p[j - 1]) & (v > p[j + 1]) & (v > 0)) << j;
+    }
+    return w;
+}
+
+} // namespace
 
 EventIndex::EventIndex(const ZQCapSequen& w) : well(w)
 {
@@ -84,14 +119,7 @@ void EventIndex::mark(int c, int lo, int hi)
         const int k = (i - S0) / 64, j0 = (i - S0) % 64, j1 = std::min(63, j0 + (last - i));
         const double* p = x + S0 + k * 64;
         double* q = y + k * 64;
-        // Most scans fail the first test: the tests stop there, and a word is written once.
-        std::uint64_t w = 0;
-        for (int j = j0; j <= j1; ++j) {
-            const double v = p[j];
-            q[j] = v;
-            if (v > p[j - 1] && v > p[j + 1] && v > 0)
-                w |= std::uint64_t{1} << j;
-        }
+        const std::uint64_t w = markWord(p, q, j0, j1);
         const std::uint64_t m =
             (j1 == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (j1 + 1)) - 1) & (~std::uint64_t{0} << j0);
         b[k] = (b[k] & ~m) | w;

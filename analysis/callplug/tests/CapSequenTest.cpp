@@ -136,6 +136,29 @@ TEST(ZQCapSequen, ChannelEventAfterALongGap)
     }
 }
 
+// Run ends are sought several samples a test too: a run of any length ends on the sample before
+// the first one not positive (zero, negative, NaN), or on hi when it reaches it.
+TEST(ZQCapSequen, ChannelEventRunEnds)
+{
+    constexpr int n = 40;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double stopper : {0.0, -1.0, nan})
+        for (int length = 1; length <= 20; ++length)
+            for (int hi : {n - 1, 3 + length - 1, 3 + length / 2}) {
+                std::vector<double> c0(n, 1.0);
+                c0[2] = stopper;
+                c0[static_cast<std::size_t>(3 + length)] = stopper;
+                double* data[] = {c0.data()};
+                ZQCapSequen well(1, n, data, 1.0);
+                ZQBandEvent e;
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " hi " << hi << " stopper " << stopper);
+                ASSERT_TRUE(well.findChannelEvent(3, well.getTrace(0), 0, 0, hi, e));
+                EXPECT_EQ(e.getStartScan(), 3);
+                EXPECT_EQ(e.getEndScan(), std::min(3 + length - 1, hi));
+            }
+}
+
 TEST(ZQTraceSequen, DipsResidualsAndShifts)
 {
     Seq flat(std::vector<double>(8, 3.0));
