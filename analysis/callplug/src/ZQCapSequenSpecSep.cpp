@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "DyeRatios.h"
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 
 #include <callkernel/TraceCleanup.h>
@@ -314,11 +315,18 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         maxima.clear();
         // from is past the signal start by half of at least 100 scans, so every scan but the
         // array's last has both neighbours inside it.
-        const double* x = t;
+        // Where the noise puts a maximum is not predictable: a block of scans is asked at once.
         const int inner = std::min(E, numScans - 2);
-        for (int i = from; i <= inner; ++i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1])
-                maxima.push_back(i);
+        detail::forEachStrictMax(t, from, inner, [&maxima](int i) { maxima.push_back(i); });
+#ifndef NDEBUG
+        {
+            std::size_t at = 0;
+            for (int i = from; i <= inner; ++i)
+                if (t[i] > t[i - 1] && t[i] > t[i + 1])
+                    assert(at < maxima.size() && maxima[at++] == i);
+            assert(at == maxima.size());
+        }
+#endif
         for (int i = inner + 1; i <= E; ++i)
             if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, numScans - 1)])
                 maxima.push_back(i);
@@ -334,11 +342,13 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         const double high = 1.3000001 * (sum1 / n1);
         double sum2 = 0.0;
         int n2 = 0;
-        for (const int i : maxima)
-            if (t[i] > high) {
-                sum2 += t[i];
-                ++n2;
-            }
+        // A select instead of a branch on the noise; adding +0 leaves a sum that is never -0 as it
+        // was, so the sum holds to the bit.
+        for (const int i : maxima) {
+            const bool tall = t[i] > high;
+            sum2 += tall ? t[i] : 0.0;
+            n2 += tall ? 1 : 0;
+        }
         if (n2 == 0)
             return -1.0;
         thr[c] = (sum2 / n2) * (k == 0 ? 0.200000001 : 0.500000001);
