@@ -3,6 +3,7 @@
 #include <callplug/ZQCapSequen.h>
 
 #include "DyeRatios.h"
+#include "LocalExtrema.h"
 #include "ScanCount.h"
 
 #include <callkernel/TraceCleanup.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -111,40 +113,91 @@ ScanBlock blockOf(ZQCapSequen& well)
             well.getSampleRate()};
 }
 
-// Scans first..last of a copy of trace t narrowed to the signal range from..to and L1-normalised,
-// written to out; answers the normalisation's scale (1 where it divides by nothing). Narrowing
-// clears the scans between the old and the new range ends; a cleared scan adds +0 to the L1 sum,
-// which leaves a sum that starts at +0 as it is, so the sum skips them and reads the trace itself.
-double narrowedNormalizedCopy(const ZQTraceSequen& t, int from, int to, int first, int last, double* out)
+// The stretches of trace t that narrowing its signal range to from..to clears, in scan order (a
+// stretch is empty when a > b). A cleared scan adds +0 to the L1 sum, which leaves a sum that starts
+// at +0 as it is, so the sum skips them and reads the trace itself.
+struct Narrowing {
+    int a1 = 0, b1 = -1, a2 = 0, b2 = -1, size = 0;
+
+    // Calls add(a, b) for each stretch of scans the sum reads, in scan order.
+    template <class Add>
+    void forKept(Add add) const
+    {
+        int next = 0;
+        if (a1 <= b1) {
+            add(next, a1 - 1);
+            next = b1 + 1;
+        }
+        if (a2 <= b2) {
+            add(next, a2 - 1);
+            next = b2 + 1;
+        }
+        add(next, size - 1);
+    }
+
+    bool operator==(const Narrowing&) const = default;
+};
+
+Narrowing narrowing(const ZQTraceSequen& t, int from, int to)
+{
+    Narrowing k;
+    k.size = t.getNumData();
+    const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
+    if (s0 > 0 && s0 < from) {
+        k.a1 = std::max(s0, 0);
+        k.b1 = std::min(from - 1, k.size - 1);
+    }
+    if (e0 < k.size && e0 > to) {
+        k.a2 = std::max(to + 1, 0);
+        k.b2 = std::min(e0, k.size - 1);
+    }
+    return k;
+}
+
+// The L1 sums of the narrowed copies of the well's channels, each in scan order. Each sum waits on
+// its previous addition; four dyes narrowed alike are summed side by side so that they wait on one
+// another's no longer.
+std::vector<double> narrowedL1Sums(const ZQCapSequen& well, std::span<const Narrowing> kept)
+{
+    const std::size_t n = kept.size();
+    std::vector<double> sums(n, 0.0);
+    if (n == 4 && kept[1] == kept[0] && kept[2] == kept[0] && kept[3] == kept[0]) {
+        const double* x0 = well.getTrace(0).getSamples().getDataAddress(0);
+        const double* x1 = well.getTrace(1).getSamples().getDataAddress(0);
+        const double* x2 = well.getTrace(2).getSamples().getDataAddress(0);
+        const double* x3 = well.getTrace(3).getSamples().getDataAddress(0);
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        kept[0].forKept([&](int a, int b) {
+            for (int i = a; i <= b; ++i) {
+                s0 += std::fabs(x0[i]);
+                s1 += std::fabs(x1[i]);
+                s2 += std::fabs(x2[i]);
+                s3 += std::fabs(x3[i]);
+            }
+        });
+        sums = {s0, s1, s2, s3};
+        return sums;
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+        const double* x = well.getTrace(static_cast<int>(c)).getSamples().getDataAddress(0);
+        double sum = 0.0;
+        kept[c].forKept([&](int a, int b) {
+            for (int i = a; i <= b; ++i)
+                sum += std::fabs(x[i]);
+        });
+        sums[c] = sum;
+    }
+    return sums;
+}
+
+// Scans first..last of a copy of trace t narrowed (as k says) to the signal range from..to and
+// L1-normalised by its sum, written to out; answers the normalisation's scale (1 where it divides
+// by nothing).
+double narrowedNormalizedCopy(const ZQTraceSequen& t, const Narrowing& k, int from, int to, int first,
+                              int last, double sum, double* out)
 {
     const double* x = t.getSamples().getDataAddress(0);
-    const int size = t.getNumData();
-    const int s0 = t.getSignalStartPnt(), e0 = t.getSignalEndPnt();
-    // The cleared stretches, in scan order (empty when a > b).
-    int a1 = 0, b1 = -1, a2 = 0, b2 = -1;
-    if (s0 > 0 && s0 < from) {
-        a1 = std::max(s0, 0);
-        b1 = std::min(from - 1, size - 1);
-    }
-    if (e0 < size && e0 > to) {
-        a2 = std::max(to + 1, 0);
-        b2 = std::min(e0, size - 1);
-    }
-    double sum = 0.0;
-    auto add = [&](int a, int b) {
-        for (int i = a; i <= b; ++i)
-            sum += std::fabs(x[i]);
-    };
-    int next = 0;
-    if (a1 <= b1) {
-        add(next, a1 - 1);
-        next = b1 + 1;
-    }
-    if (a2 <= b2) {
-        add(next, a2 - 1);
-        next = b2 + 1;
-    }
-    add(next, size - 1);
+    const int a1 = k.a1, b1 = k.b1, a2 = k.a2, b2 = k.b2;
     const int m = last - first + 1;
     std::copy(x + first, x + last + 1, out);
     auto clear = [&](int a, int b) {
@@ -214,9 +267,13 @@ bool ZQCapSequen::measureSSM(ZQdbMatrix& M, int from, int to, double p1, double 
     const auto storage = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n) * m);
     std::vector<double*> cols(static_cast<std::size_t>(n));
     std::vector<double> norms(static_cast<std::size_t>(n));
+    std::vector<Narrowing> kept(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+        kept[c] = narrowing(getTrace(c), from, to);
+    const std::vector<double> sums = narrowedL1Sums(*this, kept);
     for (int c = 0; c < n; ++c) {
         cols[c] = storage.get() + static_cast<std::size_t>(c) * m;
-        norms[c] = narrowedNormalizedCopy(getTrace(c), from, to, first, last, cols[c]);
+        norms[c] = narrowedNormalizedCopy(getTrace(c), kept[c], from, to, first, last, sums[c], cols[c]);
     }
     ZQCapSequen W(n, m, cols.data(), m_sampleRate);
     for (int c = 0; c < n; ++c)
@@ -314,11 +371,18 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         maxima.clear();
         // from is past the signal start by half of at least 100 scans, so every scan but the
         // array's last has both neighbours inside it.
-        const double* x = t;
+        // Where the noise puts a maximum is not predictable: a block of scans is asked at once.
         const int inner = std::min(E, numScans - 2);
-        for (int i = from; i <= inner; ++i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1])
-                maxima.push_back(i);
+        detail::forEachStrictMax(t, from, inner, [&maxima](int i) { maxima.push_back(i); });
+#ifndef NDEBUG
+        {
+            std::size_t at = 0;
+            for (int i = from; i <= inner; ++i)
+                if (t[i] > t[i - 1] && t[i] > t[i + 1])
+                    assert(at < maxima.size() && maxima[at++] == i);
+            assert(at == maxima.size());
+        }
+#endif
         for (int i = inner + 1; i <= E; ++i)
             if (t[i] > t[std::max(i - 1, 0)] && t[i] > t[std::min(i + 1, numScans - 1)])
                 maxima.push_back(i);
@@ -334,11 +398,13 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         const double high = 1.3000001 * (sum1 / n1);
         double sum2 = 0.0;
         int n2 = 0;
-        for (const int i : maxima)
-            if (t[i] > high) {
-                sum2 += t[i];
-                ++n2;
-            }
+        // A select instead of a branch on the noise; adding +0 leaves a sum that is never -0 as it
+        // was, so the sum holds to the bit.
+        for (const int i : maxima) {
+            const bool tall = t[i] > high;
+            sum2 += tall ? t[i] : 0.0;
+            n2 += tall ? 1 : 0;
+        }
         if (n2 == 0)
             return -1.0;
         thr[c] = (sum2 / n2) * (k == 0 ? 0.200000001 : 0.500000001);

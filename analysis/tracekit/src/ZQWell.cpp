@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <utility>
@@ -196,8 +197,45 @@ void ZQWell::deSinglePntDip()
 
 void ZQWell::normalizeL1(double* norms)
 {
-    for (int c = 0; c < m_numChnls; ++c)
-        norms[c] = m_traces[c]->normalizeL1();
+    const int n = m_numChnls == 4 ? m_traces[0]->getNumData() : 0;
+    bool four = n > 0;
+    for (int c = 1; c < 4 && four; ++c)
+        four = m_traces[c]->getNumData() == n;
+    if (!four) {
+        for (int c = 0; c < m_numChnls; ++c)
+            norms[c] = m_traces[c]->normalizeL1();
+        return;
+    }
+    // Each channel's sum of magnitudes waits on its previous addition; the four dyes' sums, each
+    // still in scan order, are taken side by side so that they wait on one another's no longer.
+    const double* x0 = m_traces[0]->m_samples.getDataAddress(0);
+    const double* x1 = m_traces[1]->m_samples.getDataAddress(0);
+    const double* x2 = m_traces[2]->m_samples.getDataAddress(0);
+    const double* x3 = m_traces[3]->m_samples.getDataAddress(0);
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < n; ++i) {
+        sums[0] += std::fabs(x0[i]);
+        sums[1] += std::fabs(x1[i]);
+        sums[2] += std::fabs(x2[i]);
+        sums[3] += std::fabs(x3[i]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        ZQTrace& t = *m_traces[c];
+#ifndef NDEBUG
+        const double alone = t.m_samples.norm1();
+        assert(std::memcmp(&alone, &sums[c], sizeof alone) == 0);
+#endif
+        // The trace's own normalisation from here on (ZQTrace::normalizeL1), given its sum.
+        const double scale = sums[c] / (t.m_signalEndPnt - t.m_signalStartPnt + 1) * 0.001;
+        if (scale == 0.0) {
+            norms[c] = 1.0;
+            continue;
+        }
+        for (int i = 0; i <= t.m_signalEndPnt; ++i)
+            t.m_samples[i] /= scale;
+        t.m_noiseLevel /= scale;
+        norms[c] = scale;
+    }
 }
 
 double ZQWell::minIntensity(int i) const

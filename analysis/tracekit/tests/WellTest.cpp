@@ -210,6 +210,41 @@ TEST(ZQWell, L1OrderIsTheScanByScanMeansOrder)
     EXPECT_EQ(w.trace(2), backward);
 }
 
+// The well's L1 normalisation is each trace's own, to the bit: four dyes (their sums taken side by
+// side) and three, with a silent channel left unscaled, a signal range inside the array (every scan
+// counted, only those up to its end divided) and the noise levels scaled alike.
+TEST(ZQWell, NormalizeL1IsEachTracesOwn)
+{
+    const int n = 37;
+    for (int k : {4, 3}) {
+        Well w(k, n);
+        std::uint32_t r = 7u;
+        for (int c = 0; c < k; ++c)
+            for (int i = 0; i < n; ++i) {
+                r = r * 1664525u + 1013904223u;
+                w.setValue(c, i, c == 1 ? 0.0 : (static_cast<double>(r >> 8) - 8.0e6) * 1.0e-3 * (c + 1));
+            }
+        w.setSignalStartPnt(3);
+        w.setSignalEndPnt(n - 5);
+        for (int c = 0; c < k; ++c)
+            w.traceRef(c).setNoiseLevel(0.5 + c);
+        Well alone(w);
+        std::vector<double> norms(static_cast<std::size_t>(k));
+        w.normalizeL1(norms.data());
+        for (int c = 0; c < k; ++c) {
+            const double own = alone.traceRef(c).normalizeL1();
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(norms[c]), std::bit_cast<std::uint64_t>(own))
+                << k << " " << c;
+            EXPECT_EQ(w.trace(c)->getNoiseLevel(), alone.trace(c)->getNoiseLevel()) << k << " " << c;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>((*w.trace(c))[i]),
+                          std::bit_cast<std::uint64_t>((*alone.trace(c))[i]))
+                    << k << " " << c << " " << i;
+        }
+        EXPECT_EQ(norms[1], 1.0);
+    }
+}
+
 TEST(ZQWell, FindMoreReliableEndCutsAFadedTail)
 {
     Well w(2, 1501);
