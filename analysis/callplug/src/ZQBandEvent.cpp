@@ -1,6 +1,8 @@
 // ZQBandEvent.cpp -- band events: samples, peaks and dips, shape measures, fits and the edits that split them.
 #include <callplug/ZQBandEvent.h>
 
+#include "FirstMaximum.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -108,7 +110,11 @@ int ZQBandEvent::getSummitLocatn() const
 {
     if (samples.empty())
         return startScan;
-    return startScan + static_cast<int>(std::max_element(samples.begin(), samples.end()) - samples.begin());
+    const std::size_t i = detail::firstMaximumIndex(samples.data(), samples.size());
+#ifndef NDEBUG
+    detail::checkFirstMaximum(samples.data(), samples.size(), i);
+#endif
+    return startScan + static_cast<int>(i);
 }
 
 bool ZQBandEvent::isPeak(int i) const
