@@ -3,6 +3,7 @@
 
 #include <math/LegPol.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -89,6 +90,93 @@ int nearestOfFour(const double* xa, double x)
 }
 #endif
 
+// Where a resampled sample lies in its stretch: the first of its four points and the nearest.
+struct GapPoint {
+    int first = 0;
+    int nearest = 1;
+    bool atEnd = false;
+    double xa[4]{};
+};
+
+GapPoint locate(double x, int p)
+{
+    GapPoint g;
+    // x > -1, so the first point at or above x is its truncation or the scan after it.
+    int f = static_cast<int>(x);
+    if (f < x)
+        ++f;
+    g.atEnd = f + 4 > p + 3;
+    if (g.atEnd)
+        f = p - 1;
+    g.first = f;
+    for (int j = 0; j < 4; ++j)
+        g.xa[j] = f - 2 + j;
+    // x lies between the middle two points (f - 1 < x <= f), or, where the stretch's end pulls
+    // the points back a scan, between the last two (f < x < f + 1). Rounding keeps the distances
+    // in the order of the points, so the nearest is one of those two, the first on a tie.
+    g.nearest = g.atEnd ? (std::fabs(x - g.xa[3]) < std::fabs(x - g.xa[2]) ? 3 : 2)
+                        : (std::fabs(x - g.xa[2]) < std::fabs(x - g.xa[1]) ? 2 : 1);
+    assert(g.nearest == nearestOfFour(g.xa, x));
+    return g;
+}
+
+double nevilleAt(const GapPoint& g, const double* ya, double x)
+{
+    switch (g.nearest) {
+    case 1:
+        return nevilleAt<1>(ya, g.xa, x);
+    case 2:
+        return nevilleAt<2>(ya, g.xa, x);
+    default:
+        return nevilleAt<3>(ya, g.xa, x);
+    }
+}
+
+#ifndef NDEBUG
+double nevilleGeneral(const GapPoint& g, const double* ya, double x)
+{
+    switch (g.nearest) {
+    case 1:
+        return neville<1, false>(ya, g.xa, x);
+    case 2:
+        return neville<2, false>(ya, g.xa, x);
+    default:
+        return neville<3, false>(ya, g.xa, x);
+    }
+}
+#endif
+
+// neville<K, true> for x >= 2 between the middle two points (K 1 or 2, f the first point at or
+// above x) up to its last level: head is ya[K] with the first two levels' corrections added, and
+// the last correction is scale * (last / -3), the division left to the caller. Every xa[i] - x is
+// exact, so each is t + (i - 2) for t = f - x, formed exactly from t; the two choices of K add
+// ya[K] and the same difference times xa[K] - x, and xa[2] - x is xa[1] - x + 1 exactly, so the
+// nearer point is selected by arithmetic instead of a branch that alternates with the stretch.
+void interiorLevels(const double* ya, int f, double x, double& head, double& scale, double& last)
+{
+    const double t = static_cast<double>(f) - x;
+    const double h0 = t - 2.0, h1 = t - 1.0, h2 = t;
+    // |x - xa[2]| < |x - xa[1]|: the second of the middle points is nearer, the first on a tie.
+    const int second = t < -h1 ? 1 : 0;
+    const double den10 = -(ya[1] - ya[0]);
+    const double den11 = -(ya[2] - ya[1]);
+    const double den12 = -(ya[3] - ya[2]);
+    const double d10 = h1 * den10;
+    const double c11 = h1 * den11;
+    const double d11 = h2 * den11;
+    const double c12 = h2 * den12;
+    const double den20 = (c11 - d10) * -0.5;
+    const double den21 = (c12 - d11) * -0.5;
+    const double d20 = h2 * den20;
+    const double c21 = h1 * den21;
+    double y = ya[1 + second];
+    y += (h1 + static_cast<double>(second)) * den11;
+    y += d20;
+    head = y;
+    scale = h0;
+    last = c21 - d20;
+}
+
 // The spacing passes fit at most this degree.
 constexpr int kStackDegree = 20;
 
@@ -105,35 +193,41 @@ void resampleGap(const double* src, int p, double* dst, int q)
     }
     // The last two samples before the gap, the gap and the first sample after it, at x = -2 .. p:
     // sample j of that stretch is src[j - 2] at x = j - 2.
-    for (int i = 0; i < q; ++i) {
-        const double x = static_cast<double>(i + 1) * (p + 1) / (q + 1) - 1;
-        // x > -1, so the first point at or above x is its truncation or the scan after it.
-        int f = static_cast<int>(x);
-        if (f < x)
-            ++f;
-        const bool atEnd = f + 4 > p + 3;
-        if (atEnd)
-            f = p - 1;
-        double xa[4];
-        for (int j = 0; j < 4; ++j)
-            xa[j] = f - 2 + j;
-        // x lies between the middle two points (f - 1 < x <= f), or, where the stretch's end pulls
-        // the points back a scan, between the last two (f < x < f + 1). Rounding keeps the distances
-        // in the order of the points, so the nearest is one of those two, the first on a tie.
-        const int k = atEnd ? (std::fabs(x - xa[3]) < std::fabs(x - xa[2]) ? 3 : 2)
-                            : (std::fabs(x - xa[2]) < std::fabs(x - xa[1]) ? 2 : 1);
-        const double* ya = src + f - 2;
-        assert(k == nearestOfFour(xa, x));
-        switch (k) {
-        case 1:
-            dst[i] = nevilleAt<1>(ya, xa, x);
-            break;
-        case 2:
-            dst[i] = nevilleAt<2>(ya, xa, x);
-            break;
-        default:
-            dst[i] = nevilleAt<3>(ya, xa, x);
+    // The two divisions of each sample, its position and the last Neville level's, were each the
+    // end of a long chain; over a block of samples each is taken in a loop of its own, where two
+    // samples share one packed division and no sample waits on another's.
+    constexpr int kBlock = 64;
+    double xs[kBlock], head[kBlock], scale[kBlock], last[kBlock];
+    for (int b = 0; b < q; b += kBlock) {
+        const int n = std::min(kBlock, q - b);
+        for (int j = 0; j < n; ++j)
+            xs[j] = static_cast<double>(b + j + 1) * (p + 1) / (q + 1) - 1;
+        for (int j = 0; j < n; ++j) {
+            const double x = xs[j];
+            // x > -1, so the first point at or above x is its truncation or the scan after it.
+            int f = static_cast<int>(x);
+            if (f < x)
+                ++f;
+            if (x >= 2.0 && f + 4 <= p + 3) {
+                interiorLevels(src + f - 2, f, x, head[j], scale[j], last[j]);
+            } else {
+                // head + (+0 * (0 / -3)) adds -0: head to the bit.
+                const GapPoint g = locate(x, p);
+                head[j] = nevilleAt(g, src + g.first - 2, x);
+                scale[j] = 0.0;
+                last[j] = 0.0;
+            }
         }
+        for (int j = 0; j < n; ++j)
+            dst[b + j] = head[j] + scale[j] * (last[j] / -3.0);
+#ifndef NDEBUG
+        for (int j = 0; j < n; ++j) {
+            const GapPoint g = locate(xs[j], p);
+            const double general = nevilleGeneral(g, src + g.first - 2, xs[j]);
+            if (std::memcmp(&dst[b + j], &general, sizeof general) != 0)
+                std::abort();
+        }
+#endif
     }
 }
 
