@@ -40,12 +40,13 @@ public:
         for (int s = nextPositive(x, from, to); s <= to; s = nextPositive(x, s, to)) {
             Run r;
             r.run.start = s;
-            double m = 0.0;
-            for (; s <= to && x[s] > 0; ++s)
-                m = std::max(m, x[s]);
-            r.run.end = s - 1;
-            r.height = m;
+            // Where a run ends is noise: a walk sample by sample mispredicts its exit once a run,
+            // so the end comes from a mask and the height from a block of eight with no exit test.
+            const int e = runEnd(x, s, to);
+            r.run.end = e;
+            r.height = e - s < 8 && to - s >= 7 ? leadingMax8(x + s, e - s + 1) : runMax(x, s, e);
             runs.push_back(r);
+            s = e + 1;
         }
     }
 
@@ -71,6 +72,35 @@ public:
     }
 
 private:
+    // The highest of the n first of the eight samples at p (n from 1 to 8, all positive): those past
+    // n count as zero, below every sample of the run, and the largest of positive numbers is the same
+    // whatever order they are compared in.
+    static double leadingMax8(const double* p, int n)
+    {
+#if defined(__SSE2__)
+        const __m128d count = _mm_set1_pd(static_cast<double>(n));
+        auto pair = [&](int j) {
+            const __m128d index = _mm_set_pd(static_cast<double>(j + 1), static_cast<double>(j));
+            return _mm_and_pd(_mm_loadu_pd(p + j), _mm_cmplt_pd(index, count));
+        };
+        const __m128d m = _mm_max_pd(_mm_max_pd(pair(0), pair(2)), _mm_max_pd(pair(4), pair(6)));
+        return std::max(_mm_cvtsd_f64(m), _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+#else
+        double m = 0.0;
+        for (int j = 0; j < n; ++j)
+            m = std::max(m, p[j]);
+        return m;
+#endif
+    }
+
+    static double runMax(const double* x, int s, int e)
+    {
+        double m = 0.0;
+        for (int i = s; i <= e; ++i)
+            m = std::max(m, x[i]);
+        return m;
+    }
+
     // The first scan from s to to whose sample is positive, to + 1 when none is.
     static int nextPositive(const double* x, int s, int to)
     {

@@ -4,7 +4,14 @@
 
 #include <callplug/ZQCapSequen.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -440,17 +447,80 @@ inline bool anyRowReachable(double r, double tp)
     return r < highestBound || tp < 0.5000001;
 }
 
+/// The rows' two bounds side by side, two rows a register, padded to an even count with a row no
+/// event passes.
+struct NoiseRowBounds {
+    static constexpr int kRows = 104;
+    alignas(16) double rBelow[kRows];
+    alignas(16) double oBelow[kRows];
+};
+
+inline const NoiseRowBounds& noiseRowBounds()
+{
+    static const NoiseRowBounds bounds = [] {
+        NoiseRowBounds b{};
+        for (int i = 0; i < NoiseRowBounds::kRows; ++i) {
+            const bool row = i < static_cast<int>(std::size(kNoiseRules));
+            b.rBelow[i] = row ? kNoiseRules[i].rBelow : -kNone;
+            b.oBelow[i] = row ? kNoiseRules[i].oBelow : -kNone;
+        }
+        return b;
+    }();
+    return bounds;
+}
+
+/// Bit j set when q passes the bounds of row first + j, for j below 8 (r < rBelow, o < oBelow; a NaN
+/// passes none). Whether an event passes a bound is data, not a pattern: asked row by row, the
+/// branches mispredict, so eight rows are asked at once without a branch.
+inline unsigned rowsInBounds8(const NoiseMeasures& q, int first)
+{
+    const NoiseRowBounds& b = noiseRowBounds();
+    unsigned bits = 0;
+#if defined(__SSE2__)
+    const __m128d r = _mm_set1_pd(q.r), o = _mm_set1_pd(q.o);
+    for (int j = 0; j < 8; j += 2) {
+        const __m128d in = _mm_and_pd(_mm_cmplt_pd(r, _mm_load_pd(b.rBelow + first + j)),
+                                      _mm_cmplt_pd(o, _mm_load_pd(b.oBelow + first + j)));
+        bits |= static_cast<unsigned>(_mm_movemask_pd(in)) << j;
+    }
+#else
+    for (int j = 0; j < 8; ++j)
+        bits |= static_cast<unsigned>(q.r < b.rBelow[first + j] && q.o < b.oBelow[first + j]) << j;
+#endif
+#ifndef NDEBUG
+    for (int j = 0; j < 8; ++j) {
+        const int i = first + j;
+        const bool in = i < static_cast<int>(std::size(kNoiseRules)) && q.r < kNoiseRules[i].rBelow &&
+                        q.o < kNoiseRules[i].oBelow;
+        if (in != (((bits >> j) & 1U) != 0)) {
+            std::fprintf(stderr, "noise row %d: its bounds' bit differs from the row's compares\n", i + 1);
+            std::abort();
+        }
+    }
+#endif
+    return bits;
+}
+
 /// The number (1-based) of the first rule that holds, 0 when none does. Past 1.9 intervals only
-/// rules 1 and 2 are tried.
+/// rules 1 and 2 are tried. The rows whose bounds the event passes are tried in their order, as
+/// the table reads.
 inline int firstRule(const NoiseMeasures& q)
 {
-    for (int i = 0; i < 103; ++i) {
-        if (i == 2 && q.o > 1.900001)
-            return 0;
-        const NoiseRule& rule = kNoiseRules[i];
-        if (q.r < rule.rBelow && q.o < rule.oBelow && rule.holds(q))
-            return i + 1;
+    // Most events lie that far from their neighbours: two rows are not worth a mask.
+    if (q.o > 1.900001) {
+        for (int i = 0; i < 2; ++i) {
+            const NoiseRule& rule = kNoiseRules[i];
+            if (q.r < rule.rBelow && q.o < rule.oBelow && rule.holds(q))
+                return i + 1;
+        }
+        return 0;
     }
+    for (int first = 0; first < NoiseRowBounds::kRows; first += 8)
+        for (unsigned m = rowsInBounds8(q, first); m != 0; m &= m - 1) {
+            const int i = first + __builtin_ctz(m);
+            if (kNoiseRules[i].holds(q))
+                return i + 1;
+        }
     return 0;
 }
 

@@ -1,5 +1,7 @@
-// RunWalkTest.cpp -- the walk over a channel's runs of positive samples against a plain reading of
-// the samples, with runs and gaps ending at every place of a block and at the range's ends.
+// RunWalkTest.cpp -- the walk over a channel's runs of positive samples, and the list made of them
+// in one pass, against a plain reading of the samples, with runs and gaps ending at every place of a
+// block and at the range's ends.
+#include "../src/ChannelRunList.h"
 #include "../src/RunWalk.h"
 
 #include <tracekit/ZQTrace.h>
@@ -34,11 +36,28 @@ std::vector<Run> plainRuns(const std::vector<double>& v, int lo, int hi)
     return runs;
 }
 
+void fill(tracekit::ZQTrace& t, const std::vector<double>& v)
+{
+    for (int i = 0; i < static_cast<int>(v.size()); ++i)
+        t[i] = v[static_cast<std::size_t>(i)];
+}
+
+std::vector<Run> listedRuns(const std::vector<double>& v, int lo, int hi)
+{
+    tracekit::ZQTrace t(static_cast<int>(v.size()));
+    fill(t, v);
+    callplug::ChannelRunList list;
+    list.make(t, lo, hi);
+    std::vector<Run> runs;
+    for (const callplug::ChannelRunList::Run& r : list.all())
+        runs.emplace_back(r.run.start, r.run.end, r.height);
+    return runs;
+}
+
 std::vector<Run> walkedRuns(const std::vector<double>& v, int lo, int hi)
 {
     tracekit::ZQTrace t(static_cast<int>(v.size()));
-    for (int i = 0; i < static_cast<int>(v.size()); ++i)
-        t[i] = v[static_cast<std::size_t>(i)];
+    fill(t, v);
     std::vector<Run> runs;
     callplug::RunWalk walk(t, lo, hi);
     callplug::ChannelRun r;
@@ -68,11 +87,15 @@ TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
         {{5, 0, 0}, 2, 1}, // an empty range
         {oneEach, 0, 20},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(walkedRuns(c.v, c.lo, c.hi), plainRuns(c.v, c.lo, c.hi))
             << "range " << c.lo << ".." << c.hi;
+        EXPECT_EQ(listedRuns(c.v, c.lo, c.hi), plainRuns(c.v, c.lo, c.hi))
+            << "range " << c.lo << ".." << c.hi;
+    }
 
-    // Runs and gaps of every length up to two blocks, so that each end falls at each place of a block.
+    // Runs and gaps of every length up to two blocks, so that each end falls at each place of a block;
+    // the one-scan gaps put a higher run's samples inside the block a short run's height is read from.
     std::vector<double> mixed;
     std::uint32_t state = 12345;
     for (int len = 1; len <= 17; ++len)
@@ -84,8 +107,10 @@ TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
             mixed.insert(mixed.end(), static_cast<std::size_t>(gap), 0.0);
         }
     const int n = static_cast<int>(mixed.size());
-    for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{5, n - 9}, std::pair{13, 13 + 7}})
+    for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{5, n - 9}, std::pair{13, 13 + 7}}) {
         EXPECT_EQ(walkedRuns(mixed, lo, hi), plainRuns(mixed, lo, hi)) << "range " << lo << ".." << hi;
+        EXPECT_EQ(listedRuns(mixed, lo, hi), plainRuns(mixed, lo, hi)) << "range " << lo << ".." << hi;
+    }
 }
 
 } // namespace
