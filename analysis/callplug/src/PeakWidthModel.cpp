@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,9 +177,17 @@ bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double fact
     (void)inverse.beInverseOf(A);
     ZQdbVector coef(0, 2);
     coef.beProductOf(inverse, b);
+    // The coefficients and the basis are held in locals: read through the vector and the matrix
+    // class, each store to out might have changed them, so every place loaded them again and the
+    // loop could not run in vector lanes.
+    const double c0 = coef(0), c1 = coef(1), c2 = coef(2);
+    const double* p0 = P[0].data();
+    const double* p1 = P[1].data();
+    const double* p2 = P[2].data();
+    assert(out.size() >= static_cast<std::size_t>(n));
+    double* w = out.data();
     for (int i = 0; i < n; ++i)
-        out[static_cast<std::size_t>(i)] =
-            factor * (coef(0) * P[0][i] + coef(1) * P[1][i] + coef(2) * P[2][i]);
+        w[i] = factor * (c0 * p0[i] + c1 * p1[i] + c2 * p2[i]);
     return true;
 }
 

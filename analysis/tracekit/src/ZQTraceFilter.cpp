@@ -175,7 +175,7 @@ void ZQTrace::trippleMexicanHatFilter(std::span<ZQTrace* const> traces, double a
     // each scan's sum still adds its terms in the order of t, so the result is the same, but the
     // sums of a block no longer wait for one another. The traces share their weights, so a block's
     // weights of one offset are formed once and read by every trace.
-    constexpr int kBlock = 32;
+    constexpr int kBlock = 64;
     std::vector<double> weights(static_cast<std::size_t>(K + 1) * kBlock);
     const double L = E - S + 1;
     for (int i = S; i <= E;) {
