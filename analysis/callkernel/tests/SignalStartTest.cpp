@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,6 +72,49 @@ TEST(SignalStart, PrimerLevelClimbsBackInBoundedSteps)
     EXPECT_EQ(callkernel::primerLevel(0, 4, 6, read), 30.0);
     EXPECT_EQ(callkernel::primerLevel(2, 4, 6, read), 14.0);
     EXPECT_DOUBLE_EQ(callkernel::primerThreshold(5.0, 30.0), 5.0 + 25.0 * 0.20000001);
+}
+
+TEST(SignalStart, PrimerLevelMatchesTheScanByScanWalkOnNoise)
+{
+    // The walk as first written, one scan at a time.
+    auto plain = [](int start, int mid, int end, const std::vector<double>& x) {
+        double level = 0.0;
+        for (int s = mid; s <= end; ++s)
+            level = std::max(level, x[static_cast<std::size_t>(s)]);
+        for (int s = mid - 1; s >= start; --s) {
+            const double v = x[static_cast<std::size_t>(s)];
+            if (v > level && v < level * 1.500001)
+                level = v;
+        }
+        const double cap = 3.00000001 * level;
+        for (int s = mid - 1; s >= start; --s) {
+            const double v = x[static_cast<std::size_t>(s)];
+            if (v > level && v < cap)
+                level = v;
+        }
+        return level;
+    };
+    // Noise of up to twice the level on a curve that rises towards the start, so both walks take
+    // many scans and pass over many, several of either in one block; a stretch of negative and
+    // zero samples keeps the level at its +0 start.
+    std::vector<double> x(300);
+    unsigned seed = 12345;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        x[i] = std::exp((300.0 - static_cast<double>(i)) * 0.02) *
+               (1.0 + static_cast<double>(seed >> 16 & 1023u) / 1024.0);
+    }
+    for (std::size_t i = 250; i < 270; ++i)
+        x[i] = i % 3 == 0 ? -0.0 : -static_cast<double>(i);
+    const std::vector<std::array<int, 3>> ranges = {
+        {0, 150, 299}, {0, 200, 230},   {3, 11, 14},     {5, 12, 12},   {7, 8, 40},  {0, 1, 2},
+        {40, 60, 61},  {100, 255, 268}, {250, 258, 269}, {0, 299, 299}, {10, 10, 20}};
+    for (const auto& [start, mid, end] : ranges) {
+        auto read = [&](int s) { return x[static_cast<std::size_t>(s)]; };
+        const double got = callkernel::primerLevel(start, mid, end, read);
+        const double want = plain(start, mid, end, x);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << start << " " << mid << " " << end;
+    }
 }
 
 TEST(SignalStart, EarlyStretchIsLowOnlyBelowTheTypicalHeightEverywhereAndHalfOfItSomewhere)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <utility>
 
@@ -28,24 +29,61 @@ std::pair<int, int> plateauUnion(int numChannels, int signalStart, int signalEnd
 /// The level of the primer in one channel: the highest sample of mid..searchEnd, raised, walking
 /// back from mid - 1 to start, to each higher sample below 1.5 times the level so far, then once
 /// more to each higher sample below 3 times the level the first walk reached. read(s) is sample s.
-template <class Read>
-double primerLevel(int start, int mid, int searchEnd, Read read)
+namespace detail {
+
+/// Walks back from last to first, raising level to each higher sample that accept(sample, level)
+/// takes. Few samples rise above the level, and the test on each mispredicted where the noise put
+/// them: eight scans are asked at once, and only those above the level as it stood are taken, in
+/// the walk's order. The level only rises, so a scan not above it then is not above it later.
+template <class Read, class Accept>
+double raiseWalkingBack(int first, int last, double level, Read read, Accept accept)
 {
-    double level = 0.0;
-    for (int s = mid; s <= searchEnd; ++s)
-        level = std::max(level, read(s));
-    for (int s = mid - 1; s >= start; --s) {
-        const double v = read(s);
-        if (v > level && v < level * 1.500001)
-            level = v;
+    constexpr int kBlock = 8;
+    int s = last;
+    for (; s - kBlock + 1 >= first; s -= kBlock) {
+        double v[kBlock];
+        for (int k = 0; k < kBlock; ++k)
+            v[k] = read(s - kBlock + 1 + k);
+        unsigned marked = 0;
+        for (int k = 0; k < kBlock; ++k)
+            marked |= static_cast<unsigned>(v[k] > level) << k;
+        while (marked != 0) {
+            const int k = std::bit_width(marked) - 1;
+            marked &= ~(1u << k);
+            if (v[k] > level && accept(v[k], level))
+                level = v[k];
+        }
     }
-    const double cap = 3.00000001 * level;
-    for (int s = mid - 1; s >= start; --s) {
+    for (; s >= first; --s) {
         const double v = read(s);
-        if (v > level && v < cap)
+        if (v > level && accept(v, level))
             level = v;
     }
     return level;
+}
+
+} // namespace detail
+
+/// The level of the primer in one channel: the highest sample of mid..searchEnd, raised, walking
+/// back from mid - 1 to start, to each higher sample below 1.5 times the level so far, then once
+/// more to each higher sample below 3 times the level the first walk reached. read(s) is sample s.
+template <class Read>
+double primerLevel(int start, int mid, int searchEnd, Read read)
+{
+    // Four running maxima side by side instead of one chain: the highest value is the same in any
+    // order, and a level that stays at its +0 start stays so in every lane.
+    double top[4] = {0.0, 0.0, 0.0, 0.0};
+    int s = mid;
+    for (; s + 3 <= searchEnd; s += 4)
+        for (int k = 0; k < 4; ++k)
+            top[k] = std::max(top[k], read(s + k));
+    double level = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+    for (; s <= searchEnd; ++s)
+        level = std::max(level, read(s));
+    level = detail::raiseWalkingBack(start, mid - 1, level, read,
+                                     [](double v, double now) { return v < now * 1.500001; });
+    const double cap = 3.00000001 * level;
+    return detail::raiseWalkingBack(start, mid - 1, level, read, [cap](double v, double) { return v < cap; });
 }
 
 /// Above this a channel counts as high in the primer: a fifth of the way from its noise to its
