@@ -6,6 +6,7 @@
 #include "EventIndex.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace callplug {
 
@@ -94,8 +95,11 @@ int ZQCapSequen::setSignalEndPnt(int end)
 
 void ZQCapSequen::deAnomalousNegativePeaks(bool flag)
 {
+    std::vector<tracekit::ZQTrace*> traces;
+    traces.reserve(m_traces.size());
     for (auto& t : m_traces)
-        t->deAnomalousNegativePeaks(flag);
+        traces.push_back(t.get());
+    tracekit::ZQTrace::deAnomalousNegativePeaks(traces, flag);
 }
 
 void ZQCapSequen::smoothingDips()

@@ -2,6 +2,7 @@
 // the low minima and the search for the next deep scan.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -12,12 +13,12 @@
 
 namespace tracekit::detail {
 
-// The sum of |d[i]| over 0..n-1 in index order. The blanked start of a trace and a zeroed end add
-// +0 to a sum that is never -0, which changes nothing: only the samples between the first and the
-// last non-zero one are added. Runs of zeros are tested eight samples at a time.
-inline double absoluteSum(const double* d, int n)
+// The first and last non-zero samples of d[0..n-1] (lo > hi when all are zero). Runs of zeros are
+// tested eight samples at a time.
+inline void nonZeroRange(const double* d, int n, int& lo, int& hi)
 {
-    int lo = 0, hi = n - 1;
+    lo = 0;
+    hi = n - 1;
 #if defined(__SSE2__)
     const __m128d zero = _mm_setzero_pd();
     auto allZero = [&](int i) {
@@ -36,6 +37,15 @@ inline double absoluteSum(const double* d, int n)
         ++lo;
     while (hi >= lo && d[hi] == 0)
         --hi;
+}
+
+// The sum of |d[i]| over 0..n-1 in index order. The blanked start of a trace and a zeroed end add
+// +0 to a sum that is never -0, which changes nothing: only the samples between the first and the
+// last non-zero one are added.
+inline double absoluteSum(const double* d, int n)
+{
+    int lo = 0, hi = 0;
+    nonZeroRange(d, n, lo, hi);
     double sum = 0.0;
     int i = lo;
 #if defined(__SSE2__)
@@ -52,6 +62,49 @@ inline double absoluteSum(const double* d, int n)
     for (; i <= hi; ++i)
         sum += std::fabs(d[i]);
     return sum;
+}
+
+// absoluteSum of four arrays of n samples each, into sum[0..3]. A single sum is a chain of dependent
+// additions; four chains side by side overlap their latencies, two channels to a register. Each
+// channel still adds its samples one by one in index order; over the scans where only another
+// channel is non-zero it adds +0, which changes nothing, as above.
+inline void absoluteSums(const double* const (&d)[4], int n, double (&sum)[4])
+{
+    int lo = n, hi = -1;
+    for (const double* c : d) {
+        int l = 0, h = 0;
+        nonZeroRange(c, n, l, h);
+        if (l <= h) {
+            lo = std::min(lo, l);
+            hi = std::max(hi, h);
+        }
+    }
+    int i = lo;
+#if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+    for (; i + 1 <= hi; i += 2) {
+        const __m128d a = _mm_and_pd(_mm_loadu_pd(d[0] + i), magnitude);
+        const __m128d b = _mm_and_pd(_mm_loadu_pd(d[1] + i), magnitude);
+        const __m128d c = _mm_and_pd(_mm_loadu_pd(d[2] + i), magnitude);
+        const __m128d e = _mm_and_pd(_mm_loadu_pd(d[3] + i), magnitude);
+        s01 = _mm_add_pd(s01, _mm_unpacklo_pd(a, b));
+        s23 = _mm_add_pd(s23, _mm_unpacklo_pd(c, e));
+        s01 = _mm_add_pd(s01, _mm_unpackhi_pd(a, b));
+        s23 = _mm_add_pd(s23, _mm_unpackhi_pd(c, e));
+    }
+    alignas(16) double lanes[4];
+    _mm_store_pd(lanes, s01);
+    _mm_store_pd(lanes + 2, s23);
+    for (int k = 0; k < 4; ++k)
+        sum[k] = lanes[k];
+#else
+    for (double& s : sum)
+        s = 0.0;
+#endif
+    for (; i <= hi; ++i)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += std::fabs(d[k][i]);
 }
 
 // Adds to sum, in scan order, each sample of first..last below mean and below both neighbours, and

@@ -54,14 +54,44 @@ void ZQTrace::removeSection(int a, int b, bool keepMinimum)
 
 void ZQTrace::deAnomalousNegativePeaks(bool limitDepth)
 {
+    const int n = m_samples.getNumData();
+    if (n == 0 || m_signalEndPnt < m_signalStartPnt)
+        return;
+    deAnomalousNegativePeaks(limitDepth, detail::absoluteSum(m_samples.getDataAddress(0), n));
+}
+
+void ZQTrace::deAnomalousNegativePeaks(std::span<ZQTrace* const> traces, bool limitDepth)
+{
+    std::size_t t = 0;
+    for (; t + 4 <= traces.size(); t += 4) {
+        const int n = traces[t]->m_samples.getNumData();
+        bool same = n > 0;
+        for (std::size_t k = 1; k < 4; ++k)
+            same = same && traces[t + k]->m_samples.getNumData() == n;
+        if (!same)
+            break;
+        const double* const d[4] = {
+            traces[t]->m_samples.getDataAddress(0), traces[t + 1]->m_samples.getDataAddress(0),
+            traces[t + 2]->m_samples.getDataAddress(0), traces[t + 3]->m_samples.getDataAddress(0)};
+        double sums[4];
+        detail::absoluteSums(d, n, sums);
+        for (std::size_t k = 0; k < 4; ++k) {
+            ZQTrace& trace = *traces[t + k];
+            if (trace.m_signalEndPnt >= trace.m_signalStartPnt)
+                trace.deAnomalousNegativePeaks(limitDepth, sums[k]);
+        }
+    }
+    for (; t < traces.size(); ++t)
+        traces[t]->deAnomalousNegativePeaks(limitDepth);
+}
+
+void ZQTrace::deAnomalousNegativePeaks(bool limitDepth, double absSum)
+{
     ZQdbAry& x = m_samples;
     const int n = x.getNumData();
     const int S = m_signalStartPnt;
     const int E = m_signalEndPnt;
-    if (n == 0 || E < S)
-        return;
     const double* d = x.getDataAddress(0);
-    const double absSum = detail::absoluteSum(d, n);
 #ifndef NDEBUG
     const double wholeSum = x.norm1();
     assert(std::memcmp(&absSum, &wholeSum, sizeof absSum) == 0);

@@ -253,6 +253,37 @@ TEST(ZQTrace, NegativePeakWalksMatchPlainLoops)
             }
 }
 
+// Four channels summed side by side, each against its own plain sum, bit for bit: channels whose
+// non-zero samples cover different stretches (one all zero, one -0 at its end), odd and even lengths.
+TEST(ZQTrace, FourChannelAbsoluteSumsMatchPlainSums)
+{
+    for (int n = 0; n <= 21; ++n) {
+        SCOPED_TRACE(n);
+        const int size = n;
+        std::vector<double> v[4];
+        for (auto& c : v)
+            c.assign(static_cast<std::size_t>(size), 0.0);
+        for (int i = 0; i < size; ++i) {
+            v[0][i] = (i * 7) % 5 - 1.3;
+            if (i >= 9)
+                v[1][i] = 1e16 / (i + 1) - 0.1 * i;
+            if (i < 4)
+                v[2][i] = -0.7 * (i + 1);
+        }
+        if (size > 0)
+            v[2].back() = -0.0;
+        const double* const d[4] = {v[0].data(), v[1].data(), v[2].data(), v[3].data()};
+        double sums[4];
+        tracekit::detail::absoluteSums(d, size, sums);
+        for (int k = 0; k < 4; ++k) {
+            double plain = 0.0;
+            for (const double x : v[k])
+                plain += std::fabs(x);
+            EXPECT_EQ(std::memcmp(&plain, &sums[k], sizeof plain), 0) << k;
+        }
+    }
+}
+
 TEST(ZQTrace, DeSinglePntDipNeedsFifteenHundredScans)
 {
     std::vector<double> v(1499, 100.0);

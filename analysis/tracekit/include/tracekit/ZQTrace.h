@@ -92,6 +92,9 @@ public:
     double normalizeL1();
     /// Bridges anomalously deep dips with parabolas.
     void deAnomalousNegativePeaks(bool limitDepth);
+    /// deAnomalousNegativePeaks of each trace; the mean levels of traces of equal length are
+    /// measured four at a time.
+    static void deAnomalousNegativePeaks(std::span<ZQTrace* const> traces, bool limitDepth);
     /// Replaces the samples strictly between a and b by a parabola through x[a] and x[b] whose
     /// middle is not below level; nothing when b - a < 2.
     void replaceWithParabola(int a, int b, double level);
@@ -106,6 +109,8 @@ protected:
     void copy(const ZQTrace& other);
     void smoothing(int first, int last, int window, int unused);
     void removeSection(int a, int b, bool keepMinimum);
+    /// absSum is the sum of the absolute values of all samples.
+    void deAnomalousNegativePeaks(bool limitDepth, double absSum);
     /// filtered[0] is the filtered value at the signal start.
     void adoptFilteredData(const double* filtered, double minWidth, double noiseFactor);
     /// The kernel at scan i for offsets 0..K into out.
