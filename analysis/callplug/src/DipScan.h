@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <span>
 
+#include <tracekit/MaskOffsets.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -43,21 +45,6 @@ inline std::span<const int> sumClearMinima(const double* d, int from, int to, do
 #if defined(__SSE2__)
     // Dips fall where the noise puts them, about one scan in three, so a branch on each is
     // mispredicted often: a block's four marks pick its dips' offsets from a table instead.
-    struct Picks {
-        alignas(16) int offset[16][4];
-        int count[16];
-    };
-    static constexpr Picks picks = [] {
-        Picks t{};
-        for (int mask = 0; mask < 16; ++mask) {
-            int k = 0;
-            for (int bit = 0; bit < 4; ++bit)
-                if (mask >> bit & 1)
-                    t.offset[mask][k++] = bit;
-            t.count[mask] = k;
-        }
-        return t;
-    }();
     const __m128d tiny = _mm_set1_pd(1e-8);
     for (; i + 3 <= to; i += 4) {
         const __m128d x0 = _mm_loadu_pd(d + i), x1 = _mm_loadu_pd(d + i + 2);
@@ -75,9 +62,7 @@ inline std::span<const int> sumClearMinima(const double* d, int from, int to, do
         const __m128d v0 = _mm_add_pd(x0, tiny), v1 = _mm_add_pd(x1, tiny);
         const int loose = _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v0, b), _mm_cmplt_pd(v0, a))) |
                           _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(v1, c), _mm_cmplt_pd(v1, b))) << 2;
-        const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(picks.offset[loose]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(offsets, _mm_set1_epi32(i)));
-        n += static_cast<std::size_t>(picks.count[loose]);
+        tracekit::appendMaskOffsets(list, n, i, loose);
     }
 #endif
     for (; i <= to; ++i)

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include <tracekit/MaskOffsets.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,21 +120,6 @@ inline void sumLowMinima(const double* d, int first, int last, double mean, doub
     int i = first;
 #if defined(__SSE2__)
     if (last - first >= 7) {
-        struct Picks {
-            alignas(16) int offset[16][4];
-            int count[16];
-        };
-        static constexpr Picks picks = [] {
-            Picks t{};
-            for (int mask = 0; mask < 16; ++mask) {
-                int k = 0;
-                for (int bit = 0; bit < 4; ++bit)
-                    if (mask >> bit & 1)
-                        t.offset[mask][k++] = bit;
-                t.count[mask] = k;
-            }
-            return t;
-        }();
         // Every entry is written before it is read; the last block stores four past its minima.
         const auto list = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(last - first) + 5);
         std::size_t n = 0;
@@ -141,12 +128,7 @@ inline void sumLowMinima(const double* d, int first, int last, double mean, doub
             return _mm_movemask_pd(
                 _mm_and_pd(_mm_cmplt_pd(x, m), _mm_and_pd(_mm_cmplt_pd(x, before), _mm_cmplt_pd(x, after))));
         };
-        auto keep = [&](int at, int mask) {
-            const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(picks.offset[mask]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(list.get() + n),
-                             _mm_add_epi32(offsets, _mm_set1_epi32(at)));
-            n += static_cast<std::size_t>(picks.count[mask]);
-        };
+        auto keep = [&](int at, int mask) { appendMaskOffsets(list.get(), n, at, mask); };
         for (; i + 7 <= last; i += 8) {
             // Each pair's neighbours before and after are the odd-offset pairs on either side of it.
             const double* p = d + i;
