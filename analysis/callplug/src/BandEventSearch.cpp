@@ -170,6 +170,11 @@ public:
     {
         for (int c = 0; c < 4; ++c)
             p[c] = pos[c];
+        // Every channel's first look reads a slot of a 1 MB table; a slot of a channel beyond the
+        // well's is still inside the table, so no count is tested.
+        if (index)
+            for (int c = 0; c < 4; ++c)
+                index->prefetchLook(c, p[c], this->dir);
     }
 
     void move(int c, int to)

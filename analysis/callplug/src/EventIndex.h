@@ -47,6 +47,12 @@ public:
     };
     /// The remembered look of channel c for pos and dir, or null.
     const Look* remembered(int c, int pos, int dir) const;
+    /// Starts loading the slot that remembered(c, pos, dir) reads: a walk's first looks in the four
+    /// channels then miss the cache together instead of one after another.
+    void prefetchLook(int c, int pos, int dir) const
+    {
+        __builtin_prefetch(&looks[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots]);
+    }
     void remember(int c, const Look& look);
     /// The same for the run around band peak pos of channel c, as a search in direction dir finds
     /// it: searches from different positions meet the same peak.
