@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -48,13 +49,29 @@ inline void liftDips(double* x, int start, int end, double top)
             left = r1;
         }
         const int blockLast = i + kBlock - 1;
+        double spare = 0.0;
         while (marks != 0) {
             int j = i + std::countr_zero(marks);
             marks &= marks - 1;
             double right = x[j + 1];
             double lifted = (x[j - 1] + right) * 0.475;
             x[j] = lifted;
-            // The next scan can be a dip only below the lifted sample.
+            // The next scan can be a dip only below the lifted sample, which the noise decides, so
+            // it is asked without a branch: its lift is always formed, and stored to it only when
+            // it is a dip (to a spare slot when not). The last scan of a block compares its
+            // neighbour with itself, which is never a dip, so that no read passes the block.
+            const bool inside = j < blockLast;
+            const double after = x[j + 1 + static_cast<int>(inside)];
+            const bool dip = inside & (right < lifted) & (right < lim) & (right < after);
+            const double next = (lifted + after) * 0.475;
+            *(dip ? x + j + 1 : &spare) = next;
+            // Only a lifted scan whose own right neighbour now lies below it asks further: one
+            // test, against a bar no sample passes when the scan was not lifted.
+            if (!(after < (dip ? next : -std::numeric_limits<double>::infinity())))
+                continue;
+            ++j;
+            lifted = next;
+            right = after;
             while (right < lifted && ++j <= blockLast && right < lim && right < x[j + 1]) {
                 lifted = (lifted + x[j + 1]) * 0.475;
                 x[j] = lifted;

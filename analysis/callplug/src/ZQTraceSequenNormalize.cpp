@@ -6,6 +6,8 @@
 #include <math/ZQXY.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,19 @@ namespace callplug {
 namespace {
 
 constexpr int kBasisDegree = 5;
+
+// For each mask of four scans, the offsets of its set bits in order (the rest padded with 0, and
+// overwritten by the next scans listed).
+constexpr std::array<std::array<int, 4>, 16> kMaximaOffsets = [] {
+    std::array<std::array<int, 4>, 16> table{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+        std::size_t n = 0;
+        for (int bit = 0; bit < 4; ++bit)
+            if ((mask >> bit & 1U) != 0)
+                table[mask][n++] = bit;
+    }
+    return table;
+}();
 
 // The Legendre basis of degrees 0 to 5 at every scan of an envelope over span + 1 scans (degree k
 // at scan i, t = 2i / span - 1, is entry k * (span + 1) + i). Every channel of a well is normalised
@@ -227,17 +242,34 @@ double ZQTraceSequen::averagedPkHeight(int a, int b, double fraction, double hei
 #endif
 #if defined(__SSE2__)
         // Only a sample above thr is counted, and most samples between the bands lie below it:
-        // four scans that all do (or are NaN) are passed over with one test.
+        // four scans that all do (or are NaN) are passed over with one test. Which of the other
+        // scans are maxima is the noise's choice, so they are listed without a branch, through a
+        // table of each mask's offsets, and counted in scan order when the list fills.
         const __m128d floor = _mm_set1_pd(thr);
+        constexpr int kList = 512;
+        std::array<int, kList + 4> list;
+        int listed = 0;
+        auto countListed = [&] {
+            for (int k = 0; k < listed; ++k)
+                count(x[list[static_cast<std::size_t>(k)]]);
+            listed = 0;
+        };
         for (; i + 3 <= b - 1; i += 4) {
-            const __m128d above = _mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(x + i), floor),
-                                            _mm_cmpgt_pd(_mm_loadu_pd(x + i + 2), floor));
-            if (_mm_movemask_pd(above) == 0)
+            const __m128d p = _mm_loadu_pd(x + i), q = _mm_loadu_pd(x + i + 2);
+            if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(p, floor), _mm_cmpgt_pd(q, floor))) == 0)
                 continue;
-            for (int j = i; j < i + 4; ++j)
-                if (x[j] > x[j - 1] && x[j] > x[j + 1])
-                    count(x[j]);
+            const __m128d mid = _mm_loadu_pd(x + i + 1);
+            const __m128d pPeak = _mm_and_pd(_mm_cmpgt_pd(p, _mm_loadu_pd(x + i - 1)), _mm_cmpgt_pd(p, mid));
+            const __m128d qPeak = _mm_and_pd(_mm_cmpgt_pd(q, mid), _mm_cmpgt_pd(q, _mm_loadu_pd(x + i + 3)));
+            const auto mask = static_cast<unsigned>(_mm_movemask_pd(pPeak) | _mm_movemask_pd(qPeak) << 2);
+            const auto& offsets = kMaximaOffsets[mask];
+            for (std::size_t k = 0; k < 4; ++k)
+                list[static_cast<std::size_t>(listed) + k] = i + offsets[k];
+            listed += std::popcount(mask);
+            if (listed >= kList)
+                countListed();
         }
+        countListed();
 #endif
         for (; i <= b - 1; ++i)
             if (x[i] > x[i - 1] && x[i] > x[i + 1])

@@ -100,6 +100,15 @@ TEST(Normalize, AveragedPeakHeight)
     for (int i = 0; i < 50; ++i)
         flat[i] = 4.0;
     EXPECT_DOUBLE_EQ(flat.averagedPkHeight(0, 49, 0.5, 0.0), 2.0); // no peak: the threshold
+    // A maximum every other scan: far more than the maxima listed at a time, summed in scan order.
+    ZQTraceSequen saw(3001);
+    double sum = 0.0;
+    for (int i = 0; i < 3001; ++i) {
+        saw[i] = i % 2 == 1 ? 10.0 + 0.1 * (i % 7) : 0.0;
+        if (i % 2 == 1)
+            sum += saw[i];
+    }
+    EXPECT_EQ(saw.averagedPkHeight(0, 3000, 0.3, 0.0), sum / 1500);
 }
 
 TEST(Normalize, GapAtTheBeginningNeedsMoreThan35Seconds)
