@@ -8,7 +8,6 @@
 #include "SteepestBlocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -516,29 +515,9 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
-            if (any == 0)
-                continue;
-            // The fifth only rises, so a scan not above it now never is within the block: only
-            // the marked scans are taken, in scan order, without a branch on each scan.
-            unsigned marked = 0;
-#if defined(__SSE2__)
-            for (int k = 0; k < 16; k += 2)
-                marked |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + i + k))))
-                          << k;
-#else
-            for (int k = 0; k < 16; ++k)
-                marked |= static_cast<unsigned>(bar < x[i + k]) << k;
-#endif
-#ifndef NDEBUG
-            const unsigned all = marked;
-#endif
-            for (; marked != 0; marked &= marked - 1)
-                consider(i + std::countr_zero(marked));
-#ifndef NDEBUG
-            // A passed-over scan would not have been taken even against the fifth as it ends.
-            for (int k = 0; k < 16; ++k)
-                assert((all >> k & 1u) != 0 || !(h[4] < x[i + k]));
-#endif
+            if (any != 0)
+                for (int k = 0; k < 16; ++k)
+                    consider(i + k);
         }
     for (; i <= to - 1; ++i)
         consider(i);
