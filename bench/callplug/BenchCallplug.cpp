@@ -1,12 +1,13 @@
 // bench_callplug -- the base-calling plug-in on the fixed synthetic read sets, beside the peer caller
 // ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read),
-// CPU time per trace (the work alone, median of 5 runs) and peak memory, each caller in a child
-// process of its own.
+// CPU time per trace (the work alone, median of 5 runs, the two callers' rounds taking turns) and
+// peak memory, each caller in a child process of its own.
 #include "CallplugHost.h"
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
 #include <benchpeer/Tally.h>
+#include <benchpeer/Turns.h>
 #include <callplug/PluginAbi.h>
 #include <qksynth/ReadScore.h>
 #include <qksynth/SynthTrace.h>
@@ -40,7 +41,7 @@ const char kUsage[] =
     "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
     "lookup table, over SCF files of the ideal separated channels with the peer picker's calls),\n"
     "each in a child process, and prints accuracy, read length, CPU time per trace (the work alone,\n"
-    "median of 5 runs, for both) and peak memory.\n"
+    "median of 5 runs, for both, their rounds taking turns) and peak memory.\n"
     "--variety wide draws each read's lead, primer peak, dye blobs, mobility and amplitude of each\n"
     "dye, noise, width growth and length (450 to 1000 bases) from wide ranges.\n"
     "Build without sanitizers for figures worth comparing.\n";
@@ -107,9 +108,10 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
 
-    // Ours in a child of its own, on the peer's clock and statistic.
+    // Ours in a child of its own, on the peer's clock and statistic, its rounds taking turns with
+    // the peer's.
     Plugin pl;
-    const benchpeer::CallerRun ours = benchpeer::runCaller(
+    benchpeer::CallerChild child(
         dir, "callplug", reads,
         [&] {
             if (pl.open(module))
@@ -118,6 +120,12 @@ int main(int argc, char** argv)
             return false;
         },
         [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
+    scfserver::registerClassObject();
+    benchpeer::PeerRounds peerRounds(dir.string(), reads);
+    benchpeer::CallerChild* const ourChildren[] = {&child};
+    benchpeer::takeTurns(ourChildren, peerRounds);
+    const benchpeer::CallerRun ours = child.finish();
+    const benchpeer::PeerOutcome peerRun = peerRounds.finish();
     if (!ours.ran) {
         std::filesystem::remove_all(dir);
         return 1;
@@ -128,8 +136,6 @@ int main(int argc, char** argv)
         for (const auto& t : reads)
             callplughost::callAll(pl, t, stageMs);
 
-    scfserver::registerClassObject();
-    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, benchpeer::kRuns);
     std::vector<Tally> mine(3), picker(3), peer(3);
     for (int i = 0; i < total; ++i) {
         const auto k = static_cast<std::size_t>(readClass[static_cast<std::size_t>(i)]);

@@ -9,6 +9,7 @@
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerCaller.h>
 #include <benchpeer/Tally.h>
+#include <benchpeer/Turns.h>
 #include <qkcore/QRNQKWrap.h>
 #include <qksynth/SynthTrace.h>
 #include <scfserver/Scfserver.h>
@@ -42,9 +43,10 @@ const char kUsage[] =
     "steps from raw counts at 2.89 Hz), with the base-calling plug-in (procedures 0 to 5 through its\n"
     "exports), with qkcore (its wrapper, raw data) and with ttuner (over SCF files of the ideal\n"
     "separated channels), each in a child process, and prints accuracy over the whole read, CPU time\n"
-    "per trace (every caller: CPU time of the work alone, median of 5 runs), traces per second per\n"
-    "core and peak memory. --variety wide draws each read's lead, primer peak, dye blobs, mobility and\n"
-    "amplitude of each dye, noise, width growth and length (450 to 1000 bases) from wide ranges.\n"
+    "per trace (every caller: CPU time of the work alone, median of 5 runs, their rounds taking\n"
+    "turns), traces per second per core and peak memory. --variety wide draws each read's lead,\n"
+    "primer peak, dye blobs, mobility and amplitude of each dye, noise, width growth and length (450\n"
+    "to 1000 bases) from wide ranges.\n"
     "Build without sanitizers for figures worth comparing.\n";
 
 std::string callSeqfit(const qksynth::SynthTrace& t)
@@ -151,11 +153,12 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("bench_seqfit." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
 
-    using benchpeer::runCaller;
-    const benchpeer::CallerRun ours = runCaller(
+    // Every caller in a child of its own; the four take turns round by round.
+    using benchpeer::CallerChild;
+    CallerChild oursChild(
         dir, "seqfit", reads, [] { return true; }, callSeqfit);
     callplughost::Plugin plugin;
-    const benchpeer::CallerRun plug = runCaller(
+    CallerChild plugChild(
         dir, "callplug", reads,
         [&] {
             if (plugin.open(module))
@@ -164,11 +167,16 @@ int main(int argc, char** argv)
             return false;
         },
         [&](const qksynth::SynthTrace& t) { return callplughost::callAll(plugin, t); });
-    const benchpeer::CallerRun qk = runCaller(
+    CallerChild qkChild(
         dir, "qkcore", reads, [] { return true; }, callQkcore);
-
     scfserver::registerClassObject();
-    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, benchpeer::kRuns);
+    benchpeer::PeerRounds peerRounds(dir.string(), reads);
+    CallerChild* const children[] = {&oursChild, &plugChild, &qkChild};
+    benchpeer::takeTurns(children, peerRounds);
+    const benchpeer::CallerRun ours = oursChild.finish();
+    const benchpeer::CallerRun plug = plugChild.finish();
+    const benchpeer::CallerRun qk = qkChild.finish();
+    const benchpeer::PeerOutcome peerRun = peerRounds.finish();
     std::vector<std::string> peerCalls;
     for (const benchpeer::Phd& phd : peerRun.calls)
         peerCalls.push_back(phd.calls);

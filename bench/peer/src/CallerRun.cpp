@@ -3,56 +3,169 @@
 
 #include <benchpeer/CpuClock.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace benchpeer {
+namespace {
 
-CallerRun runCaller(const std::filesystem::path& dir, const char* who,
-                    const std::vector<qksynth::SynthTrace>& reads, const std::function<bool()>& setUp,
-                    const std::function<std::string(const qksynth::SynthTrace&)>& call)
+// Whole transfers over a pipe, retried across signals; false at end of file or on an error.
+bool readAll(int fd, void* data, std::size_t size)
+{
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+constexpr char kRound = 'r';
+constexpr char kFinish = 'f';
+
+// The child's side: a round per request, timed on its own CPU clock; at the end, the last round's
+// calls into the file.
+[[noreturn]] void serve(int ask, int answer, const std::filesystem::path& file,
+                        const std::vector<qksynth::SynthTrace>& reads, const SetUp& setUp, const Call& call)
+{
+    if (!setUp()) {
+        // _Exit flushes nothing, and set-up's own message says why.
+        std::fflush(stdout);
+        std::_Exit(3);
+    }
+    std::vector<std::string> calls(reads.size());
+    char request = 0;
+    while (readAll(ask, &request, 1) && request == kRound) {
+        const double start = processCpuMs();
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            calls[i] = call(reads[i]);
+        const double ms = processCpuMs() - start;
+        if (!writeAll(answer, &ms, sizeof ms))
+            std::_Exit(4);
+    }
+    std::ofstream res(file);
+    for (const std::string& c : calls)
+        res << (c.empty() ? "-" : c) << '\n';
+    // _Exit runs no destructors: the results reach the parent only once the stream is closed.
+    res.close();
+    std::_Exit(res ? 0 : 4);
+}
+
+} // namespace
+
+CallerChild::CallerChild(std::filesystem::path dir, std::string who,
+                         const std::vector<qksynth::SynthTrace>& reads, const SetUp& setUp, const Call& call)
+    : file_(std::move(dir) / (who + ".txt")), who_(std::move(who)), reads_(reads.size())
+{
+    // A child that dies must not take the benchmark with it on its next request.
+    std::signal(SIGPIPE, SIG_IGN);
+    int ask[2] = {-1, -1};
+    int answer[2] = {-1, -1};
+    if (::pipe2(ask, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) {
+        for (int fd : {ask[0], ask[1], answer[0], answer[1]})
+            if (fd >= 0)
+                ::close(fd);
+        failed_ = true;
+        return;
+    }
+    std::fflush(stdout);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(ask[1]);
+        ::close(answer[0]);
+        serve(ask[0], answer[1], file_, reads, setUp, call);
+    }
+    ::close(ask[0]);
+    ::close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+    failed_ = pid_ < 0;
+}
+
+CallerChild::~CallerChild()
+{
+    if (pid_ > 0)
+        finish();
+}
+
+double CallerChild::round()
+{
+    double ms = -1;
+    if (failed_ || !writeAll(ask_, &kRound, 1) || !readAll(answer_, &ms, sizeof ms)) {
+        failed_ = true;
+        return -1;
+    }
+    roundsMs_.push_back(ms);
+    return ms;
+}
+
+CallerRun CallerChild::finish()
 {
     CallerRun out;
-    const std::filesystem::path file = dir / (std::string(who) + ".txt");
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!setUp())
-            std::_Exit(3);
-        std::vector<std::string> calls(reads.size());
-        const double roundMs = medianCpuMs([&] {
-            for (std::size_t i = 0; i < reads.size(); ++i)
-                calls[i] = call(reads[i]);
-        });
-        std::ofstream res(file);
-        res << roundMs << '\n';
-        for (const std::string& c : calls)
-            res << (c.empty() ? "-" : c) << '\n';
-        // _Exit runs no destructors: the results reach the parent only once the stream is closed.
-        res.close();
-        std::_Exit(res ? 0 : 4);
+    if (ask_ >= 0) {
+        writeAll(ask_, &kFinish, 1);
+        ::close(ask_);
+        ask_ = -1;
+    }
+    if (answer_ >= 0) {
+        ::close(answer_);
+        answer_ = -1;
     }
     int status = 0;
-    if (pid < 0 || ::wait4(pid, &status, 0, &out.usage) < 0 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::printf("%-8s not run (status %d)\n", who, status);
+    const bool waited = pid_ > 0 && ::wait4(pid_, &status, 0, &out.usage) == pid_;
+    pid_ = -1;
+    if (failed_ || !waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || roundsMs_.empty()) {
+        std::printf("%-8s not run (%s %d)\n", who_.c_str(), WIFEXITED(status) ? "exit status" : "wait status",
+                    WIFEXITED(status) ? WEXITSTATUS(status) : status);
         return out;
     }
-    std::ifstream res(file);
-    double roundMs = 0;
-    res >> roundMs;
-    for (std::size_t i = 0; i < reads.size(); ++i) {
+    std::ifstream res(file_);
+    for (std::size_t i = 0; i < reads_; ++i) {
         std::string calls;
         res >> calls;
         out.calls.push_back(calls == "-" ? std::string() : calls);
     }
     out.ran = static_cast<bool>(res);
-    out.cpuMsPerTrace = reads.empty() ? 0 : roundMs / static_cast<double>(reads.size());
+    out.cpuMsPerTrace = reads_ == 0 ? 0 : median(roundsMs_) / static_cast<double>(reads_);
     return out;
+}
+
+CallerRun runCaller(const std::filesystem::path& dir, const char* who,
+                    const std::vector<qksynth::SynthTrace>& reads, const SetUp& setUp, const Call& call)
+{
+    CallerChild child(dir, who, reads, setUp, call);
+    for (int run = 0; run < kRuns; ++run)
+        if (child.round() < 0)
+            break;
+    return child.finish();
 }
 
 void printSpeed(const char* who, double cpuMsPerTrace, long peakRssKb, const char* covers)

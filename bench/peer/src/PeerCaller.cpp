@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace benchpeer {
 
@@ -131,47 +132,63 @@ double cpuMs(const rusage& u)
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs)
+PeerRounds::PeerRounds(std::string dir, const std::vector<qksynth::SynthTrace>& reads) : dir_(std::move(dir))
 {
-    PeerOutcome out;
-    std::vector<std::string> files;
     for (std::size_t i = 0; i < reads.size(); ++i) {
-        const auto& t = reads[i];
-        const auto calls = pickPeaks(t.ideal, kPeerRule);
+        const auto calls = pickPeaks(reads[i].ideal, kPeerRule);
         std::string letters;
         for (const auto& c : calls)
             letters += c.second;
-        out.picked.push_back(letters);
-        files.push_back(dir + "/peer" + std::to_string(i) + ".scf");
-        writeScf(t.ideal, calls, files.back());
+        picked_.push_back(letters);
+        files_.push_back(dir_ + "/peer" + std::to_string(i) + ".scf");
+        writeScf(reads[i].ideal, calls, files_.back());
     }
+}
+
+bool PeerRounds::round()
+{
+    if (failed_)
+        return false;
     // One file's run is the process's start, its tables and one trace; what the run over all files
     // spends beyond it is the work of the other traces alone, so the per-trace figure leaves the
     // start-up out as the callers' in-process figures do.
-    std::vector<double> oneMs, allMs;
-    const int rounds = std::max(runs, 1);
-    if (files.size() > 1)
-        for (int run = 0; run < rounds; ++run) {
-            rusage u{};
-            if (!runTtuner(dir, {files.front()}, u))
-                return out;
-            oneMs.push_back(cpuMs(u));
-        }
-    for (int run = 0; run < rounds; ++run) {
-        rusage u{};
-        if (!runTtuner(dir, files, u))
-            return out;
-        allMs.push_back(cpuMs(u));
-        if (u.ru_maxrss > out.usage.ru_maxrss)
-            out.usage = u;
+    rusage u{};
+    if (files_.size() > 1) {
+        if (!runTtuner(dir_, {files_.front()}, u))
+            return failed_ = true, false;
+        oneMs_.push_back(cpuMs(u));
     }
-    const double all = median(allMs);
-    const auto n = static_cast<double>(files.size());
-    out.cpuMs = files.size() > 1 ? std::max(0.0, all - median(oneMs)) * n / (n - 1) : all;
+    if (!runTtuner(dir_, files_, u))
+        return failed_ = true, false;
+    allMs_.push_back(cpuMs(u));
+    if (u.ru_maxrss > usage_.ru_maxrss)
+        usage_ = u;
+    return true;
+}
+
+PeerOutcome PeerRounds::finish()
+{
+    PeerOutcome out;
+    out.picked = picked_;
+    if (failed_ || allMs_.empty())
+        return out;
+    const double all = median(allMs_);
+    const auto n = static_cast<double>(files_.size());
+    out.cpuMs = files_.size() > 1 ? std::max(0.0, all - median(oneMs_)) * n / (n - 1) : all;
+    out.usage = usage_;
     out.ran = true;
-    for (const std::string& f : files)
+    for (const std::string& f : files_)
         out.calls.push_back(readPhd(f + ".phd.1"));
     return out;
+}
+
+PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs)
+{
+    PeerRounds peer(dir, reads);
+    for (int run = 0; run < std::max(runs, 1); ++run)
+        if (!peer.round())
+            break;
+    return peer.finish();
 }
 
 } // namespace benchpeer

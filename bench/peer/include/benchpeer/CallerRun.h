@@ -6,6 +6,7 @@
 #include <qksynth/SynthTrace.h>
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -21,12 +22,40 @@ struct CallerRun {
     std::vector<std::string> calls; ///< per read, of the last round
 };
 
-/// Forks a child that runs setUp (false ends it) and then kRuns rounds of call over every read, and
-/// reads its figure and calls back through a file in dir named after who. The child has its own
-/// heap, so no two callers share a peak memory figure.
+using SetUp = std::function<bool()>;
+using Call = std::function<std::string(const qksynth::SynthTrace&)>;
+
+/// A caller in a child process that runs setUp (false ends it) and then one round of call over
+/// every read each time round() asks, so that rounds of several contenders can take turns. The
+/// child has its own heap, so no two callers share a peak memory figure.
+class CallerChild {
+public:
+    CallerChild(std::filesystem::path dir, std::string who, const std::vector<qksynth::SynthTrace>& reads,
+                const SetUp& setUp, const Call& call);
+    ~CallerChild();
+    CallerChild(const CallerChild&) = delete;
+    CallerChild& operator=(const CallerChild&) = delete;
+
+    /// One more round; its CPU time in ms, or a negative value once the child has failed.
+    double round();
+
+    /// Ends the child and reads back its calls of the last round; median of the rounds' times.
+    CallerRun finish();
+
+private:
+    std::filesystem::path file_;
+    std::string who_;
+    std::size_t reads_ = 0;
+    pid_t pid_ = -1;
+    int ask_ = -1; ///< parent's end of the request pipe
+    int answer_ = -1; ///< parent's end of the result pipe
+    bool failed_ = false;
+    std::vector<double> roundsMs_;
+};
+
+/// CallerChild for kRuns rounds in a row.
 CallerRun runCaller(const std::filesystem::path& dir, const char* who,
-                    const std::vector<qksynth::SynthTrace>& reads, const std::function<bool()>& setUp,
-                    const std::function<std::string(const qksynth::SynthTrace&)>& call);
+                    const std::vector<qksynth::SynthTrace>& reads, const SetUp& setUp, const Call& call);
 
 /// "NAME: X ms CPU per trace (the clock words; what it covers), Y traces/s per core, peak RSS Z kB".
 void printSpeed(const char* who, double cpuMsPerTrace, long peakRssKb, const char* covers);

@@ -59,10 +59,30 @@ struct PeerOutcome {
     std::vector<std::string> picked; ///< the picker's letters, per read
 };
 
-/// Each read's ideal channels as an SCF file in dir with kPeerRule's calls; ttuner over all of
-/// them `runs` times and over the first alone as often; its calls read back. cpuMs is the median
+/// The peer over the reads, a round at a time, so that its rounds can take turns with ours. Each
+/// read's ideal channels become an SCF file in dir with kPeerRule's calls; a round runs ttuner over
+/// the first file alone and over all of them. finish() reads its calls back; its cpuMs is the median
 /// CPU time of the runs over all files less the median of the one-file runs (the process start and
 /// its tables), scaled from the other files to all of them: the work alone.
+class PeerRounds {
+public:
+    PeerRounds(std::string dir, const std::vector<qksynth::SynthTrace>& reads);
+
+    /// False when ttuner is missing or a run failed; later rounds then do nothing.
+    bool round();
+
+    PeerOutcome finish();
+
+private:
+    std::string dir_;
+    std::vector<std::string> files_;
+    std::vector<std::string> picked_;
+    std::vector<double> oneMs_, allMs_;
+    rusage usage_{};
+    bool failed_ = false;
+};
+
+/// PeerRounds for `runs` rounds in a row.
 PeerOutcome runPeer(const std::string& dir, const std::vector<qksynth::SynthTrace>& reads, int runs);
 
 } // namespace benchpeer
