@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,21 +35,22 @@ public:
         runs.clear();
         cursor = 0;
         const int from = std::max(lo, 0), to = std::min(hi, t.getNumData() - 1);
+        if (to < from)
+            return;
         const double* x = t.getSamples().getDataAddress(0);
-        // A run comes about every fifty scans: room for three times as many spares the list's
-        // regrowth and its copies, and stays far below the size the allocator maps pages for.
-        if (to > from)
-            runs.reserve(static_cast<std::size_t>(to - from) / 16 + 16);
-        for (int s = nextPositive(x, from, to); s <= to; s = nextPositive(x, s, to)) {
+        // Where a gap or a run ends is noise: a walk that stops there mispredicts its exit once a gap
+        // and once a run. The range's signs are read into words of 64 scans instead, and every run's
+        // first and last scan comes from a word's bits, with no test on where a run ends.
+        const int n = to - from + 1;
+        edges(x + from, n);
+        runs.reserve(edgeCount);
+        for (std::size_t k = 0; k < edgeCount; ++k) {
             Run r;
+            const int s = from + starts[k], e = from + ends[k];
             r.run.start = s;
-            // Where a run ends is noise: a walk sample by sample mispredicts its exit once a run,
-            // so the end comes from a mask and the height from a block of eight with no exit test.
-            const int e = runEnd(x, s, to);
             r.run.end = e;
             r.height = e - s < 8 && to - s >= 7 ? leadingMax8(x + s, e - s + 1) : runMax(x, s, e);
             runs.push_back(r);
-            s = e + 1;
         }
     }
 
@@ -101,17 +105,76 @@ private:
         return m;
     }
 
-    // The first scan from s to to whose sample is positive, to + 1 when none is.
-    static int nextPositive(const double* x, int s, int to)
+    // Bit j set when x[j] is positive, for the n first of 64 samples (n from 1 to 64): samples past
+    // n are not read and count as not positive.
+    static std::uint64_t positiveWord(const double* x, int n)
     {
-        if (s > to)
-            return s;
-        s = crossGap(x, s, to);
-        return x[s] > 0 ? s : to + 1;
+        std::uint64_t m = 0;
+        int j = 0;
+        for (; j + 8 <= n; j += 8)
+            m |= static_cast<std::uint64_t>(positiveMask8(x + j)) << j;
+        for (; j < n; ++j)
+            m |= static_cast<std::uint64_t>(x[j] > 0) << j;
+        return m;
+    }
+
+    // Appends base plus the place of each set bit of b, lowest first. Most words hold at most four
+    // run ends: those four places are written without a test on how many there are (the slots past
+    // the count are written over by the next word), and only a word with more loops.
+    static void appendBits(std::uint64_t b, int base, int* out, std::size_t& count)
+    {
+        const int c = __builtin_popcountll(b);
+        int* p = out + count;
+        for (int i = 0; i < 4; ++i) {
+            p[i] = base + __builtin_ctzll(b | (std::uint64_t{1} << 63));
+            b &= b - 1;
+        }
+        for (int i = 4; b != 0; ++i) {
+            p[i] = base + __builtin_ctzll(b);
+            b &= b - 1;
+        }
+        count += static_cast<std::size_t>(c);
+    }
+
+    // The first and last scan of every run of positive samples of x[0..n), relative to x, into
+    // starts and ends: a run starts where a positive sample follows one that is not (or the range's
+    // first), and ends where one is followed by one that is not (or the range's last).
+    void edges(const double* x, int n)
+    {
+        // At most one run in two scans, and four slots written past the last one; left uncleared, as
+        // every slot read is written first.
+        const std::size_t room = static_cast<std::size_t>(n) / 2 + 1 + 4;
+        if (room > edgeRoom) {
+            starts = std::make_unique_for_overwrite<int[]>(room);
+            ends = std::make_unique_for_overwrite<int[]>(room);
+            edgeRoom = room;
+        }
+        std::size_t ns = 0, ne = 0;
+        const int words = (n + 63) / 64;
+        std::uint64_t cur = positiveWord(x, std::min(n, 64));
+        std::uint64_t carry = 0; // the last bit of the word before, as bit 0
+        for (int w = 0; w < words; ++w) {
+            const int base = w * 64;
+            const std::uint64_t next =
+                w + 1 < words ? positiveWord(x + base + 64, std::min(n - base - 64, 64)) : 0;
+            appendBits(cur & ~((cur << 1) | carry), base, starts.get(), ns);
+            appendBits(cur & ~((cur >> 1) | (next << 63)), base, ends.get(), ne);
+            carry = cur >> 63;
+            cur = next;
+        }
+        edgeCount = ns;
+#ifndef NDEBUG
+        // Each run has one first and one last scan.
+        if (ns != ne)
+            std::abort();
+#endif
     }
 
     std::vector<Run> runs;
     std::size_t cursor = 0;
+    // The runs' first and last scans, counted from the range's first, as the last list found them.
+    std::unique_ptr<int[]> starts, ends;
+    std::size_t edgeRoom = 0, edgeCount = 0;
 };
 
 } // namespace callplug

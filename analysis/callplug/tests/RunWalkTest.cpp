@@ -77,6 +77,19 @@ TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
     std::vector<double> oneEach(21, 0.0); // one-sample runs at every other scan
     for (std::size_t i = 1; i < oneEach.size(); i += 2)
         oneEach[i] = static_cast<double>(i);
+    // Runs against words of 64 scans: one filling a word, a gap over most of the next two, a run
+    // across a word's end, a run to the range's end; and more runs in a word than the list writes
+    // without counting them.
+    std::vector<double> words(300, 0.0);
+    for (int i = 0; i < 64; ++i)
+        words[static_cast<std::size_t>(i)] = 1.0 + i % 7;
+    words[191] = 2.0;
+    words[192] = 3.0;
+    for (std::size_t i = 255; i < words.size(); ++i)
+        words[i] = 4.0;
+    std::vector<double> dense(150, 0.0);
+    for (std::size_t i = 0; i < dense.size(); i += 2)
+        dense[i] = 1.0;
     const std::vector<Case> cases = {
         {{0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 2, 1}, 0, 11}, // a run across a block's end, to the range's end
         {{0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 5}, 0, 17}, // each run first of a block
@@ -86,6 +99,11 @@ TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
         {{0, -1, 0, -2, 0, 0, 0, 0, 0, -3}, 0, 9}, // no run
         {{5, 0, 0}, 2, 1}, // an empty range
         {oneEach, 0, 20},
+        {words, 0, 299},
+        {words, 1, 298},
+        {words, 63, 200},
+        {dense, 0, 149},
+        {dense, 3, 140},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(walkedRuns(c.v, c.lo, c.hi), plainRuns(c.v, c.lo, c.hi))
