@@ -277,20 +277,27 @@ TEST(SeqBaseline, SteepestPointMatchesThePlainWalk)
         return static_cast<double>((seed >> 8) % 1000) / 1000.0;
     };
     // Falling with noise (several takes in a block of eight), a straight line (every point takes
-    // over), noise of both signs (a negative slope's bar rises), and a wave with NaNs and
-    // infinities.
-    std::vector<std::vector<double>> traces(4, std::vector<double>(70));
+    // over), noise of both signs (a negative slope's bar rises), a wave with NaNs of both signs and
+    // infinities, and a flat of zeros of both signs (zeros compare equal, so every point takes
+    // over) with subnormal and tiny dips.
+    std::vector<std::vector<double>> traces(5, std::vector<double>(70));
     for (std::size_t i = 0; i < 70; ++i) {
         const double d = static_cast<double>(i);
         traces[0][i] = 100.0 - 1.3 * d + noise();
         traces[1][i] = 5.0 - 2.0 * d;
         traces[2][i] = 10.0 * noise() - 5.0;
         traces[3][i] = 50.0 * std::sin(0.3 * d) + noise();
+        traces[4][i] = i % 3 == 0 ? -0.0 : 0.0;
     }
     for (std::size_t i : {9u, 30u, 31u, 52u})
         traces[3][i] = nan;
     traces[3][40] = -inf;
     traces[3][44] = inf;
+    traces[3][47] = inf; // from 44, inf - inf: a NaN with its sign bit set
+    traces[4][20] = -std::numeric_limits<double>::denorm_min();
+    traces[4][33] = -1e-300;
+    traces[4][34] = -2e-300;
+    traces[4][61] = std::numeric_limits<double>::denorm_min();
     for (std::size_t t = 0; t < traces.size(); ++t)
         for (int a = -3; a < 70; ++a)
             for (int b : {a, a + 1, a + 2, a + 7, a + 8, a + 9, a + 17, a + 30, a + 66, 69, 72}) {
