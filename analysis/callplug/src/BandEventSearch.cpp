@@ -230,9 +230,20 @@ public:
                 chnl = c;
             }
         }
-        if (chnl >= 0)
-            run = runs[chnl];
-        return chnl >= 0;
+        if (chnl < 0)
+            return false;
+        run = runs[chnl];
+        // A walk that rejects the event moves the channel just past it and looks again from there:
+        // the slots that look reads start loading while the caller tests the event, instead of
+        // being waited for one after the other when it asks next.
+        if (index) {
+            const int to = dir == 1 ? run.end + 1 : run.start - 1;
+            index->prefetchLook(chnl, to, dir);
+            const int q = index->nextPeakScan(chnl, to, dir);
+            if (q >= 0)
+                index->prefetchRun(chnl, q, dir);
+        }
+        return true;
     }
 
 private:

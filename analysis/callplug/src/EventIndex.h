@@ -54,6 +54,11 @@ public:
         __builtin_prefetch(&looks[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots]);
     }
     void remember(int c, const Look& look);
+    /// Starts loading the slot that rememberedRun(c, pos, dir) reads.
+    void prefetchRun(int c, int pos, int dir) const
+    {
+        __builtin_prefetch(&runs[c][dir == 1 ? 1 : 0][static_cast<unsigned>(pos) % lookSlots]);
+    }
     /// The same for the run around band peak pos of channel c, as a search in direction dir finds
     /// it: searches from different positions meet the same peak.
     const Look* rememberedRun(int c, int pos, int dir) const;
