@@ -411,15 +411,23 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
     }
     // The scans where some dye stands out, each as a unit direction in channel space. They are
     // found first so that the selection holds just them.
+    // The lists keep room for every scan of the range from call to call (only their first
+    // `count` entries are this call's): growing them writes zeros once, not every call.
     std::vector<int>& picked = buf.picked;
     std::vector<double>& pickedNorm = buf.pickedNorm;
-    picked.clear();
-    pickedNorm.clear();
-    picked.reserve(static_cast<std::size_t>(L));
-    pickedNorm.reserve(static_cast<std::size_t>(L));
+    if (picked.size() < static_cast<std::size_t>(L)) {
+        picked.resize(static_cast<std::size_t>(L));
+        pickedNorm.resize(static_cast<std::size_t>(L));
+    }
+    int* const at = picked.data();
+    // Each picked scan's squared length first; the roots are taken after, over the picked alone.
+    double* const squares = pickedNorm.data();
+    std::size_t kept = 0;
     const std::vector<double*>& mine = w.cols;
     if (n == 4) {
-        // The four dyes' tests and squares in the general loop's order, read in registers.
+        // The four dyes' tests and squares in the general loop's order, read in registers. Which
+        // scans pass is the noise's choice, so every scan is written at the lists' end and only
+        // those that pass are counted.
         const double* const m0 = mine[0];
         const double* const m1 = mine[1];
         const double* const m2 = mine[2];
@@ -427,13 +435,25 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         const double t0 = thr[0], t1 = thr[1], t2 = thr[2], t3 = thr[3];
         for (int i = S; i <= E; ++i) {
             const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
-            const bool above = v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3;
+            const bool above = (v0 > t0) | (v1 > t1) | (v2 > t2) | (v3 > t3);
             const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
-            if (!above || !(norm > 0))
-                continue;
-            picked.push_back(i);
-            pickedNorm.push_back(std::sqrt(norm));
+            at[kept] = i;
+            squares[kept] = norm;
+            kept += (above & (norm > 0)) ? 1 : 0;
         }
+#ifndef NDEBUG
+        std::size_t walked = 0;
+        for (int i = S; i <= E; ++i) {
+            const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
+            const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
+            if ((v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3) && norm > 0) {
+                assert(walked < kept && at[walked] == i);
+                assert(std::memcmp(&norm, &squares[walked], sizeof norm) == 0);
+                ++walked;
+            }
+        }
+        assert(walked == kept);
+#endif
     }
     for (int i = n == 4 ? E + 1 : S; i <= E; ++i) {
         bool above = false;
@@ -445,10 +465,13 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         }
         if (!above || !(norm > 0))
             continue;
-        picked.push_back(i);
-        pickedNorm.push_back(std::sqrt(norm));
+        at[kept] = i;
+        squares[kept] = norm;
+        ++kept;
     }
-    const int count = static_cast<int>(picked.size());
+    for (std::size_t k2 = 0; k2 < kept; ++k2)
+        squares[k2] = std::sqrt(squares[k2]);
+    const int count = static_cast<int>(kept);
     if (count == 0)
         return -1.0;
     // The selection lives in the buffers; a well wrapped around it normalises it as a well of its
@@ -460,7 +483,15 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         cols[c] = buf.selection.get() + static_cast<std::size_t>(c) * count;
         double* to = cols[c];
         const double* from = mine[static_cast<std::size_t>(c)];
-        for (int k2 = 0; k2 < count; ++k2)
+        int k2 = 0;
+#if defined(__SSE2__)
+        // Two scans a division instruction: each lane is the scan's own quotient.
+        for (; k2 + 1 < count; k2 += 2) {
+            const __m128d v = _mm_set_pd(from[picked[k2 + 1]], from[picked[k2]]);
+            _mm_storeu_pd(to + k2, _mm_div_pd(v, _mm_loadu_pd(pickedNorm.data() + k2)));
+        }
+#endif
+        for (; k2 < count; ++k2)
             to[k2] = from[picked[k2]] / pickedNorm[k2];
     }
     tracekit::ZQWell Wsel(n, count, cols.data(), w.rate);
@@ -478,13 +509,20 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         // scan changes no other scan's dominant dye, so they are found once. A round that listed
         // them already (over the same samples, which nothing has written since) handed them over.
         if (!listed) {
-            dominated.clear();
             if (n == 4) {
+                // Each scan is written at the list's end and counted only when d dominates it.
+                // The list is sized from the length it has (zeros only for the room it gains).
                 const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
-                for (int i = 0; i < count; ++i)
-                    if (dominantOfFour(four, i) == d)
-                        dominated.push_back(i);
+                dominated.resize(static_cast<std::size_t>(count));
+                int* const list = dominated.data();
+                std::size_t listedScans = 0;
+                for (int i = 0; i < count; ++i) {
+                    list[listedScans] = i;
+                    listedScans += dominantOfFour(four, i) == d ? 1 : 0;
+                }
+                dominated.resize(listedScans);
             } else {
+                dominated.clear();
                 for (int i = 0; i < count; ++i)
                     if (dominantAt(cols, i) == d)
                         dominated.push_back(i);
@@ -618,13 +656,42 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
     // longer changes: the scans are listed once per dominant dye, in their order.
     // Each list is given room for every scan at once rather than grown and copied as it fills.
     std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
-    for (auto& list : scansOf)
-        list.reserve(static_cast<std::size_t>(E - S + 1));
+    const auto scans = static_cast<std::size_t>(std::max(E - S + 1, 0));
     if (n == 4) {
+        // Which list a scan joins is the noise's choice: each scan is written at every list's end
+        // and only its dominant dye's list counts it, so no list's end waits on the last one's.
         const double* const four[4] = {x[0], x[1], x[2], x[3]};
+        for (auto& list : scansOf)
+            list.resize(scans);
+        int* const l0 = scansOf[0].data();
+        int* const l1 = scansOf[1].data();
+        int* const l2 = scansOf[2].data();
+        int* const l3 = scansOf[3].data();
+        std::size_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+        for (int i = S; i <= E; ++i) {
+            const int d = dominantOfFour(four, i);
+            l0[n0] = i;
+            l1[n1] = i;
+            l2[n2] = i;
+            l3[n3] = i;
+            n0 += d == 0 ? 1 : 0;
+            n1 += d == 1 ? 1 : 0;
+            n2 += d == 2 ? 1 : 0;
+            n3 += d == 3 ? 1 : 0;
+        }
+        scansOf[0].resize(n0);
+        scansOf[1].resize(n1);
+        scansOf[2].resize(n2);
+        scansOf[3].resize(n3);
+#ifndef NDEBUG
+        std::vector<std::vector<int>> walked(4);
         for (int i = S; i <= E; ++i)
-            scansOf[static_cast<std::size_t>(dominantOfFour(four, i))].push_back(i);
+            walked[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+        assert(walked == scansOf);
+#endif
     } else {
+        for (auto& list : scansOf)
+            list.reserve(scans);
         for (int i = S; i <= E; ++i)
             scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
     }
