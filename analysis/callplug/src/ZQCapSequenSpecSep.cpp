@@ -88,6 +88,7 @@ struct XTalkBuffers {
     std::vector<int> picked;
     std::vector<double> pickedNorm;
     std::vector<int> dominated;
+    std::vector<std::vector<int>> scansOf;
     std::vector<std::vector<double>> kept;
     std::unique_ptr<double[]> selection;
     std::size_t capacity = 0;
@@ -105,7 +106,7 @@ struct XTalkBuffers {
 double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf);
 
 int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
-                 bool* listed);
+                 bool* listed, std::vector<std::vector<int>>& scansOf);
 
 ScanBlock blockOf(ZQCapSequen& well)
 {
@@ -502,7 +503,7 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
     dominated.reserve(static_cast<std::size_t>(count));
     for (int rep = 0; rep < n; ++rep) {
         bool listed = false;
-        const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed);
+        const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed, buf.scansOf);
         if (d < 0)
             return -1.0;
         // The scans d dominates give its ratios now and are cleared of the other dyes below; clearing a
@@ -589,7 +590,7 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
 // more still pending), the winner's list, in scan order, is handed back in winnerScans and listed
 // is set: the caller needs the same scans of the same samples next.
 int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
-                 bool* listed)
+                 bool* listed, std::vector<std::vector<int>>& scansOf)
 {
     const int n = static_cast<int>(x.size());
     if (listed)
@@ -654,15 +655,19 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
     }
     // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
     // longer changes: the scans are listed once per dominant dye, in their order.
-    // Each list is given room for every scan at once rather than grown and copied as it fills.
-    std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
+    // Each list is given room for every scan at once rather than grown and copied as it fills; the
+    // lists are the caller's and keep that room from round to round, so only the first listedOf
+    // entries of each are this round's.
+    scansOf.resize(static_cast<std::size_t>(n));
+    std::vector<std::size_t> listedOf(static_cast<std::size_t>(n));
     const auto scans = static_cast<std::size_t>(std::max(E - S + 1, 0));
     if (n == 4) {
         // Which list a scan joins is the noise's choice: each scan is written at every list's end
         // and only its dominant dye's list counts it, so no list's end waits on the last one's.
         const double* const four[4] = {x[0], x[1], x[2], x[3]};
         for (auto& list : scansOf)
-            list.resize(scans);
+            if (list.size() < scans)
+                list.resize(scans);
         int* const l0 = scansOf[0].data();
         int* const l1 = scansOf[1].data();
         int* const l2 = scansOf[2].data();
@@ -679,21 +684,24 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
             n2 += d == 2 ? 1 : 0;
             n3 += d == 3 ? 1 : 0;
         }
-        scansOf[0].resize(n0);
-        scansOf[1].resize(n1);
-        scansOf[2].resize(n2);
-        scansOf[3].resize(n3);
+        listedOf = {n0, n1, n2, n3};
 #ifndef NDEBUG
         std::vector<std::vector<int>> walked(4);
         for (int i = S; i <= E; ++i)
             walked[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
-        assert(walked == scansOf);
+        for (std::size_t c = 0; c < 4; ++c)
+            assert(std::equal(walked[c].begin(), walked[c].end(), scansOf[c].begin(),
+                              scansOf[c].begin() + static_cast<std::ptrdiff_t>(listedOf[c])));
 #endif
     } else {
-        for (auto& list : scansOf)
+        for (auto& list : scansOf) {
+            list.clear();
             list.reserve(scans);
+        }
         for (int i = S; i <= E; ++i)
             scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+        for (std::size_t c = 0; c < scansOf.size(); ++c)
+            listedOf[c] = scansOf[c].size();
     }
     int winner = -1;
     double winnerScore = 1.0;
@@ -707,7 +715,8 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
             std::fill(s.begin(), s.end(), 0.0);
         // The samples are read through the columns: nothing is written during this walk, so the
         // values are those secondChnlAt and getValue would read.
-        const std::vector<int>& mine = scansOf[static_cast<std::size_t>(d)];
+        const std::span<const int> mine(scansOf[static_cast<std::size_t>(d)].data(),
+                                        listedOf[static_cast<std::size_t>(d)]);
         if (n == 4) {
             // The four dyes' samples of a scan are read once and compared and added in the
             // general loop's order.
@@ -820,6 +829,7 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
         if (winnerScans && listed) {
             // The lists end with this round, so the winner's is handed over, not copied.
             winnerScans->swap(scansOf[static_cast<std::size_t>(winner)]);
+            winnerScans->resize(listedOf[static_cast<std::size_t>(winner)]);
             *listed = true;
         }
     }
@@ -830,7 +840,8 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
 
 int ZQCapSequen::nextDominantChnl(bool* done)
 {
-    return nextDominant(columns(*this), m_signalStartPnt, m_signalEndPnt, done, nullptr, nullptr);
+    std::vector<std::vector<int>> scansOf;
+    return nextDominant(columns(*this), m_signalStartPnt, m_signalEndPnt, done, nullptr, nullptr, scansOf);
 }
 
 int ZQCapSequen::secondChnlAt(int i, int d, double level) const
