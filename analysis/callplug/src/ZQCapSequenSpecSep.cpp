@@ -88,6 +88,7 @@ struct XTalkBuffers {
     std::vector<int> picked;
     std::vector<double> pickedNorm;
     std::vector<int> dominated;
+    std::vector<std::vector<int>> scansOf;
     std::vector<std::vector<double>> kept;
     std::unique_ptr<double[]> selection;
     std::size_t capacity = 0;
@@ -105,7 +106,7 @@ struct XTalkBuffers {
 double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf);
 
 int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
-                 bool* listed);
+                 bool* listed, std::vector<std::vector<int>>& scansOf);
 
 ScanBlock blockOf(ZQCapSequen& well)
 {
@@ -411,15 +412,23 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
     }
     // The scans where some dye stands out, each as a unit direction in channel space. They are
     // found first so that the selection holds just them.
+    // The lists keep room for every scan of the range from call to call (only their first
+    // `count` entries are this call's): growing them writes zeros once, not every call.
     std::vector<int>& picked = buf.picked;
     std::vector<double>& pickedNorm = buf.pickedNorm;
-    picked.clear();
-    pickedNorm.clear();
-    picked.reserve(static_cast<std::size_t>(L));
-    pickedNorm.reserve(static_cast<std::size_t>(L));
+    if (picked.size() < static_cast<std::size_t>(L)) {
+        picked.resize(static_cast<std::size_t>(L));
+        pickedNorm.resize(static_cast<std::size_t>(L));
+    }
+    int* const at = picked.data();
+    // Each picked scan's squared length first; the roots are taken after, over the picked alone.
+    double* const squares = pickedNorm.data();
+    std::size_t kept = 0;
     const std::vector<double*>& mine = w.cols;
     if (n == 4) {
-        // The four dyes' tests and squares in the general loop's order, read in registers.
+        // The four dyes' tests and squares in the general loop's order, read in registers. Which
+        // scans pass is the noise's choice, so every scan is written at the lists' end and only
+        // those that pass are counted.
         const double* const m0 = mine[0];
         const double* const m1 = mine[1];
         const double* const m2 = mine[2];
@@ -427,13 +436,25 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         const double t0 = thr[0], t1 = thr[1], t2 = thr[2], t3 = thr[3];
         for (int i = S; i <= E; ++i) {
             const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
-            const bool above = v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3;
+            const bool above = (v0 > t0) | (v1 > t1) | (v2 > t2) | (v3 > t3);
             const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
-            if (!above || !(norm > 0))
-                continue;
-            picked.push_back(i);
-            pickedNorm.push_back(std::sqrt(norm));
+            at[kept] = i;
+            squares[kept] = norm;
+            kept += (above & (norm > 0)) ? 1 : 0;
         }
+#ifndef NDEBUG
+        std::size_t walked = 0;
+        for (int i = S; i <= E; ++i) {
+            const double v0 = m0[i], v1 = m1[i], v2 = m2[i], v3 = m3[i];
+            const double norm = 0.0 + v0 * v0 + v1 * v1 + v2 * v2 + v3 * v3;
+            if ((v0 > t0 || v1 > t1 || v2 > t2 || v3 > t3) && norm > 0) {
+                assert(walked < kept && at[walked] == i);
+                assert(std::memcmp(&norm, &squares[walked], sizeof norm) == 0);
+                ++walked;
+            }
+        }
+        assert(walked == kept);
+#endif
     }
     for (int i = n == 4 ? E + 1 : S; i <= E; ++i) {
         bool above = false;
@@ -445,10 +466,13 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         }
         if (!above || !(norm > 0))
             continue;
-        picked.push_back(i);
-        pickedNorm.push_back(std::sqrt(norm));
+        at[kept] = i;
+        squares[kept] = norm;
+        ++kept;
     }
-    const int count = static_cast<int>(picked.size());
+    for (std::size_t k2 = 0; k2 < kept; ++k2)
+        squares[k2] = std::sqrt(squares[k2]);
+    const int count = static_cast<int>(kept);
     if (count == 0)
         return -1.0;
     // The selection lives in the buffers; a well wrapped around it normalises it as a well of its
@@ -460,7 +484,15 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
         cols[c] = buf.selection.get() + static_cast<std::size_t>(c) * count;
         double* to = cols[c];
         const double* from = mine[static_cast<std::size_t>(c)];
-        for (int k2 = 0; k2 < count; ++k2)
+        int k2 = 0;
+#if defined(__SSE2__)
+        // Two scans a division instruction: each lane is the scan's own quotient.
+        for (; k2 + 1 < count; k2 += 2) {
+            const __m128d v = _mm_set_pd(from[picked[k2 + 1]], from[picked[k2]]);
+            _mm_storeu_pd(to + k2, _mm_div_pd(v, _mm_loadu_pd(pickedNorm.data() + k2)));
+        }
+#endif
+        for (; k2 < count; ++k2)
             to[k2] = from[picked[k2]] / pickedNorm[k2];
     }
     tracekit::ZQWell Wsel(n, count, cols.data(), w.rate);
@@ -471,20 +503,27 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
     dominated.reserve(static_cast<std::size_t>(count));
     for (int rep = 0; rep < n; ++rep) {
         bool listed = false;
-        const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed);
+        const int d = nextDominant(cols, 0, count - 1, done.get(), &dominated, &listed, buf.scansOf);
         if (d < 0)
             return -1.0;
         // The scans d dominates give its ratios now and are cleared of the other dyes below; clearing a
         // scan changes no other scan's dominant dye, so they are found once. A round that listed
         // them already (over the same samples, which nothing has written since) handed them over.
         if (!listed) {
-            dominated.clear();
             if (n == 4) {
+                // Each scan is written at the list's end and counted only when d dominates it.
+                // The list is sized from the length it has (zeros only for the room it gains).
                 const double* const four[4] = {cols[0], cols[1], cols[2], cols[3]};
-                for (int i = 0; i < count; ++i)
-                    if (dominantOfFour(four, i) == d)
-                        dominated.push_back(i);
+                dominated.resize(static_cast<std::size_t>(count));
+                int* const list = dominated.data();
+                std::size_t listedScans = 0;
+                for (int i = 0; i < count; ++i) {
+                    list[listedScans] = i;
+                    listedScans += dominantOfFour(four, i) == d ? 1 : 0;
+                }
+                dominated.resize(listedScans);
             } else {
+                dominated.clear();
                 for (int i = 0; i < count; ++i)
                     if (dominantAt(cols, i) == d)
                         dominated.push_back(i);
@@ -551,7 +590,7 @@ double crossTalk(const ScanBlock& w, ZQdbMatrix& X, int k, XTalkBuffers& buf)
 // more still pending), the winner's list, in scan order, is handed back in winnerScans and listed
 // is set: the caller needs the same scans of the same samples next.
 int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::vector<int>* winnerScans,
-                 bool* listed)
+                 bool* listed, std::vector<std::vector<int>>& scansOf)
 {
     const int n = static_cast<int>(x.size());
     if (listed)
@@ -616,17 +655,53 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
     }
     // Every candidate dye walks the scans it dominates twice, and a scan's dominant channel no
     // longer changes: the scans are listed once per dominant dye, in their order.
-    // Each list is given room for every scan at once rather than grown and copied as it fills.
-    std::vector<std::vector<int>> scansOf(static_cast<std::size_t>(n));
-    for (auto& list : scansOf)
-        list.reserve(static_cast<std::size_t>(E - S + 1));
+    // Each list is given room for every scan at once rather than grown and copied as it fills; the
+    // lists are the caller's and keep that room from round to round, so only the first listedOf
+    // entries of each are this round's.
+    scansOf.resize(static_cast<std::size_t>(n));
+    std::vector<std::size_t> listedOf(static_cast<std::size_t>(n));
+    const auto scans = static_cast<std::size_t>(std::max(E - S + 1, 0));
     if (n == 4) {
+        // Which list a scan joins is the noise's choice: each scan is written at every list's end
+        // and only its dominant dye's list counts it, so no list's end waits on the last one's.
         const double* const four[4] = {x[0], x[1], x[2], x[3]};
+        for (auto& list : scansOf)
+            if (list.size() < scans)
+                list.resize(scans);
+        int* const l0 = scansOf[0].data();
+        int* const l1 = scansOf[1].data();
+        int* const l2 = scansOf[2].data();
+        int* const l3 = scansOf[3].data();
+        std::size_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+        for (int i = S; i <= E; ++i) {
+            const int d = dominantOfFour(four, i);
+            l0[n0] = i;
+            l1[n1] = i;
+            l2[n2] = i;
+            l3[n3] = i;
+            n0 += d == 0 ? 1 : 0;
+            n1 += d == 1 ? 1 : 0;
+            n2 += d == 2 ? 1 : 0;
+            n3 += d == 3 ? 1 : 0;
+        }
+        listedOf = {n0, n1, n2, n3};
+#ifndef NDEBUG
+        std::vector<std::vector<int>> walked(4);
         for (int i = S; i <= E; ++i)
-            scansOf[static_cast<std::size_t>(dominantOfFour(four, i))].push_back(i);
+            walked[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+        for (std::size_t c = 0; c < 4; ++c)
+            assert(std::equal(walked[c].begin(), walked[c].end(), scansOf[c].begin(),
+                              scansOf[c].begin() + static_cast<std::ptrdiff_t>(listedOf[c])));
+#endif
     } else {
+        for (auto& list : scansOf) {
+            list.clear();
+            list.reserve(scans);
+        }
         for (int i = S; i <= E; ++i)
             scansOf[static_cast<std::size_t>(dominantAt(x, i))].push_back(i);
+        for (std::size_t c = 0; c < scansOf.size(); ++c)
+            listedOf[c] = scansOf[c].size();
     }
     int winner = -1;
     double winnerScore = 1.0;
@@ -640,7 +715,8 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
             std::fill(s.begin(), s.end(), 0.0);
         // The samples are read through the columns: nothing is written during this walk, so the
         // values are those secondChnlAt and getValue would read.
-        const std::vector<int>& mine = scansOf[static_cast<std::size_t>(d)];
+        const std::span<const int> mine(scansOf[static_cast<std::size_t>(d)].data(),
+                                        listedOf[static_cast<std::size_t>(d)]);
         if (n == 4) {
             // The four dyes' samples of a scan are read once and compared and added in the
             // general loop's order.
@@ -753,6 +829,7 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
         if (winnerScans && listed) {
             // The lists end with this round, so the winner's is handed over, not copied.
             winnerScans->swap(scansOf[static_cast<std::size_t>(winner)]);
+            winnerScans->resize(listedOf[static_cast<std::size_t>(winner)]);
             *listed = true;
         }
     }
@@ -763,7 +840,8 @@ int nextDominant(const std::vector<double*>& x, int S, int E, bool* done, std::v
 
 int ZQCapSequen::nextDominantChnl(bool* done)
 {
-    return nextDominant(columns(*this), m_signalStartPnt, m_signalEndPnt, done, nullptr, nullptr);
+    std::vector<std::vector<int>> scansOf;
+    return nextDominant(columns(*this), m_signalStartPnt, m_signalEndPnt, done, nullptr, nullptr, scansOf);
 }
 
 int ZQCapSequen::secondChnlAt(int i, int d, double level) const
