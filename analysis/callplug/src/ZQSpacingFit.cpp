@@ -197,29 +197,34 @@ void resampleGap(const double* src, int p, double* dst, int q)
     // end of a long chain; over a block of samples each is taken in a loop of its own, where two
     // samples share one packed division and no sample waits on another's.
     constexpr int kBlock = 64;
-    double xs[kBlock], head[kBlock], scale[kBlock], last[kBlock];
+    double xs[kBlock];
     for (int b = 0; b < q; b += kBlock) {
         const int n = std::min(kBlock, q - b);
         for (int j = 0; j < n; ++j)
             xs[j] = static_cast<double>(b + j + 1) * (p + 1) / (q + 1) - 1;
-        for (int j = 0; j < n; ++j) {
+        // The edges take the general path.
+        auto edge = [&](int j) {
+            const GapPoint g = locate(xs[j], p);
+            dst[b + j] = nevilleAt(g, src + g.first - 2, xs[j]);
+        };
+        // The interior is 2 <= x <= p - 1 (there the first point at or above x, at most p - 1,
+        // leaves the four points inside the stretch). The positions rise with j, so it is one run
+        // of samples, found from both ends, and its loop has no branch on where a sample lies.
+        int from = 0, to = n;
+        while (from < n && !(xs[from] >= 2.0 && xs[from] <= p - 1))
+            edge(from++);
+        while (to > from && !(xs[to - 1] >= 2.0 && xs[to - 1] <= p - 1))
+            edge(--to);
+        for (int j = from; j < to; ++j) {
             const double x = xs[j];
             // x > -1, so the first point at or above x is its truncation or the scan after it.
             int f = static_cast<int>(x);
             if (f < x)
                 ++f;
-            if (x >= 2.0 && f + 4 <= p + 3) {
-                interiorLevels(src + f - 2, f, x, head[j], scale[j], last[j]);
-            } else {
-                // head + (+0 * (0 / -3)) adds -0: head to the bit.
-                const GapPoint g = locate(x, p);
-                head[j] = nevilleAt(g, src + g.first - 2, x);
-                scale[j] = 0.0;
-                last[j] = 0.0;
-            }
+            double head, scale, last;
+            interiorLevels(src + f - 2, f, x, head, scale, last);
+            dst[b + j] = head + scale * (last / -3.0);
         }
-        for (int j = 0; j < n; ++j)
-            dst[b + j] = head[j] + scale[j] * (last[j] / -3.0);
 #ifndef NDEBUG
         for (int j = 0; j < n; ++j) {
             const GapPoint g = locate(xs[j], p);
