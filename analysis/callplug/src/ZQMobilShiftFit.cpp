@@ -256,9 +256,9 @@ void addRowEverywhere(std::vector<double>& A, std::vector<double>& b, const std:
 
 bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
 {
-    const int stride = mobShiftDegree + 1;
-    const int nI = intervalDegree + 1;
-    const int N = nI + (numChnls - 1) * stride;
+    const int strideAll = mobShiftDegree + 1;
+    const int nIAll = intervalDegree + 1;
+    const int N = nIAll + (numChnls - 1) * strideAll;
     const auto n = static_cast<std::size_t>(N);
     // The normal equations are summed in plain arrays and handed to the solver at the end, which
     // reads the upper triangle alone.
@@ -272,103 +272,115 @@ bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
 
     double P[6]; // both degrees are at most 4
     const int degree = std::max<int>(intervalDegree, mobShiftDegree);
-    const int W = std::max(nI, stride);
     double Q[6 * 6], dP[6];
     // The row of the design matrix: the interval terms P, then per channel c > 0 a block that
     // holds -P for the pair's first channel and +P for its second (+P when both are the same).
     auto makeRow = [&](int c1, int c2) {
         x.assign(n, 0.0);
-        for (int i = 0; i < nI; ++i)
+        for (int i = 0; i < nIAll; ++i)
             x[static_cast<std::size_t>(i)] = P[i];
         auto shiftEntries = [&](int chnl, double sign) {
-            for (int j = 0; j < stride; ++j)
-                x[static_cast<std::size_t>(nI + (chnl - 1) * stride + j)] = sign * P[j];
+            for (int j = 0; j < strideAll; ++j)
+                x[static_cast<std::size_t>(nIAll + (chnl - 1) * strideAll + j)] = sign * P[j];
         };
         if (c1 > 0)
             shiftEntries(c1, -1.0);
         if (c2 > 0)
             shiftEntries(c2, 1.0);
     };
-    for (const EventPair& pair : pairs) {
-        const double d = pair.to - pair.from;
-        if (!(d > 0))
-            continue;
-        const double t = getNormalizedLocatn((pair.from + pair.to) / 2);
-        LegPol(degree, t, P);
-        const int c1 = pair.fromChnl, c2 = pair.toChnl;
-        bool finite = true;
-        for (int i = 0; i < nI; ++i)
-            finite = finite && std::isfinite(P[i]);
-        if (c1 > 0 || c2 > 0)
-            for (int j = 0; j < stride; ++j)
-                finite = finite && std::isfinite(P[j]);
+    // The pairs' sums, with the term counts as constants for the usual degrees (both 3: four
+    // terms each), so that every run of four is unrolled and the products are formed without
+    // loops over the counts; any other degree takes the counts as they are.
+    auto sumPairs = [&]<int FixedI, int FixedS>() {
+        const int nI = FixedI > 0 ? FixedI : nIAll;
+        const int stride = FixedS > 0 ? FixedS : strideAll;
+        const int W = std::max(nI, stride);
+        const int basisDegree = FixedI > 0 ? W - 1 : degree;
+        for (const EventPair& pair : pairs) {
+            const double d = pair.to - pair.from;
+            if (!(d > 0))
+                continue;
+            const double t = getNormalizedLocatn((pair.from + pair.to) / 2);
+            LegPol(basisDegree, t, P);
+            const int c1 = pair.fromChnl, c2 = pair.toChnl;
+            bool finite = true;
+            for (int i = 0; i < nI; ++i)
+                finite = finite && std::isfinite(P[i]);
+            if (c1 > 0 || c2 > 0)
+                for (int j = 0; j < stride; ++j)
+                    finite = finite && std::isfinite(P[j]);
 #ifndef NDEBUG
-        makeRow(c1, c2);
-        addRowEverywhere(fullA, fullB, x, d);
-#endif
-        if (!finite) {
-            // A NaN or infinity reaches every entry through the zeros: the whole row is added.
             makeRow(c1, c2);
-            addRowEverywhere(A, b, x, d);
+            addRowEverywhere(fullA, fullB, x, d);
+#endif
+            if (!finite) {
+                // A NaN or infinity reaches every entry through the zeros: the whole row is added.
+                makeRow(c1, c2);
+                addRowEverywhere(A, b, x, d);
+                sum += d;
+                ++count;
+                continue;
+            }
+            // Every term is +-P[i] P[j] or +-d P[i]: a sign flips a product exactly, and a sum that
+            // takes -q subtracts q, so each product is formed once a pair. Only the entries the pair
+            // can make non-zero are added to (adding +0 to a sum that is never -0 changes nothing),
+            // and of two mirrored blocks only the upper one, the one the solver reads; the diagonal
+            // blocks are added whole, which keeps their runs four wide.
+            for (int i = 0; i < W; ++i) {
+                dP[i] = d * P[i];
+                for (int j = 0; j < W; ++j)
+                    Q[i * W + j] = P[i] * P[j];
+            }
+            // The channel blocks the pair reaches, in index order, and whether each holds -P.
+            int blockChnl[2];
+            bool negative[2];
+            int blocks = 0;
+            if (c1 > 0 && c2 > 0 && c1 != c2) {
+                const bool firstLower = c1 < c2;
+                blockChnl[0] = std::min(c1, c2);
+                negative[0] = firstLower;
+                blockChnl[1] = std::max(c1, c2);
+                negative[1] = !firstLower;
+                blocks = 2;
+            } else if (c2 > 0) {
+                blockChnl[0] = c2;
+                negative[0] = false;
+                blocks = 1;
+            } else if (c1 > 0) {
+                blockChnl[0] = c1;
+                negative[0] = true;
+                blocks = 1;
+            }
+            int offset[2] = {0, 0};
+            for (int k = 0; k < blocks; ++k)
+                offset[k] = nI + (blockChnl[k] - 1) * stride;
+            for (int i = 0; i < nI; ++i) {
+                b[static_cast<std::size_t>(i)] += dP[i];
+                double* row = &A[static_cast<std::size_t>(i) * n];
+                addRun<false>(row, Q + i * W, nI);
+                for (int k = 0; k < blocks; ++k)
+                    addRun(negative[k], row + offset[k], Q + i * W, stride);
+            }
+            for (int k = 0; k < blocks; ++k) {
+                for (int i = 0; i < stride; ++i) {
+                    const auto r = static_cast<std::size_t>(offset[k] + i);
+                    b[r] = negative[k] ? b[r] - dP[i] : b[r] + dP[i];
+                    double* row = &A[r * n];
+                    // -P times -P and P times P alike.
+                    addRun<false>(row + offset[k], Q + i * W, stride);
+                    // The two blocks hold opposite signs.
+                    if (k == 0 && blocks == 2)
+                        addRun<true>(row + offset[1], Q + i * W, stride);
+                }
+            }
             sum += d;
             ++count;
-            continue;
         }
-        // Every term is +-P[i] P[j] or +-d P[i]: a sign flips a product exactly, and a sum that
-        // takes -q subtracts q, so each product is formed once a pair. Only the entries the pair
-        // can make non-zero are added to (adding +0 to a sum that is never -0 changes nothing),
-        // and of two mirrored blocks only the upper one, the one the solver reads; the diagonal
-        // blocks are added whole, which keeps their runs four wide.
-        for (int i = 0; i < W; ++i) {
-            dP[i] = d * P[i];
-            for (int j = 0; j < W; ++j)
-                Q[i * W + j] = P[i] * P[j];
-        }
-        // The channel blocks the pair reaches, in index order, and whether each holds -P.
-        int blockChnl[2];
-        bool negative[2];
-        int blocks = 0;
-        if (c1 > 0 && c2 > 0 && c1 != c2) {
-            const bool firstLower = c1 < c2;
-            blockChnl[0] = std::min(c1, c2);
-            negative[0] = firstLower;
-            blockChnl[1] = std::max(c1, c2);
-            negative[1] = !firstLower;
-            blocks = 2;
-        } else if (c2 > 0) {
-            blockChnl[0] = c2;
-            negative[0] = false;
-            blocks = 1;
-        } else if (c1 > 0) {
-            blockChnl[0] = c1;
-            negative[0] = true;
-            blocks = 1;
-        }
-        int offset[2] = {0, 0};
-        for (int k = 0; k < blocks; ++k)
-            offset[k] = nI + (blockChnl[k] - 1) * stride;
-        for (int i = 0; i < nI; ++i) {
-            b[static_cast<std::size_t>(i)] += dP[i];
-            double* row = &A[static_cast<std::size_t>(i) * n];
-            addRun<false>(row, Q + i * W, nI);
-            for (int k = 0; k < blocks; ++k)
-                addRun(negative[k], row + offset[k], Q + i * W, stride);
-        }
-        for (int k = 0; k < blocks; ++k) {
-            for (int i = 0; i < stride; ++i) {
-                const auto r = static_cast<std::size_t>(offset[k] + i);
-                b[r] = negative[k] ? b[r] - dP[i] : b[r] + dP[i];
-                double* row = &A[r * n];
-                // -P times -P and P times P alike.
-                addRun<false>(row + offset[k], Q + i * W, stride);
-                // The two blocks hold opposite signs.
-                if (k == 0 && blocks == 2)
-                    addRun<true>(row + offset[1], Q + i * W, stride);
-            }
-        }
-        sum += d;
-        ++count;
-    }
+    };
+    if (nIAll == 4 && strideAll == 4)
+        sumPairs.template operator()<4, 4>();
+    else
+        sumPairs.template operator()<0, 0>();
 #ifndef NDEBUG
     for (std::size_t i = 0; i < n; ++i) {
         if (std::memcmp(&fullB[i], &b[i], sizeof(double)) != 0)
@@ -405,7 +417,7 @@ bool ZQMobilShift::fit(const std::vector<EventPair>& pairs)
     for (int c = 1; c < numChnls; ++c)
         for (int j = 0; j <= mobShiftDegree; ++j)
             mobShiftCoef[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)] =
-                coef(intervalDegree + 1 + (c - 1) * stride + j);
+                coef(intervalDegree + 1 + (c - 1) * strideAll + j);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <math/LegPol.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
@@ -177,6 +178,49 @@ void interiorLevels(const double* ya, int f, double x, double& head, double& sca
     last = c21 - d20;
 }
 
+// Two interior samples side by side, in the steps of interiorLevels and then the last level's: each
+// lane is an ordinary double operation (the build allows no contraction), so each result has the
+// scalar steps' bits, and two samples cost little more than one.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+using PairMask = long long __attribute__((vector_size(2 * sizeof(long long))));
+
+void interiorPair(const double* src, const double* xs, double* out)
+{
+    // x > -1, so the first point at or above x is its truncation or the scan after it.
+    auto first = [](double x) {
+        int f = static_cast<int>(x);
+        if (f < x)
+            ++f;
+        return f;
+    };
+    const int f0 = first(xs[0]), f1 = first(xs[1]);
+    auto at = [&](int k) { return Pair{src[f0 + k], src[f1 + k]}; };
+    const Pair y0 = at(-2), y1 = at(-1), y2 = at(0), y3 = at(1);
+    Pair x;
+    std::memcpy(&x, xs, sizeof x);
+    const Pair t = Pair{static_cast<double>(f0), static_cast<double>(f1)} - x;
+    const Pair h0 = t - 2.0, h1 = t - 1.0, h2 = t;
+    const PairMask second = t < -h1;
+    const Pair den10 = -(y1 - y0);
+    const Pair den11 = -(y2 - y1);
+    const Pair den12 = -(y3 - y2);
+    const Pair d10 = h1 * den10;
+    const Pair c11 = h1 * den11;
+    const Pair d11 = h2 * den11;
+    const Pair c12 = h2 * den12;
+    const Pair den20 = (c11 - d10) * -0.5;
+    const Pair den21 = (c12 - d11) * -0.5;
+    const Pair d20 = h2 * den20;
+    const Pair c21 = h1 * den21;
+    const Pair one = {1.0, 1.0};
+    Pair y =
+        std::bit_cast<Pair>((std::bit_cast<PairMask>(y2) & second) | (std::bit_cast<PairMask>(y1) & ~second));
+    y += (h1 + std::bit_cast<Pair>(std::bit_cast<PairMask>(one) & second)) * den11;
+    y += d20;
+    const Pair result = y + h0 * ((c21 - d20) / -3.0);
+    std::memcpy(out, &result, sizeof result);
+}
+
 // The spacing passes fit at most this degree.
 constexpr int kStackDegree = 20;
 
@@ -197,29 +241,37 @@ void resampleGap(const double* src, int p, double* dst, int q)
     // end of a long chain; over a block of samples each is taken in a loop of its own, where two
     // samples share one packed division and no sample waits on another's.
     constexpr int kBlock = 64;
-    double xs[kBlock], head[kBlock], scale[kBlock], last[kBlock];
+    double xs[kBlock];
     for (int b = 0; b < q; b += kBlock) {
         const int n = std::min(kBlock, q - b);
         for (int j = 0; j < n; ++j)
             xs[j] = static_cast<double>(b + j + 1) * (p + 1) / (q + 1) - 1;
-        for (int j = 0; j < n; ++j) {
+        // The edges take the general path.
+        auto edge = [&](int j) {
+            const GapPoint g = locate(xs[j], p);
+            dst[b + j] = nevilleAt(g, src + g.first - 2, xs[j]);
+        };
+        // The interior is 2 <= x <= p - 1 (there the first point at or above x, at most p - 1,
+        // leaves the four points inside the stretch). The positions rise with j, so it is one run
+        // of samples, found from both ends, and its loop has no branch on where a sample lies.
+        int from = 0, to = n;
+        while (from < n && !(xs[from] >= 2.0 && xs[from] <= p - 1))
+            edge(from++);
+        while (to > from && !(xs[to - 1] >= 2.0 && xs[to - 1] <= p - 1))
+            edge(--to);
+        int j = from;
+        for (; j + 1 < to; j += 2)
+            interiorPair(src, xs + j, dst + b + j);
+        for (; j < to; ++j) {
             const double x = xs[j];
             // x > -1, so the first point at or above x is its truncation or the scan after it.
             int f = static_cast<int>(x);
             if (f < x)
                 ++f;
-            if (x >= 2.0 && f + 4 <= p + 3) {
-                interiorLevels(src + f - 2, f, x, head[j], scale[j], last[j]);
-            } else {
-                // head + (+0 * (0 / -3)) adds -0: head to the bit.
-                const GapPoint g = locate(x, p);
-                head[j] = nevilleAt(g, src + g.first - 2, x);
-                scale[j] = 0.0;
-                last[j] = 0.0;
-            }
+            double head, scale, last;
+            interiorLevels(src + f - 2, f, x, head, scale, last);
+            dst[b + j] = head + scale * (last / -3.0);
         }
-        for (int j = 0; j < n; ++j)
-            dst[b + j] = head[j] + scale[j] * (last[j] / -3.0);
 #ifndef NDEBUG
         for (int j = 0; j < n; ++j) {
             const GapPoint g = locate(xs[j], p);

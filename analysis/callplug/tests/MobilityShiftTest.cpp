@@ -183,9 +183,10 @@ TEST(MobilityShift, ResampleGapMatchesGeneralInterpolation)
     struct Gap {
         int p, q;
     };
-    // q of 64, 65 and 128: whole blocks of the resampling, and one sample left over.
-    const Gap gaps[] = {{1, 2},     {3, 5},     {5, 3},   {12, 13}, {37, 29},  {62, 75},
-                        {200, 187}, {150, 301}, {70, 64}, {60, 65}, {130, 128}};
+    // q of 64, 65 and 128: whole blocks of the resampling, and one sample left over. p of 2 and 4
+    // stretched far: no sample, or a few, lies between the ends' runs of samples.
+    const Gap gaps[] = {{1, 2},  {3, 5},     {5, 3},     {12, 13}, {37, 29}, {62, 75},  {2, 9},
+                        {4, 11}, {200, 187}, {150, 301}, {70, 64}, {60, 65}, {130, 128}};
     for (const Gap& g : gaps) {
         // The stretch: two samples before the gap, the gap, one after it, at x = -2 .. p.
         const int points = g.p + 3;

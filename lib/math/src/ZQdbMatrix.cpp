@@ -93,28 +93,29 @@ bool ZQdbMatrix::beInverseOf(const ZQdbMatrix& a)
     // Works on positions, so the index ranges play no part in the result.
     auto at = [&](int i, int j) -> double& { return m_data[static_cast<std::size_t>(i) * stride + j]; };
 
-    std::vector<int> pivotCount(static_cast<std::size_t>(n), 0);
     std::vector<int> pivotRow(static_cast<std::size_t>(n), 0);
     std::vector<int> pivotCol(static_cast<std::size_t>(n), 0);
+    // The indices not yet pivoted on, in ascending order: a pivot is sought over their rows and
+    // columns alone, and each takes at most one pivot.
+    std::vector<int> open(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        open[static_cast<std::size_t>(i)] = i;
 
     for (int step = 0; step < n; ++step) {
+        // The largest magnitude, the last of equals in row order, and never a NaN. Where the
+        // largest so far stands is noise, so it is carried by selects rather than a branch
+        // that mispredicts at every new largest.
         double big = 0.0;
         int irow = -1;
         int icol = -1;
-        for (int j = 0; j < n; ++j) {
-            if (pivotCount[j] == 1)
-                continue;
-            for (int k = 0; k < n; ++k) {
-                if (pivotCount[k] == 0) {
-                    if (std::fabs(at(j, k)) >= big) {
-                        big = std::fabs(at(j, k));
-                        irow = j;
-                        icol = k;
-                    }
-                } else if (pivotCount[k] > 1) {
-                    std::fputs("ZQMatrix: singular matrix\n", stdout);
-                    return false;
-                }
+        for (const int j : open) {
+            const double* row = &at(j, 0);
+            for (const int k : open) {
+                const double v = std::fabs(row[k]);
+                const bool take = v >= big;
+                big = take ? v : big;
+                irow = take ? j : irow;
+                icol = take ? k : icol;
             }
         }
         // No candidate at all happens only when every remaining element is NaN.
@@ -122,7 +123,7 @@ bool ZQdbMatrix::beInverseOf(const ZQdbMatrix& a)
             std::fputs("ZQdbMatrix: singular matrix - 2\n", stdout);
             return false;
         }
-        ++pivotCount[icol];
+        open.erase(std::find(open.begin(), open.end(), icol));
         if (irow != icol) {
             for (int l = 0; l < stride; ++l)
                 std::swap(at(irow, l), at(icol, l));
