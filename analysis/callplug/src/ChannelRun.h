@@ -92,6 +92,19 @@ inline int runEnd(const double* x, int e, int hi)
     return e;
 }
 
+/// The first scan of the run of positive samples that holds s, no earlier than lo: a search that
+/// starts inside a run walks back to its start, which the noise puts anywhere, so eight samples
+/// are asked at once and the last that is not positive ends the walk.
+inline int runStart(const double* x, int s, int lo)
+{
+    for (; s - lo >= 8; s -= 8)
+        if (const unsigned stop = ~positiveMask8(x + s - 8) & 0xffu; stop != 0)
+            return s - 7 + (31 - __builtin_clz(stop));
+    while (s > lo && x[s - 1] > 0)
+        --s;
+    return s;
+}
+
 /// The run of positive samples of t that holds scan, or the first one after it, clipped to lo..hi
 /// (kept inside the samples whatever range the caller gives); false when there is none. The run is
 /// the range of the band event ZQCapSequen::findChannelEvent makes of the same arguments.
@@ -103,7 +116,9 @@ inline bool findChannelRun(const tracekit::ZQTrace& t, int scan, int lo, int hi,
         return false;
     const double* x = t.getSamples().getDataAddress(0);
     int s = std::max(scan, lo);
-    if (!(x[s] > 0)) {
+    if (x[s] > 0) {
+        run.start = runStart(x, s, lo);
+    } else {
         s = crossGap(x, s, hi);
         if (s == hi && !(x[hi] > 0)) {
 #ifndef NDEBUG
@@ -111,14 +126,12 @@ inline bool findChannelRun(const tracekit::ZQTrace& t, int scan, int lo, int hi,
 #endif
             return false;
         }
+        // The gap crossed ends just before the sample found, which so starts its run.
+        run.start = s;
     }
     // The samples from the run's start to the scan found are positive: the end is sought from
     // there, not again from the start.
-    const int found = s;
-    while (s > lo && x[s - 1] > 0)
-        --s;
-    run.start = s;
-    run.end = runEnd(x, found, hi);
+    run.end = runEnd(x, s, hi);
 #ifndef NDEBUG
     checkChannelRun(x, scan, lo, hi, true, run);
 #endif

@@ -1,6 +1,7 @@
 // RunWalkTest.cpp -- the walk over a channel's runs of positive samples, and the list made of them
 // in one pass, against a plain reading of the samples, with runs and gaps ending at every place of a
 // block and at the range's ends.
+#include "../src/ChannelRun.h"
 #include "../src/ChannelRunList.h"
 #include "../src/RunWalk.h"
 
@@ -128,6 +129,43 @@ TEST(RunWalk, FindsTheRunsAPlainReadingFinds)
     for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{5, n - 9}, std::pair{13, 13 + 7}}) {
         EXPECT_EQ(walkedRuns(mixed, lo, hi), plainRuns(mixed, lo, hi)) << "range " << lo << ".." << hi;
         EXPECT_EQ(listedRuns(mixed, lo, hi), plainRuns(mixed, lo, hi)) << "range " << lo << ".." << hi;
+    }
+}
+
+// The channel search from every scan of runs of every length up to three blocks and of the gaps
+// between them (zeros of both signs, a negative sample, a NaN), with ranges that start and end
+// inside runs: the run holding the scan, or the first after it, as the plain reading lists them.
+TEST(ChannelSearch, FindsTheRunAPlainReadingFinds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> gaps[] = {{0.0}, {-0.0, 0.0}, {nan}, {0.0, -2.0, 0.0}};
+    std::vector<double> v;
+    std::uint32_t state = 777;
+    for (int len = 1; len <= 25; ++len) {
+        for (int k = 0; k < len; ++k) {
+            state = state * 1664525U + 1013904223U;
+            v.push_back(1.0 + static_cast<double>(state >> 20));
+        }
+        const auto& gap = gaps[static_cast<std::size_t>(len) % 4];
+        v.insert(v.end(), gap.begin(), gap.end());
+    }
+    tracekit::ZQTrace t(static_cast<int>(v.size()));
+    fill(t, v);
+    const int n = static_cast<int>(v.size());
+    for (const auto& [lo, hi] :
+         {std::pair{0, n - 1}, std::pair{-4, n + 3}, std::pair{100, 300}, std::pair{7, 9}}) {
+        const auto runs = plainRuns(v, lo, hi);
+        for (int scan = lo - 2; scan <= hi + 2; ++scan) {
+            const int from = std::max(scan, lo);
+            const auto want = std::find_if(runs.begin(), runs.end(),
+                                           [from](const auto& r) { return std::get<1>(r) >= from; });
+            callplug::ChannelRun run;
+            const bool found = callplug::findChannelRun(t, scan, lo, hi, run);
+            ASSERT_EQ(found, want != runs.end()) << "from " << scan << " in " << lo << ".." << hi;
+            if (found)
+                EXPECT_EQ(std::pair(run.start, run.end), std::pair(std::get<0>(*want), std::get<1>(*want)))
+                    << "from " << scan << " in " << lo << ".." << hi;
+        }
     }
 }
 
