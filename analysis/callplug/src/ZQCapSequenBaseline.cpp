@@ -747,8 +747,10 @@ void ZQCapSequen::deHightTail()
         direct = direct && b < m_traces[c]->getNumData();
     const auto newEnd =
         direct ? endBefore([this](int c, int i) {
+            // Both tests are made, with no branch between them: the noise sets their outcome.
             const double* d = m_traces[c]->getSamples().getDataAddress(0);
-            return d[i] > d[i - 1] && d[i] > d[i + 1];
+            const double v = d[i];
+            return (static_cast<int>(v > d[i - 1]) & static_cast<int>(v > d[i + 1])) != 0;
         })
                : endBefore([this](int c, int i) {
                      const double v = getValue(c, i);

@@ -8,6 +8,7 @@
 #include "SteepestBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -475,12 +476,9 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     int used = 0;
     // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
     const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
-    auto consider = [&](int i) {
-        const double v = x ? x[i] : at(i);
-        // h stays in decreasing order: a maximum not above the fifth is not above any.
+    // Takes a maximum v at scan i into the five if it lies above the fifth.
+    auto take = [&](int i, double v) {
         if (!(h[4] < v))
-            return;
-        if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
             return;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
@@ -493,6 +491,15 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
                 used = std::max(used, q);
                 break;
             }
+    };
+    auto consider = [&](int i) {
+        const double v = x ? x[i] : at(i);
+        // h stays in decreasing order: a maximum not above the fifth is not above any.
+        if (!(h[4] < v))
+            return;
+        if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
+            return;
+        take(i, v);
     };
     int i = from + 1;
     // Once five maxima are held, few scans rise above the fifth: sixteen scans at a time are first
@@ -515,9 +522,46 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
 #endif
-            if (any != 0)
-                for (int k = 0; k < 16; ++k)
-                    consider(i + k);
+            if (any == 0)
+                continue;
+            // The lowest of the five never falls (an insertion drops the fifth for a larger
+            // sample), and the fifth is never below it, so a scan not above the lowest now is
+            // not above the fifth at any later point of the block. The fifth itself may fall: a
+            // negative end sample enters the five below the zeros that fill them and is later
+            // pushed into fifth place. Whether a scan is a maximum does not depend on the five,
+            // so the block is asked that too, and only the scans that pass both are taken, in
+            // scan order, without a branch on each scan (the noise sets which pass).
+            const double lowest = std::min({h[0], h[1], h[2], h[3], h[4]});
+            unsigned marked = 0;
+#if defined(__SSE2__)
+            const __m128d least = _mm_set1_pd(lowest);
+            for (int k = 0; k < 16; k += 2) {
+                const __m128d v = _mm_loadu_pd(x + i + k);
+                const __m128d peak = _mm_and_pd(_mm_cmple_pd(_mm_loadu_pd(x + i + k - 1), v),
+                                                _mm_cmple_pd(_mm_loadu_pd(x + i + k + 1), v));
+                marked |= static_cast<unsigned>(_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(least, v), peak)))
+                          << k;
+            }
+#else
+            for (int k = 0; k < 16; ++k) {
+                const double v = x[i + k];
+                marked |= static_cast<unsigned>(lowest < v && v >= x[i + k - 1] && v >= x[i + k + 1]) << k;
+            }
+#endif
+#ifndef NDEBUG
+            const unsigned all = marked;
+#endif
+            for (; marked != 0; marked &= marked - 1) {
+                const int j = i + std::countr_zero(marked);
+                take(j, x[j]);
+            }
+#ifndef NDEBUG
+            // A passed-over scan would not have been taken even against the fifth as it ends.
+            for (int k = 0; k < 16; ++k) {
+                const double v = x[i + k];
+                assert((all >> k & 1u) != 0 || !(h[4] < v) || !(v >= x[i + k - 1] && v >= x[i + k + 1]));
+            }
+#endif
         }
     for (; i <= to - 1; ++i)
         consider(i);

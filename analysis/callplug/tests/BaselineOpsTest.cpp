@@ -537,6 +537,25 @@ TEST(BaselineOps, HighPeakSearchAgreesWithTheScanByScanOne)
         }
 }
 
+// A negative sample at the window's start enters the five below the zeros that fill them, so the
+// tall peaks push it into the fifth place and the fifth falls from 0 to -5 inside one block: the
+// later maximum at -2, below the fifth as the block began, still enters the five. That makes all
+// five count, and with the last one negative nothing is listed (without it the first would be).
+TEST(BaselineOps, HighPeakSearchTakesAMaximumAboveAFallenFifth)
+{
+    std::vector<double> v(21, -6.0);
+    v[1] = -5;
+    v[3] = 1000;
+    v[5] = 560;
+    v[7] = 320;
+    v[9] = -2;
+    const auto trace = traceOf(v, 1.0);
+    std::vector<ZQTraceSequen::AnomalousPeak> got, want;
+    EXPECT_EQ(plainHighPeaks(v, 1, 18, want), 0);
+    EXPECT_EQ(trace->deAnomalousHighPk(1, 18, got), 0);
+    EXPECT_TRUE(got.empty());
+}
+
 // The well's ordering by height, reached from outside for the reference below.
 struct OrderedWell : ZQCapSequen {
     using ZQCapSequen::orderTracesInDecreasingMaxHeight;

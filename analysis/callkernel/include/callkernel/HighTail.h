@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,15 +29,21 @@ std::optional<int> endBeforeHighTail(int numChannels, int a, int b, int end, Tai
 {
     const auto n = static_cast<std::size_t>(numChannels < 0 ? 0 : numChannels);
     std::vector<double> high(n), ref(n);
+    // Peaks fall where the noise puts them, so a branch on each scan would often be mispredicted:
+    // every scan is written at the end of the list, which moves on only past a peak, and the
+    // peaks are summed afterwards in scan order.
+    // Every entry is written before it is read, so the list is not cleared first.
+    const auto peaks = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(b > a ? b - a : 0));
     for (std::size_t c = 0; c < n; ++c) {
+        std::size_t count = 0;
+        for (int s = a; s <= b - 1; ++s) {
+            peaks[count] = s;
+            count += peak(static_cast<int>(c), s) ? 1 : 0;
+        }
         double sum = 0.0;
-        int count = 0;
-        for (int s = a; s <= b - 1; ++s)
-            if (peak(static_cast<int>(c), s)) {
-                sum += sample(static_cast<int>(c), s);
-                ++count;
-            }
-        const double mean = count > 0 ? sum / count : 0.0;
+        for (std::size_t k = 0; k < count; ++k)
+            sum += sample(static_cast<int>(c), peaks[k]);
+        const double mean = count > 0 ? sum / static_cast<double>(count) : 0.0;
         high[c] = 3.0000000001 * mean;
         ref[c] = gen.thirdOfHighLevel ? high[c] * 0.3333333333222222 : mean;
     }
