@@ -2,6 +2,8 @@
 // (or below) both its neighbours, or any other test of a scan and its neighbours.
 #pragma once
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -105,6 +107,25 @@ inline int lastStrictMin(const double* d, int from, int to)
         if (d[i] < d[i - 1] && d[i] < d[i + 1])
             return i;
     return from - 1;
+}
+
+// The fold h = std::max(h, d[i]) over from..to from h = +0, which is how high a peak between two
+// minima stands. It only ever takes a sample strictly above what it holds, so it ends on the
+// largest sample above +0 or on +0 itself, never on a NaN or a -0: a value no order of the scans
+// changes. Two lanes fold alternate scans, which halves the chain of dependent maxima.
+inline double heightOver(const double* d, int from, int to)
+{
+    int i = from;
+    double h = 0.0;
+#if defined(__SSE2__)
+    __m128d lanes = _mm_setzero_pd();
+    for (; i + 1 <= to; i += 2)
+        lanes = _mm_max_pd(_mm_loadu_pd(d + i), lanes);
+    h = _mm_cvtsd_f64(_mm_max_sd(lanes, _mm_unpackhi_pd(lanes, lanes)));
+#endif
+    for (; i <= to; ++i)
+        h = std::max(h, d[i]);
+    return h;
 }
 
 template <class Take>

@@ -172,9 +172,13 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
         eCheck += d;
     assert(e == eCheck);
 #endif
-    double height = 0.0;
+    const double height = d == 1 ? detail::heightOver(v, s + 1, e - 1) : detail::heightOver(v, e + 1, s - 1);
+#ifndef NDEBUG
+    double heightCheck = 0.0;
     for (int k = s + d; k != e; k += d)
-        height = std::max(height, x[k]);
+        heightCheck = std::max(heightCheck, x[k]);
+    assert(std::memcmp(&height, &heightCheck, sizeof height) == 0);
+#endif
     if (height > 0 && e < s)
         std::swap(s, e);
     return height;

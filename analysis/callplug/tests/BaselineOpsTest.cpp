@@ -106,6 +106,25 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
         }
 }
 
+// A peak's height is folded two scans at a time: over every range of samples with NaNs (in either
+// lane), zeros of both signs, only non-positive stretches, ties and a subnormal it must give the
+// scan-by-scan fold from +0 bit for bit (+0, never -0, where nothing rises above it).
+TEST(BaselineOps, PeakHeightMatchesTheScanByScanFold)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> v = {-0.0, nan, -1.0, 0.0, 3.0,  -0.0, 3.0, nan,  2.0,  -5.0, 4e-320,
+                                   nan,  1.0, -2.0, 4.5, -0.0, nan,  4.5, -1.0, -0.0, 0.0,  2.5};
+    const int n = static_cast<int>(v.size());
+    for (int from = 0; from <= n; ++from)
+        for (int to = from - 1; to < n; ++to) {
+            double plain = 0.0;
+            for (int i = from; i <= to; ++i)
+                plain = std::max(plain, v[static_cast<std::size_t>(i)]);
+            const double height = callplug::detail::heightOver(v.data(), from, to);
+            EXPECT_EQ(std::memcmp(&height, &plain, sizeof height), 0) << from << ".." << to;
+        }
+}
+
 // The clipping's sum below the mean takes two dips at a time: for lists of odd and even length,
 // with samples just below, at and above the mean, a NaN and a -0, it must give the sum and count of
 // the walk in list order, bit for bit.
