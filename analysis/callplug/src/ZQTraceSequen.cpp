@@ -165,15 +165,14 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
     assert(s == sCheck);
     if (s <= S || s >= E)
         return -1.0;
-    e = d == 1 ? detail::firstStrictMin(v, s + 1, E - 1) : detail::lastStrictMin(v, S + 1, s - 1);
+    double height = 0.0;
+    e = d == 1 ? detail::firstStrictMinAndHeight(v, s + 1, E - 1, height)
+               : detail::lastStrictMinAndHeight(v, S + 1, s - 1, height);
 #ifndef NDEBUG
     int eCheck = s + d;
     while (eCheck != S && eCheck != E && !innerMinimum(eCheck))
         eCheck += d;
     assert(e == eCheck);
-#endif
-    const double height = d == 1 ? detail::heightOver(v, s + 1, e - 1) : detail::heightOver(v, e + 1, s - 1);
-#ifndef NDEBUG
     double heightCheck = 0.0;
     for (int k = s + d; k != e; k += d)
         heightCheck = std::max(heightCheck, x[k]);
