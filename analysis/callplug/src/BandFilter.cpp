@@ -6,6 +6,7 @@
 #include <math/ZQXY.h>
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -222,19 +223,46 @@ void ZQCapSequen::setNoiseLevelForNormalized(double level)
 void ZQCapSequen::prefilter()
 {
     const int E = m_signalEndPnt;
-    for (int s = m_signalStartPnt; s <= E;) {
-        const int d = getDominantChnl(s);
-        int e = s;
-        while (e + 1 <= E && getDominantChnl(e + 1) == d)
-            ++e;
-        if (e - s > 5)
-            for (int c = 0; c < m_numChnls; ++c)
-                if (c != d)
-                    zeroLowerChnl(d, c, s, e, 5);
-        if (e >= E)
-            break;
-        s = e + 1;
-    }
+    const int n = m_numChnls;
+    if (n == 0)
+        return;
+    // The dominant channel changes where the noise makes it change, so every scan of the walk asks
+    // it: the channels' samples are read through pointers taken once (the parabolas below write
+    // inside the arrays and never move them), and the first of the largest is kept by selects.
+    std::vector<const double*> cols(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c)
+        cols[c] = getTrace(c).getSamples().getDataAddress(0);
+    auto walk = [&](auto channels) {
+        auto dominant = [&](int t) {
+            int best = 0;
+            double top = cols[0][t];
+            for (int c = 1; c < channels; ++c) {
+                const double v = cols[c][t];
+                const bool above = v > top;
+                best = above ? c : best;
+                top = above ? v : top;
+            }
+            assert(best == getDominantChnl(t));
+            return best;
+        };
+        for (int s = m_signalStartPnt; s <= E;) {
+            const int d = dominant(s);
+            int e = s;
+            while (e + 1 <= E && dominant(e + 1) == d)
+                ++e;
+            if (e - s > 5)
+                for (int c = 0; c < n; ++c)
+                    if (c != d)
+                        zeroLowerChnl(d, c, s, e, 5);
+            if (e >= E)
+                break;
+            s = e + 1;
+        }
+    };
+    if (n == 4)
+        walk(std::integral_constant<int, 4>{});
+    else
+        walk(n);
 }
 
 bool ZQCapSequen::chnl1IsDormiatingChnl2(int dom, int c, int t) const

@@ -2,6 +2,9 @@
 // (or below) both its neighbours, or any other test of a scan and its neighbours.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -104,6 +107,103 @@ inline int lastStrictMin(const double* d, int from, int to)
     for (; i >= from; --i)
         if (d[i] < d[i - 1] && d[i] < d[i + 1])
             return i;
+    return from - 1;
+}
+
+// A peak's height: the fold h = std::max(h, d[i]) from h = +0 over the scans between two minima.
+// It only ever takes a sample strictly above what it holds, so it ends on the largest sample above
+// +0 or on +0 itself, never on a NaN or a -0: a value no order of the scans changes. The searches
+// below fold the samples of each block of four they load, the lanes past the minimum masked to +0
+// (which leaves any fold at or above +0 as it is), instead of walking the scans again.
+namespace strict_min {
+// The lanes of a block of four before (kBefore) or after (kAfter) lane k, as two pairs of lanes.
+alignas(16) inline constexpr std::uint64_t kBefore[kStrictMinBlock][4] = {
+    {0, 0, 0, 0}, {~0ull, 0, 0, 0}, {~0ull, ~0ull, 0, 0}, {~0ull, ~0ull, ~0ull, 0}};
+alignas(16) inline constexpr std::uint64_t kAfter[kStrictMinBlock][4] = {
+    {0, ~0ull, ~0ull, ~0ull}, {0, 0, ~0ull, ~0ull}, {0, 0, 0, ~0ull}, {0, 0, 0, 0}};
+
+#if defined(__SSE2__)
+inline __m128d lanes(const std::uint64_t* mask)
+{
+    return _mm_load_pd(reinterpret_cast<const double*>(mask));
+}
+
+inline double fold(__m128d h)
+{
+    return _mm_cvtsd_f64(_mm_max_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
+// The minima of scans i..i + 3 as four bits, and the scans' samples in lo and hi.
+inline unsigned block(const double* d, int i, __m128d& lo, __m128d& hi)
+{
+    lo = _mm_loadu_pd(d + i);
+    hi = _mm_loadu_pd(d + i + 2);
+    const __m128d mid = _mm_loadu_pd(d + i + 1);
+    const __m128d loMin = _mm_and_pd(_mm_cmplt_pd(lo, _mm_loadu_pd(d + i - 1)), _mm_cmplt_pd(lo, mid));
+    const __m128d hiMin = _mm_and_pd(_mm_cmplt_pd(hi, mid), _mm_cmplt_pd(hi, _mm_loadu_pd(d + i + 3)));
+    return static_cast<unsigned>(_mm_movemask_pd(loMin)) | static_cast<unsigned>(_mm_movemask_pd(hiMin)) << 2;
+}
+#endif
+} // namespace strict_min
+
+// firstStrictMin(d, from, to), and in height the peak's height over from up to the scan before it.
+inline int firstStrictMinAndHeight(const double* d, int from, int to, double& height)
+{
+    int i = from;
+    height = 0.0;
+#if defined(__SSE2__)
+    __m128d h = _mm_setzero_pd();
+    for (; i + kStrictMinBlock - 1 <= to; i += kStrictMinBlock) {
+        __m128d lo, hi;
+        const unsigned bits = strict_min::block(d, i, lo, hi);
+        if (bits != 0) {
+            const int k = __builtin_ctz(bits);
+            h = _mm_max_pd(_mm_and_pd(lo, strict_min::lanes(strict_min::kBefore[k])), h);
+            h = _mm_max_pd(_mm_and_pd(hi, strict_min::lanes(strict_min::kBefore[k] + 2)), h);
+            height = strict_min::fold(h);
+            return i + k;
+        }
+        h = _mm_max_pd(lo, h);
+        h = _mm_max_pd(hi, h);
+    }
+    height = strict_min::fold(h);
+#endif
+    for (; i <= to; ++i) {
+        if (d[i] < d[i - 1] && d[i] < d[i + 1])
+            return i;
+        height = std::max(height, d[i]);
+    }
+    return to + 1;
+}
+
+// lastStrictMin(d, from, to), and in height the peak's height from the scan after it up to to.
+inline int lastStrictMinAndHeight(const double* d, int from, int to, double& height)
+{
+    int i = to;
+    height = 0.0;
+#if defined(__SSE2__)
+    __m128d h = _mm_setzero_pd();
+    for (; i - kStrictMinBlock + 1 >= from; i -= kStrictMinBlock) {
+        const int base = i - kStrictMinBlock + 1;
+        __m128d lo, hi;
+        const unsigned bits = strict_min::block(d, base, lo, hi);
+        if (bits != 0) {
+            const int k = 31 - __builtin_clz(bits);
+            h = _mm_max_pd(_mm_and_pd(lo, strict_min::lanes(strict_min::kAfter[k])), h);
+            h = _mm_max_pd(_mm_and_pd(hi, strict_min::lanes(strict_min::kAfter[k] + 2)), h);
+            height = strict_min::fold(h);
+            return base + k;
+        }
+        h = _mm_max_pd(lo, h);
+        h = _mm_max_pd(hi, h);
+    }
+    height = strict_min::fold(h);
+#endif
+    for (; i >= from; --i) {
+        if (d[i] < d[i - 1] && d[i] < d[i + 1])
+            return i;
+        height = std::max(height, d[i]);
+    }
     return from - 1;
 }
 

@@ -165,16 +165,19 @@ double ZQTraceSequen::detectPeak(int i, int& s, int& e, int direction)
     assert(s == sCheck);
     if (s <= S || s >= E)
         return -1.0;
-    e = d == 1 ? detail::firstStrictMin(v, s + 1, E - 1) : detail::lastStrictMin(v, S + 1, s - 1);
+    double height = 0.0;
+    e = d == 1 ? detail::firstStrictMinAndHeight(v, s + 1, E - 1, height)
+               : detail::lastStrictMinAndHeight(v, S + 1, s - 1, height);
 #ifndef NDEBUG
     int eCheck = s + d;
     while (eCheck != S && eCheck != E && !innerMinimum(eCheck))
         eCheck += d;
     assert(e == eCheck);
-#endif
-    double height = 0.0;
+    double heightCheck = 0.0;
     for (int k = s + d; k != e; k += d)
-        height = std::max(height, x[k]);
+        heightCheck = std::max(heightCheck, x[k]);
+    assert(std::memcmp(&height, &heightCheck, sizeof height) == 0);
+#endif
     if (height > 0 && e < s)
         std::swap(s, e);
     return height;

@@ -106,6 +106,40 @@ TEST(BaselineOps, StrictExtremaWalkTakesThePlainWalksScans)
         }
 }
 
+// The nearest-minimum searches fold the peak's height from the blocks they load: over every range
+// of samples with NaNs, zeros of both signs, non-positive stretches, ties, a subnormal and minima
+// in every lane of a block, each must give the plain walk's minimum and the scan-by-scan fold from
+// +0 over the scans it passed, bit for bit (+0, never -0, where nothing rises above it).
+TEST(BaselineOps, NearestMinimumSearchesFoldThePeakHeight)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> v = {5.0,  -0.0,   nan, -1.0, 0.0,  3.0, -0.0, 3.0, nan, 2.0,
+                                   -5.0, 4e-320, nan, 1.0,  -2.0, 4.5, -0.0, nan, 4.5, -1.0,
+                                   -0.0, 0.0,    2.5, 2.5,  2.5,  6.0, 7.0,  8.0, 1.0};
+    const int n = static_cast<int>(v.size());
+    const double* d = v.data();
+    auto isMin = [d](int i) { return d[i] < d[i - 1] && d[i] < d[i + 1]; };
+    for (int from = 1; from <= n - 1; ++from)
+        for (int to = from - 1; to <= n - 2; ++to) {
+            int first = from;
+            double firstHeight = 0.0;
+            for (; first <= to && !isMin(first); ++first)
+                firstHeight = std::max(firstHeight, d[first]);
+            int last = to;
+            double lastHeight = 0.0;
+            for (; last >= from && !isMin(last); --last)
+                lastHeight = std::max(lastHeight, d[last]);
+            double height = -1.0;
+            EXPECT_EQ(callplug::detail::firstStrictMinAndHeight(d, from, to, height), first)
+                << from << ".." << to;
+            EXPECT_EQ(std::memcmp(&height, &firstHeight, sizeof height), 0) << from << ".." << to;
+            height = -1.0;
+            EXPECT_EQ(callplug::detail::lastStrictMinAndHeight(d, from, to, height), last)
+                << from << ".." << to;
+            EXPECT_EQ(std::memcmp(&height, &lastHeight, sizeof height), 0) << from << ".." << to;
+        }
+}
+
 // The clipping's sum below the mean takes two dips at a time: for lists of odd and even length,
 // with samples just below, at and above the mean, a NaN and a -0, it must give the sum and count of
 // the walk in list order, bit for bit.
