@@ -3,7 +3,11 @@
 // every base by how far its width and interval stray from the read's trends.
 #include <callplug/ZQCapSequen.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 namespace callplug {
@@ -22,9 +26,19 @@ double gaussFactor(double d2, double V)
 
 void ZQCapSequen::assignBaseConfidence()
 {
+    // The list is walked once into a table: the passes below then load their bases independently
+    // of each other instead of each waiting on the link before it. The table lives on the stack
+    // for reads of usual length, as a heap block of a new size here moves where the large blocks
+    // of later steps land.
+    std::array<std::byte, 16384> room;
+    std::pmr::monotonic_buffer_resource local(room.data(), room.size());
+    std::pmr::vector<ZQBase*> bases(&local);
+    bases.reserve(static_cast<std::size_t>(std::max(baseList.getNumBases(), 0)));
+    for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1))
+        bases.push_back(b);
     baseList.assignSpanConfidence();
     std::vector<ZQBase*> core;
-    for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1))
+    for (ZQBase* b : bases)
         if (b->getConfidence() == 1.0)
             core.push_back(b);
     const double k = static_cast<double>(core.size());
@@ -43,7 +57,7 @@ void ZQCapSequen::assignBaseConfidence()
     VH = VH / (k - 1) * 20.00000001;
     VA = VA / (k - 1) * 40.00000001;
     VS = VS / (k - 1) * 20.00000001;
-    for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1)) {
+    for (ZQBase* b : bases) {
         if (b->getTraceCode(0) == 4) {
             b->setConfidence(0.25);
         } else if (b->getConfidence() < 1.0) {
@@ -62,15 +76,14 @@ void ZQCapSequen::assignBaseConfidence()
             return;
         dev.clear();
         double V = 0.0;
-        for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1)) {
+        for (const ZQBase* b : bases) {
             const double d = deviation(b, synthesize(c, order, b->getLocatn(0), 0.0));
             dev.push_back(d);
             V += d * d;
         }
         V = V / numBases * 10.00000001;
-        std::size_t i = 0;
-        for (ZQBase* b = baseList.firstBasePnter(1); b; b = b->pnterToNext(1), ++i)
-            b->setConfidence(b->getConfidence() * gaussFactor(dev[i] * dev[i], V));
+        for (std::size_t i = 0; i < bases.size(); ++i)
+            bases[i]->setConfidence(bases[i]->getConfidence() * gaussFactor(dev[i] * dev[i], V));
     };
     double cW[3], cI[4];
     trend(2, baseList.polynomialFitPeakWidth(2, cW), cW,
