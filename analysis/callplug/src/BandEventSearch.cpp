@@ -240,8 +240,11 @@ public:
             const int to = dir == 1 ? run.end + 1 : run.start - 1;
             index->prefetchLook(chnl, to, dir);
             const int q = index->nextPeakScan(chnl, to, dir);
-            if (q >= 0)
+            if (q >= 0) {
                 index->prefetchRun(chnl, q, dir);
+                // Where the run slot holds no run, the run is read from the samples at that peak.
+                __builtin_prefetch(well.getTrace(chnl).getSamples().getDataAddress(q));
+            }
         }
         return true;
     }
