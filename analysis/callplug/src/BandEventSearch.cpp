@@ -225,10 +225,11 @@ public:
                 known[c] = true;
             }
             // Compared as they stand: a product with the direction costs a multiply per channel.
-            if (found[c] && (dir == 1 ? runs[c].peak < best : runs[c].peak > best)) {
-                best = runs[c].peak;
-                chnl = c;
-            }
+            // Which channel is nearest follows the data, so it is taken by selects, not branches.
+            const int peak = runs[c].peak;
+            const bool nearer = found[c] & (dir == 1 ? peak < best : peak > best);
+            best = nearer ? peak : best;
+            chnl = nearer ? c : chnl;
         }
         if (chnl < 0)
             return false;
