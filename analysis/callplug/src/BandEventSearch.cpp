@@ -225,10 +225,11 @@ public:
                 known[c] = true;
             }
             // Compared as they stand: a product with the direction costs a multiply per channel.
-            if (found[c] && (dir == 1 ? runs[c].peak < best : runs[c].peak > best)) {
-                best = runs[c].peak;
-                chnl = c;
-            }
+            // Which channel is nearest follows the data, so it is taken by selects, not branches.
+            const int peak = runs[c].peak;
+            const bool nearer = found[c] & (dir == 1 ? peak < best : peak > best);
+            best = nearer ? peak : best;
+            chnl = nearer ? c : chnl;
         }
         if (chnl < 0)
             return false;
@@ -240,8 +241,11 @@ public:
             const int to = dir == 1 ? run.end + 1 : run.start - 1;
             index->prefetchLook(chnl, to, dir);
             const int q = index->nextPeakScan(chnl, to, dir);
-            if (q >= 0)
+            if (q >= 0) {
                 index->prefetchRun(chnl, q, dir);
+                // Where the run slot holds no run, the run is read from the samples at that peak.
+                __builtin_prefetch(well.getTrace(chnl).getSamples().getDataAddress(q));
+            }
         }
         return true;
     }
