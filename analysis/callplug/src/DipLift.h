@@ -50,6 +50,7 @@ inline void liftDips(double* x, int start, int end, double top)
         }
         const int blockLast = i + kBlock - 1;
         double spare = 0.0;
+        double bars[2] = {-std::numeric_limits<double>::infinity(), 0.0};
         while (marks != 0) {
             int j = i + std::countr_zero(marks);
             marks &= marks - 1;
@@ -67,7 +68,11 @@ inline void liftDips(double* x, int start, int end, double top)
             *(dip ? x + j + 1 : &spare) = next;
             // Only a lifted scan whose own right neighbour now lies below it asks further: one
             // test, against a bar no sample passes when the scan was not lifted.
-            if (!(after < (dip ? next : -std::numeric_limits<double>::infinity())))
+            // Written as a select of the bar, the compiler split this test into a branch on the
+            // dip (which the noise decides) and one on the sample; the bar read from a slot the
+            // dip picks keeps it one branch, which holds while no chain of lifts goes on.
+            bars[1] = next;
+            if (!(after < bars[static_cast<int>(dip)]))
                 continue;
             ++j;
             lifted = next;

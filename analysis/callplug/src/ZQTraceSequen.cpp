@@ -19,6 +19,9 @@
 #include <memory>
 #include <span>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace callplug {
 
@@ -86,7 +89,21 @@ void ZQTraceSequen::clipNegativeResiduals(int w, int minRun)
         int n2 = 0;
         if (n1 > 0) {
             const double mean1 = sum1 / n1;
-            for (int k = 0; k < n1; ++k) {
+            int k = 0;
+#if defined(__SSE2__)
+            // Written as a select, the compiler branched on each term (on the noise); a mask of a
+            // pair of terms' bits keeps it a select. The terms are still added one by one in order.
+            const __m128d bar = _mm_set1_pd(mean1);
+            for (; k + 2 <= n1; k += 2) {
+                const __m128d v = _mm_loadu_pd(listed + k);
+                const __m128d below = _mm_cmplt_pd(v, bar);
+                const __m128d kept = _mm_and_pd(v, below);
+                sum2 += _mm_cvtsd_f64(kept);
+                sum2 += _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+                n2 += std::popcount(static_cast<unsigned>(_mm_movemask_pd(below)));
+            }
+#endif
+            for (; k < n1; ++k) {
                 const bool below = listed[k] < mean1;
                 sum2 += below ? listed[k] : 0.0;
                 n2 += below;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -128,7 +129,32 @@ double mostProbableValueOf(std::span<const double> xs, double w)
     double m = xs[first];
     double high = m;
     std::size_t count = 1;
-    for (std::size_t i = first + 1; i < xs.size(); ++i) {
+    std::size_t i = first + 1;
+#if defined(__SSE2__)
+    // Two lanes a step, so the lowest and the highest each wait on half as many compares. minpd
+    // and maxpd are the scalar selects lane by lane, NaNs passed over; the lanes may differ from
+    // the single walk only in a zero's sign, which a positive width never shows: a bin number,
+    // the top bin and the answer (a positive half bin plus m) are the same with either zero. Only
+    // the answer for a width that is not positive is m itself, so that one walks scan by scan.
+    if (w > 0.0 && xs.size() - i >= 2) {
+        __m128d low2 = _mm_set1_pd(m), high2 = low2;
+        __m128i nans = _mm_setzero_si128();
+        for (; i + 2 <= xs.size(); i += 2) {
+            const __m128d x = _mm_loadu_pd(xs.data() + i);
+            low2 = _mm_min_pd(x, low2);
+            high2 = _mm_max_pd(x, high2);
+            nans = _mm_sub_epi64(nans, _mm_castpd_si128(_mm_cmpunord_pd(x, x)));
+        }
+        const double low0 = _mm_cvtsd_f64(low2), low1 = _mm_cvtsd_f64(_mm_unpackhi_pd(low2, low2));
+        const double high0 = _mm_cvtsd_f64(high2), high1 = _mm_cvtsd_f64(_mm_unpackhi_pd(high2, high2));
+        m = low1 < low0 ? low1 : low0;
+        high = high1 > high0 ? high1 : high0;
+        std::int64_t nan[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(nan), nans);
+        count += (i - first - 1) - static_cast<std::size_t>(nan[0] + nan[1]);
+    }
+#endif
+    for (; i < xs.size(); ++i) {
         const double x = xs[i];
         m = x < m ? x : m;
         high = x > high ? x : high;
@@ -150,25 +176,54 @@ double mostProbableValueOf(std::span<const double> xs, double w)
     // allocates nothing beyond the elements themselves.
     const double top = std::max(0.0, binOf(high));
     const double tableLimit = 4.0 * static_cast<double>(count) + 64.0;
-    if (top <= tableLimit && std::isfinite(m)) {
-        std::vector<std::size_t> counts(static_cast<std::size_t>(top) + 1, 0);
+    if (top <= tableLimit && std::isfinite(m) && count <= std::numeric_limits<std::uint32_t>::max()) {
+        // Two tables side by side, a pair of counts per bin: a run of values in one bin (the usual
+        // shape: the mode is what the values crowd into) would make each count wait on the one
+        // before it through memory, and alternate values now go to alternate tables. 32-bit counts
+        // keep the pair the size one count had.
+        const std::size_t bins = static_cast<std::size_t>(top) + 1;
+        std::vector<std::uint32_t> counts(2 * bins, 0);
         bool counted = true;
-        for (std::size_t i = first; i < xs.size(); ++i) {
+        // Below the top bin's end every quotient converts exactly to its bin number.
+        const auto countAt = [&](std::size_t i, std::size_t table) {
             if (std::isnan(xs[i]))
-                continue;
-            // Below the top bin's end every quotient converts exactly to its bin number.
+                return true;
             const double q = (xs[i] - m) / w;
-            if (!(q > -1.0 && q < top + 1.0)) {
+            if (!(q > -1.0 && q < top + 1.0))
+                return false;
+            ++counts[2 * static_cast<std::size_t>(static_cast<std::int64_t>(q)) + table];
+            return true;
+        };
+        std::size_t i = first;
+#if defined(__SSE2__)
+        // Two quotients a division: each lane is the scalar subtraction and division.
+        const __m128d low = _mm_set1_pd(m), width = _mm_set1_pd(w);
+        const __m128d below = _mm_set1_pd(-1.0), above = _mm_set1_pd(top + 1.0);
+        for (; i + 2 <= xs.size(); i += 2) {
+            const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(xs.data() + i), low), width);
+            // A NaN quotient is inside neither bound: such a pair takes the scalar path.
+            if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(q, below), _mm_cmplt_pd(q, above))) == 3) {
+                ++counts[2 * static_cast<std::size_t>(static_cast<std::int64_t>(_mm_cvtsd_f64(q)))];
+                ++counts[2 * static_cast<std::size_t>(
+                                 static_cast<std::int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(q, q)))) +
+                         1];
+            } else if (!countAt(i, 0) || !countAt(i + 1, 1)) {
                 counted = false;
                 break;
             }
-            ++counts[static_cast<std::size_t>(static_cast<std::int64_t>(q))];
         }
+#endif
+        for (; counted && i < xs.size(); ++i)
+            counted = countAt(i, 0);
         if (counted) {
-            std::size_t bestAt = 0;
-            for (std::size_t k = 1; k < counts.size(); ++k)
-                if (counts[k] > counts[bestAt])
+            std::size_t bestAt = 0, best = std::size_t{counts[0]} + counts[1];
+            for (std::size_t k = 1; k < bins; ++k) {
+                const std::size_t n = std::size_t{counts[2 * k]} + counts[2 * k + 1];
+                if (n > best) {
+                    best = n;
                     bestAt = k;
+                }
+            }
             return (static_cast<double>(bestAt) + 0.5) * w + m;
         }
     }

@@ -106,6 +106,58 @@ TEST(ZQdbAryAnalysis, MostProbableValue)
     EXPECT_EQ(make({4, 2}).mostProbableValue(0.0), 2);
 }
 
+// The mode as the definition gives it: the lowest bin of the most values, over the non-NaN values,
+// from the smallest of them; bit for bit, whatever lane or table an element is counted in.
+TEST(ZQdbAryAnalysis, MostProbableValueMatchesPlainCount)
+{
+    const auto plain = [](const std::vector<double>& xs, double w) {
+        double m = std::numeric_limits<double>::quiet_NaN();
+        for (const double x : xs)
+            if (!std::isnan(x) && (std::isnan(m) || x < m))
+                m = x;
+        std::vector<double> bins;
+        for (const double x : xs)
+            if (!std::isnan(x))
+                bins.push_back(std::trunc((x - m) / w));
+        std::sort(bins.begin(), bins.end());
+        double best = 0;
+        std::size_t bestCount = 0;
+        for (const double b : bins) {
+            const auto n = static_cast<std::size_t>(std::count(bins.begin(), bins.end(), b));
+            if (n > bestCount) {
+                bestCount = n;
+                best = b;
+            }
+        }
+        return (best + 0.5) * w + m;
+    };
+    const double nan = std::nan("");
+    // A crowded bin, alternating and odd-placed NaNs, odd and even lengths, the lowest at either
+    // lane, zeros of both signs as the lowest, a tie between bins in different lanes.
+    std::vector<std::vector<double>> cases = {
+        {0.30, 0.31, 0.32, 0.33, 0.34, 0.05, 0.51, 0.35},
+        {nan, 0.2, nan, 0.9, 0.21, nan, 0.22, 0.93, nan},
+        {0.8, 0.1, 0.8, 0.81, 0.82, 0.11, 0.12},
+        {0.5, -0.0, 0.0, 0.51, 0.7, -0.0},
+        {0.0, 0.5, -0.0, 0.51, 0.3},
+        {0.41, 0.1, 0.42, 0.11},
+        {0.7, nan},
+        {nan, nan, 0.25},
+    };
+    std::vector<double> shaped;
+    for (int i = 0; i < 1001; ++i)
+        shaped.push_back(i % 17 == 3 ? nan : 0.3 + 0.001 * ((i * 37) % 53) + (i % 5 == 0 ? 0.4 : 0.0));
+    cases.push_back(shaped);
+    for (const auto& xs : cases)
+        for (const double w : {0.02, 0.1, 0.25}) {
+            const double got = mostProbableValueOf(xs, w), want = plain(xs, w);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << xs.size() << " values, width " << w;
+        }
+    // A width that is not positive answers the smallest value itself, the first of equal zeros.
+    EXPECT_TRUE(std::signbit(mostProbableValueOf(std::vector<double>{0.5, -0.0, 0.0, 0.3}, 0.0)));
+    EXPECT_FALSE(std::signbit(mostProbableValueOf(std::vector<double>{0.5, 0.0, -0.0, 0.3, -0.0}, 0.0)));
+}
+
 TEST(ZQdbAryAnalysis, MaxPnt2ndDerivStopsAfterConsecutiveNegativeCurvatures)
 {
     // Steepest fall at 1; curvatures from there: 4, 3, -2, 0, -1, 0, 6.
