@@ -3,49 +3,34 @@
 
 #include <benchpeer/CpuClock.h>
 
+#include <os/FileIo.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <utility>
 
 namespace benchpeer {
 namespace {
 
-// Whole transfers over a pipe, retried across signals; false at end of file or on an error.
-bool readAll(int fd, void* data, std::size_t size)
+// One value over a pipe, whole.
+template <class T>
+bool receive(int fd, T& value)
 {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const os::IoResult r = os::readAll(fd, std::as_writable_bytes(std::span(&value, 1)));
+    return r.ok() && r.bytes == sizeof value;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size)
+template <class T>
+bool send(int fd, const T& value)
 {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return os::writeAll(fd, std::as_bytes(std::span(&value, 1))).ok();
 }
 
 constexpr char kRound = 'r';
@@ -63,12 +48,12 @@ constexpr char kFinish = 'f';
     }
     std::vector<std::string> calls(reads.size());
     char request = 0;
-    while (readAll(ask, &request, 1) && request == kRound) {
+    while (receive(ask, request) && request == kRound) {
         const double start = processCpuMs();
         for (std::size_t i = 0; i < reads.size(); ++i)
             calls[i] = call(reads[i]);
         const double ms = processCpuMs() - start;
-        if (!writeAll(answer, &ms, sizeof ms))
+        if (!send(answer, ms))
             std::_Exit(4);
     }
     std::ofstream res(file);
@@ -89,25 +74,27 @@ CallerChild::CallerChild(std::filesystem::path dir, std::string who,
     std::signal(SIGPIPE, SIG_IGN);
     int ask[2] = {-1, -1};
     int answer[2] = {-1, -1};
-    if (::pipe2(ask, O_CLOEXEC) != 0 || ::pipe2(answer, O_CLOEXEC) != 0) {
-        for (int fd : {ask[0], ask[1], answer[0], answer[1]})
-            if (fd >= 0)
-                ::close(fd);
+    if (::pipe2(ask, O_CLOEXEC) != 0) {
         failed_ = true;
         return;
     }
+    os::UniqueFd askRead(ask[0]), askWrite(ask[1]);
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
+        failed_ = true;
+        return;
+    }
+    os::UniqueFd answerRead(answer[0]), answerWrite(answer[1]);
     std::fflush(stdout);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::close(ask[1]);
-        ::close(answer[0]);
-        serve(ask[0], answer[1], file_, reads, setUp, call);
+        // The parent's ends closed here, so that a parent that dies ends the child's wait.
+        askWrite.reset();
+        answerRead.reset();
+        serve(askRead.get(), answerWrite.get(), file_, reads, setUp, call);
     }
-    ::close(ask[0]);
-    ::close(answer[1]);
-    ask_ = ask[1];
-    answer_ = answer[0];
     failed_ = pid_ < 0;
+    ask_ = std::move(askWrite);
+    answer_ = std::move(answerRead);
 }
 
 CallerChild::~CallerChild()
@@ -119,7 +106,7 @@ CallerChild::~CallerChild()
 double CallerChild::round()
 {
     double ms = -1;
-    if (failed_ || !writeAll(ask_, &kRound, 1) || !readAll(answer_, &ms, sizeof ms)) {
+    if (failed_ || !send(ask_.get(), kRound) || !receive(answer_.get(), ms)) {
         failed_ = true;
         return -1;
     }
@@ -130,15 +117,10 @@ double CallerChild::round()
 CallerRun CallerChild::finish()
 {
     CallerRun out;
-    if (ask_ >= 0) {
-        writeAll(ask_, &kFinish, 1);
-        ::close(ask_);
-        ask_ = -1;
-    }
-    if (answer_ >= 0) {
-        ::close(answer_);
-        answer_ = -1;
-    }
+    if (ask_)
+        (void)send(ask_.get(), kFinish);
+    ask_.reset();
+    answer_.reset();
     int status = 0;
     const bool waited = pid_ > 0 && ::wait4(pid_, &status, 0, &out.usage) == pid_;
     pid_ = -1;

@@ -3,6 +3,7 @@
 // median of kRuns rounds.
 #pragma once
 
+#include <os/UniqueFd.h>
 #include <qksynth/SynthTrace.h>
 
 #include <sys/resource.h>
@@ -47,8 +48,8 @@ private:
     std::string who_;
     std::size_t reads_ = 0;
     pid_t pid_ = -1;
-    int ask_ = -1; ///< parent's end of the request pipe
-    int answer_ = -1; ///< parent's end of the result pipe
+    os::UniqueFd ask_; ///< parent's end of the request pipe
+    os::UniqueFd answer_; ///< parent's end of the result pipe
     bool failed_ = false;
     std::vector<double> roundsMs_;
 };
