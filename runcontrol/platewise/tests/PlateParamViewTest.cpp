@@ -517,10 +517,14 @@ TEST_F(PlateParamViewTest, TheLogOfferStartsAViewer)
     // Recording stand-ins for the viewers, first on PATH.
     const fs::path bin = root / "bin";
     fs::create_directories(bin);
+    // The record appears whole, by a rename: the test reads it as soon as it exists, and a
+    // redirection creates the file empty before the viewer has written to it. PATH holds only
+    // the stand-ins, so mv is named by its path.
     auto script = [&](const char* name) {
         const fs::path p = bin / name;
-        std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << (root / name).string()
-                         << ".ran\"\n";
+        const std::string record = (root / name).string() + ".ran";
+        std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << record << ".tmp\" && /bin/mv \""
+                         << record << ".tmp\" \"" << record << "\"\n";
         fs::permissions(p, fs::perms::owner_all);
     };
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
