@@ -11,8 +11,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/msgdlg.h> // declares the base the generic dialog derives from
 #include <wx/generic/msgdlgg.h>
-#include <wx/msgdlg.h>
 #include <wx/textentry.h>
 
 namespace ui {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/msgdlg.h> // declares the base the generic dialog derives from
 #include <wx/generic/msgdlgg.h>
 #include <wx/timer.h>
 

@@ -45,6 +45,7 @@
 
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/msgdlg.h> // declares the base the generic dialog derives from
 #include <wx/generic/msgdlgg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/listbox.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sampleio/CapNaming.h>
+#include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 
 #include <chrono>

@@ -21,6 +21,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/html/helpctrl.h>
+#include <wx/menu.h>
 #include <wx/weakref.h>
 
 #include <filesystem>

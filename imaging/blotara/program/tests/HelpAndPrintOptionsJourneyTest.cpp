@@ -18,6 +18,7 @@
 #include <ui/HelpBook.h>
 #include <ui/Message.h>
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>

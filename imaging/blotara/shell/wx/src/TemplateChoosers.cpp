@@ -6,6 +6,7 @@
 #include <settings/CPreferences.h>
 #include <ui/FontDialog.h>
 #include <ui/LogFont.h>
+#include <ui/MDIFrame.h>
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
