@@ -55,6 +55,9 @@ std::vector<Row> rows()
         add(path, "--help", "", 0, std::string("sage: ") + name);
         add(path, "", kNoDisplay, 1, name + kNeedsDisplay);
         add(path, "", kDeadDisplay, 1, name + kNeedsDisplay);
+        // A live display the toolkit cannot use: one line and 1, not the toolkit's trap.
+        add(path, "", "GDK_BACKEND=nonesuch", 1,
+            name + std::string(": the window toolkit did not start: Unable to initialize GTK+"));
     }
     add(PROGRAM_tagedit, "-zz", kNoDisplay, 2, "tagedit: unknown option -zz");
     add(PROGRAM_tagedit, "@/nothing.rsd", kNoDisplay, 1, "tagedit" + kNeedsDisplay);

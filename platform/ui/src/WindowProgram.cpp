@@ -6,14 +6,84 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace ui {
+
+namespace {
+
+struct CloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// The connection that found the display stays open until the toolkit has opened its own. An X
+// server that resets when its last client leaves (xvfb-run's does) would otherwise be resetting
+// just as the toolkit connects, and the toolkit's start would fail on a live display.
+std::unique_ptr<Display, CloseDisplay>& probe()
+{
+    static std::unique_ptr<Display, CloseDisplay> connection;
+    return connection;
+}
+
+// What the toolkit logs while it starts. Its own sink for that time would be its window log,
+// since the application object exists before the toolkit starts: a sink that, when the start
+// fails, shows its lines in a message box, which needs the display the toolkit just failed to
+// open, so that the program dies in the toolkit with a trap. This one keeps the first error.
+class StartLog : public wxLog {
+public:
+    std::string reason() const { return m_reason.empty() ? "no reason given" : m_reason; }
+    void Flush() override { }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning && m_reason.empty())
+            m_reason = text.utf8_string();
+    }
+
+private:
+    std::string m_reason;
+};
+
+// The toolkit's entry function, with its start logged to StartLog: on success the toolkit deletes
+// that sink and makes its window log on demand; on failure the sink's reason is the line said.
+int runStarted(std::string_view program, int argc, char** argv)
+{
+    const std::unique_ptr<wxLog> before(wxLog::SetActiveTarget(new StartLog)); // the toolkit owns the sink
+    const bool started = wxEntryStart(argc, argv);
+    probe().reset();
+    if (!started) {
+        const std::unique_ptr<wxLog> log(wxLog::SetActiveTarget(nullptr));
+        const auto* startLog = dynamic_cast<const StartLog*>(log.get());
+        const std::string line = std::string(program) + ": the window toolkit did not start: " +
+                                 (startLog ? startLog->reason() : std::string("no reason given")) + "\n";
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
+    struct Cleanup {
+        ~Cleanup() { wxEntryCleanup(); }
+    } cleanup;
+    try {
+        if (!wxTheApp->CallOnInit())
+            return 1; // the application refused to start; its exit is not called, as the toolkit does
+        struct Exit {
+            ~Exit() { wxTheApp->OnExit(); }
+        } exit;
+        return wxTheApp->OnRun();
+    } catch (...) {
+        wxTheApp->OnUnhandledException();
+        return 1;
+    }
+}
+
+} // namespace
 
 bool displayReachable()
 {
@@ -22,11 +92,9 @@ bool displayReachable()
         return false;
     // The toolkit, started without a display, prints several lines and may stop the program with
     // a trap; one connection of our own answers the question quietly first.
-    Display* display = XOpenDisplay(name);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    if (!probe())
+        probe().reset(XOpenDisplay(name));
+    return probe() != nullptr;
 }
 
 bool requireDisplay(std::string_view program)
@@ -45,11 +113,10 @@ int runWindowProgram(std::string_view program, std::unique_ptr<wxApp> app, int a
         return 1;
     installWxMessageBoxes();
     wxApp::SetInstance(app.release()); // the toolkit owns and deletes it
-    const int status = wxEntry(argc, argv);
+    const int status = runStarted(program, argc, argv);
     // Boxes asked for after the toolkit has gone (destructors of static objects) print again.
     setMessageBoxHandler({});
-    // The toolkit answers -1 when the application refused to start; that is a failure, status 1.
-    return status < 0 ? 1 : status;
+    return status;
 }
 
 } // namespace ui

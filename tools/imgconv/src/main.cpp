@@ -8,8 +8,12 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
+
+// Set once the dialog has been shown: the program's success, whatever the toolkit's status says.
+bool dialogShown = false;
 
 class ImgconvApp : public wxApp {
 public:
@@ -18,6 +22,7 @@ public:
         ui::useToolkitWaitCursor();
         CConvertDialog dialog;
         dialog.DoModal();
+        dialogShown = true;
         return false; // nothing more to run: the program ends with the dialog
     }
 };
@@ -42,8 +47,9 @@ int main(int argc, char** argv)
     }
     if (!ui::requireDisplay("imgconv"))
         return 1;
-    // The application ends by refusing to go on once its dialog has closed: that is success.
+    // The application ends by refusing to go on once its dialog has closed: that is success. A
+    // toolkit that did not start has said so, and its status stands.
     char* wxArgv[] = {argv[0], nullptr};
-    (void)ui::runWindowProgram("imgconv", std::make_unique<ImgconvApp>(), 1, wxArgv);
-    return 0;
+    const int status = ui::runWindowProgram("imgconv", std::make_unique<ImgconvApp>(), 1, wxArgv);
+    return dialogShown ? 0 : status;
 }
