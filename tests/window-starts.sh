@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # window-starts.sh BUILD STARTS: starts every window program STARTS times in a row on one X server,
 # each start ended by SIGTERM once its window is on the screen, and fails on any start that did not
-# come up or did not end as asked (a trap, a crash, "did not start", a toolkit error).
+# come up or did not end as asked (a trap, a crash, "did not start"), or that wrote a toolkit
+# error, critical or warning line: each is a misuse of the toolkit in our code.
 #
 # The server is started as xvfb-run starts one, without -noreset: it resets whenever its last client
 # leaves and refuses clients while it does, the harshest server a program meets at its start. Each
@@ -52,7 +53,7 @@ for program in runcontrol/tavik/tavik imaging/blotara/blotara tools/morvel/morve
     wait "$pid" || status=$?
     # SIGTERM ends a program (143) or asks it to close (0).
     if { [ "$status" -ne 143 ] && [ "$status" -ne 0 ]; } ||
-      grep -q -E 'did not start|needs a display|Gtk-ERROR' "$err"; then
+      grep -q -E 'did not start|needs a display|-(ERROR|CRITICAL|WARNING) \*\*|invalid cast' "$err"; then
       echo "window-starts: $name, start $i of $starts, ended with status $status:" >&2
       head -5 "$err" >&2
       failed=$((failed + 1))
