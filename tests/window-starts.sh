@@ -44,10 +44,15 @@ for program in runcontrol/tavik/tavik imaging/blotara/blotara tools/morvel/morve
     err="$work/$name.$i.err"
     "$build/$program" >/dev/null 2>"$err" &
     pid=$!
-    # Up: a window of the process is on the screen.
-    if timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-      up=$((up + 1))
-    fi
+    # Up: a window of the process is on the screen (asked every tenth of a second, for 30 s at most).
+    for _ in $(seq 1 300); do
+      if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+        up=$((up + 1))
+        break
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -TERM "$pid" 2>/dev/null || true
     status=0
     wait "$pid" || status=$?
