@@ -29,6 +29,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+option(CORVEX_STRICT_TOOLKIT "Fail a window test whose program writes a toolkit error, critical or warning line" OFF)
 option(CORVEX_FUZZ "Instrument the libraries for libFuzzer and link the fuzz targets with it (clang)" OFF)
 set(_corvex_clang FALSE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -260,6 +261,11 @@ function(corvex_test name)
     set(extra RESOURCE_GROUPS displays:1)
   else()
     _corvex_pch(${name} test)
+  endif()
+  if(A_GUI AND CORVEX_STRICT_TOOLKIT)
+    # A toolkit error, critical or warning line is a misuse of the toolkit by the code under test
+    # (a size below zero, a top-level call on a child, a tree call on no tree): the test fails.
+    list(APPEND extra FAIL_REGULAR_EXPRESSION "-(ERROR|CRITICAL|WARNING) [*][*]|invalid cast from")
   endif()
   if(A_SERIAL)
     # A whole run of the simulated instrument on the faster clock: with other tests beside it on a
