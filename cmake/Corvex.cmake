@@ -29,6 +29,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+option(CORVEX_TEST_CASES "Register every GoogleTest case as a CTest test of its own (ctest -R Suite.Case) instead of a few shards a test program" OFF)
 option(CORVEX_STRICT_TOOLKIT "Fail a window test whose program writes a toolkit error, critical or warning line" OFF)
 option(CORVEX_FUZZ "Instrument the libraries for libFuzzer and link the fuzz targets with it (clang)" OFF)
 set(_corvex_clang FALSE)
@@ -241,6 +242,12 @@ function(corvex_test name)
     set(A_DATA ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
   add_executable(${name} ${A_SOURCES})
+  if(CORVEX_BUILD_AIDS)
+    # As with the libraries: eight test sources to a unit parse the headers of the library under
+    # test once, not eight times. A source whose file-local names clash with a neighbour's
+    # compiles apart (SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt).
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_compile_options(${name} PRIVATE ${CORVEX_TEST_FLAGS})
   set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Testkit)
@@ -272,13 +279,50 @@ function(corvex_test name)
     # small machine its programs fall behind the clock.
     list(APPEND extra RUN_SERIAL TRUE)
   endif()
-  # The properties reach the discovered tests through three rounds of list expansion; each eats one
-  # level of escaping, so a list of labels keeps its separators only escaped three times over.
-  string(REPLACE ";" "\\\\\\\\\\\\\\;" labels "${labels}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0"
-               ${extra})
+  set(environment "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
+  if(CORVEX_TEST_CASES)
+    # One CTest test a case. The properties reach the discovered tests through three rounds of list
+    # expansion; each eats one level of escaping, so a list of labels keeps its separators only
+    # escaped three times over.
+    string(REPLACE ";" "\\\\\\\\\\\\\\;" labels "${labels}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}" ${extra})
+    return()
+  endif()
+  # A test program's cases run in a few processes (GoogleTest's shards), not one process a case: a
+  # sanitized window program pays about a second to start, the whole test run over two thousand
+  # starts. The cases are counted in the sources; a shard holds about eight window cases or
+  # twenty-four others, so shards stay well under a minute and share the cores. Cases that need
+  # the machine to themselves (SERIAL) run one to a shard, each its own process as before.
+  set(cases 0)
+  foreach(source ${A_SOURCES})
+    if(NOT source MATCHES "[.]cpp$")
+      continue()
+    endif()
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS ${source} found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH found n)
+    math(EXPR cases "${cases} + ${n}")
+  endforeach()
+  if(A_SERIAL)
+    set(per_shard 1)
+  elseif(A_GUI)
+    set(per_shard 8)
+  else()
+    set(per_shard 24)
+  endif()
+  math(EXPR shards "(${cases} + ${per_shard} - 1) / ${per_shard}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${name}.${number}of${shards})
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}" ${extra})
+  endforeach()
 endfunction()
 
 # A fuzz target. CTest replays its seed corpus (and every crash input kept in it): in the CORVEX_FUZZ

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,9 @@ protected:
         os::Registry::setString(key, "CapLocTemplate", (root / "template.txt").string());
         testkit::writeFile(root / "scl" / "first.scl", "TMPR 40\n");
         testkit::writeFile(root / "scl" / "second.scl", "TMPR 30\n");
+        // The service's shutdown flag is the process's: a service test before this one in the
+        // same process may have left it set.
+        ResetShutdownState();
         testing::internal::CaptureStdout();
         for (PelixTask* task : tasks())
             task->Init();
@@ -47,7 +51,10 @@ protected:
     {
         for (PelixTask* task : tasks())
             task->Release();
-        testing::internal::GetCapturedStdout();
+        // The capture holds the failure messages of the case too.
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (HasFailure())
+            std::fputs(out.c_str(), stdout);
     }
     static std::vector<PelixTask*> tasks()
     {

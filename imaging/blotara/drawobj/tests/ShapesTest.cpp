@@ -305,7 +305,7 @@ TEST(TextObjects, CornersBeforeAndAfterMeasuring)
 }
 
 /// A view with a device context that records what is measured on it.
-class FakeView : public ObjectView {
+class MeasuringView : public ObjectView {
 public:
     CDC* getImageDC() override
     {
@@ -321,7 +321,7 @@ public:
 
 TEST(TextObjects, MeasuresThroughTheViewAndDrawsWithTheEnlargedFont)
 {
-    FakeView view;
+    MeasuringView view;
     MText text("Hi", CPoint(0, 0));
     CLogFont font = MText::initialFont();
     font.lfHeight = 12;
