@@ -4,10 +4,10 @@
 # come up or did not end as asked (a trap, a crash, "did not start"), or that wrote a toolkit
 # error, critical or warning line: each is a misuse of the toolkit in our code.
 #
-# The server runs with -noreset, as every server of the test run does: a server that resets when its
-# last client leaves refuses clients while it resets, so a start right after the previous program's
-# exit can still find no display there (docs/platform-ui.md). Each program gets a root folder of its
-# own, so a single-instance lock or a setting of another test cannot refuse it.
+# The server resets when its last client leaves, as xvfb-run's does: each start follows the previous
+# program's exit, when the server is resetting and refuses clients for a moment, which a program
+# must wait out (docs/platform-ui.md). Each program gets a root folder of its own, so a
+# single-instance lock or a setting of another test cannot refuse it.
 set -euo pipefail
 build=$1
 starts=$2
@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 ready="$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 </dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$ready" >/dev/null 2>&1 </dev/null &
 server=$!
 for _ in $(seq 1 400); do
   grep -q '^[0-9][0-9]*$' "$ready" && break

@@ -10,10 +10,15 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace ui {
 
@@ -83,6 +88,20 @@ int runStarted(std::string_view program, int argc, char** argv)
     }
 }
 
+// The socket of a local display (":0", ":1.0", "unix:2"), empty for any other.
+std::string localServerSocket(std::string_view display)
+{
+    if (display.starts_with("unix:"))
+        display.remove_prefix(4);
+    if (!display.starts_with(':'))
+        return {};
+    display.remove_prefix(1);
+    const std::string_view number = display.substr(0, display.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    return "/tmp/.X11-unix/X" + std::string(number);
+}
+
 } // namespace
 
 bool displayReachable()
@@ -92,8 +111,19 @@ bool displayReachable()
         return false;
     // The toolkit, started without a display, prints several lines and may stop the program with
     // a trap; one connection of our own answers the question quietly first.
-    if (!probe())
+    if (probe())
+        return true;
+    // A local server that resets when its last client leaves refuses connections for a moment
+    // while it does: a program started just after another one ended would find no display. While
+    // the server's socket is there, the server is, so a refusal is tried again for a while.
+    const std::string socket = localServerSocket(name);
+    for (int attempt = 0;; ++attempt) {
         probe().reset(XOpenDisplay(name));
+        std::error_code error;
+        if (probe() || attempt == 40 || socket.empty() || !std::filesystem::exists(socket, error))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return probe() != nullptr;
 }
 
