@@ -1,7 +1,9 @@
 // ProgramsTest.cpp -- every program the build makes, as a new user first meets it: no arguments,
-// --help, an unknown switch, a missing input, a damaged input, an unwritable output and no display.
-// Each row is a command line with its environment, the status it must end with, a line it must
-// print (on either stream) and a file it must not leave behind.
+// --help, an unknown switch, a missing input, a damaged input, an unwritable output and no display;
+// then odd inputs (a folder, a FIFO with and without a writer, an empty file, a full device, a
+// read-only folder), each refused in bounded time. Each row is a command line with its environment,
+// the status it must end with, a line it must print (on either stream or on the one named) and a
+// file it must not leave behind.
 #include <os/Registry.h>
 
 #include <testkit/TempRoot.h>
@@ -9,21 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+/// Where a row's line must appear.
+enum class Stream { either, out, err };
+
 struct Row {
     const char* program; ///< the program's path
     std::string args; ///< the rest of the command line, as a shell reads it (@ is the work folder)
-    std::string env; ///< "env" arguments put before the program (may unset DISPLAY)
+    std::string env; ///< "env" arguments put before the program (may unset DISPLAY; @ expands)
     int status;
     std::string line; ///< text the program must print
     std::string absent; ///< a path below the work folder that must not exist afterwards
+    Stream stream = Stream::either;
 };
 
 constexpr const char* kNoDisplay = "-u DISPLAY";
@@ -46,6 +57,12 @@ std::vector<Row> rows()
                           std::string line, std::string absent = {}) {
         r.push_back({program, std::move(args), std::move(env), status, std::move(line), std::move(absent)});
     };
+    // A row whose line must be on the one stream named.
+    const auto on = [&r](Stream stream, const char* program, std::string args, int status, std::string line) {
+        r.push_back({program, std::move(args), "", status, std::move(line), {}, stream});
+    };
+    constexpr Stream out = Stream::out;
+    constexpr Stream err = Stream::err;
     // Window programs: their usage, and one line without a display, unset or unreachable.
     const std::pair<const char*, const char*> windows[] = {
         {PROGRAM_tavik, "tavik"},     {PROGRAM_blotara, "blotara"}, {PROGRAM_morvel, "morvel"},
@@ -75,13 +92,17 @@ std::vector<Row> rows()
     add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1, "Cannot load fakeplug.so");
     add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1, "Specified path doesn't exist: @/file/out");
 
-    add(PROGRAM_qcrun, "", "", 1, "usage: qcrun");
-    add(PROGRAM_qcrun, "--help", "", 0, "The report line, column by column");
-    add(PROGRAM_qcrun, "-zz", "", 1, "usage: qcrun");
-    add(PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", "", 1,
-        "Unable to open reference file [@/nothing.txt]");
-    add(PROGRAM_qcrun, "-ref @/binary.bin -t @/ref.txt", "", 1,
-        "qcrun: reference file [@/binary.bin] is not a sequence");
+    // qcrun, regwalk and arrayset keep the command lines their Parts give, where these differ
+    // from the conventions: qcrun's usage (on standard error, status 1) does not name the bad
+    // switch; regwalk prints its usage, with its "[findSubstr}", on standard output; arrayset takes
+    // no arguments and runs as if none were given.
+    on(err, PROGRAM_qcrun, "", 1, "usage: qcrun -ref reff -[a|e|r|s|t] seqf");
+    on(out, PROGRAM_qcrun, "--help", 0, "The report line, column by column");
+    on(err, PROGRAM_qcrun, "-zz", 1, "usage: qcrun -ref reff");
+    on(err, PROGRAM_qcrun, "--help >/dev/full", 1, "qcrun: cannot write the standard output: ");
+    on(err, PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", 1, "Unable to open reference file [@/nothing.txt]");
+    on(err, PROGRAM_qcrun, "-ref @/binary.bin -t @/ref.txt", 1,
+       "qcrun: reference file [@/binary.bin] is not a sequence");
 
     add(PROGRAM_xlexport, "", "", 1, "Usage: Xlexport");
     add(PROGRAM_xlexport, "--help", "", 0, "Usage: Xlexport");
@@ -90,22 +111,35 @@ std::vector<Row> rows()
     add(PROGRAM_xlexport, "-t @/bad.rsd", "", 1, "    Couldn't get Standard Header", "bad.txt");
     add(PROGRAM_xlexport, "-t @/bad.rsd @/file/out", "", 1, "xlexport: cannot create the output folder");
 
-    add(PROGRAM_regwalk, "", "", 1, "HKEY_LOCAL_MACHINE");
-    add(PROGRAM_regwalk, "--help", "", 0, "HKEY_LOCAL_MACHINE");
-    add(PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\No\\Such\\Key'", "", 1,
-        "regwalk: cannot open key HKEY_LOCAL_MACHINE\\SOFTWARE\\No\\Such\\Key");
+    const std::string regwalkUsage = "Syntax: Regwalk handle key [findSubstr} [ReplaceWith]\nWhere \"handle\"";
+    on(out, PROGRAM_regwalk, "", 1, regwalkUsage);
+    on(out, PROGRAM_regwalk, "--help", 0, regwalkUsage);
+    on(out, PROGRAM_regwalk, "-zz", 1, regwalkUsage);
+    on(out, PROGRAM_regwalk, "hkey_local_machine SOFTWARE", 1, regwalkUsage);
+    on(err, PROGRAM_regwalk, "--help >/dev/full", 1, "regwalk: cannot write the standard output: No space left");
+    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\No\\Such\\Key'", 1,
+       "regwalk: cannot open key HKEY_LOCAL_MACHINE\\SOFTWARE\\No\\Such\\Key");
 
-    add(PROGRAM_arrayset, "--help", "", 0, "usage: arrayset");
-    add(PROGRAM_arrayset, "", "", 1, "Corvex DNA Analysis System"); // not installed, or too old
+    on(out, PROGRAM_arrayset, "--help", 0, "usage: arrayset");
+    on(out, PROGRAM_arrayset, "", 1, "Corvex DNA Analysis System"); // not installed, or too old
+    on(out, PROGRAM_arrayset, "-zz", 1, "Corvex DNA Analysis System");
+    on(err, PROGRAM_arrayset, "--help >/dev/full", 1, "arrayset: cannot write the standard output: ");
+    on(err, PROGRAM_arrayset, ">/dev/full", 1, "arrayset: cannot write the standard output: No space left");
 
     add(PROGRAM_escsim, "--help", "", 0, "--setup");
     add(PROGRAM_escsim, "-zz", "", 2, "escsim: ");
     add(PROGRAM_simtraces, "--help", "", 0, "usage: simtraces");
     add(PROGRAM_simtraces, "-zz", "", 2, "usage: simtraces");
-    add(PROGRAM_simclient, "--help", "", 0, "usage: simclient");
-    add(PROGRAM_simclient, "-zz", "", 2, "usage: simclient");
-    add(PROGRAM_simclient, "--script @/nothing.scl", "", 1,
-        "simclient: SclPath is not set (run escsim --setup)");
+    // simclient is our own: the GNU conventions (getopt_long's wording, a hint, status 2).
+    const std::string tryHelp = "\nTry 'simclient --help' for more information.\n";
+    on(out, PROGRAM_simclient, "--help", 0, "usage: simclient --script FILE [--name N] [--timeout S]\n");
+    on(err, PROGRAM_simclient, "", 2, "simclient: missing --script FILE" + tryHelp);
+    on(err, PROGRAM_simclient, "--x", 2, "simclient: unrecognized option '--x'" + tryHelp);
+    on(err, PROGRAM_simclient, "-zz", 2, "simclient: invalid option -- 'z'" + tryHelp);
+    on(err, PROGRAM_simclient, "--script", 2, "simclient: option '--script' requires an argument" + tryHelp);
+    on(err, PROGRAM_simclient, "--script a.scl b", 2, "simclient: extra operand 'b'" + tryHelp);
+    on(err, PROGRAM_simclient, "--help >/dev/full", 1, "simclient: cannot write the standard output: No space");
+    on(err, PROGRAM_simclient, "--script @/nothing.scl", 1, "simclient: SclPath is not set (run escsim --setup)");
     add(PROGRAM_remoteclient, "", "", 2, "remoteclient: no command");
     add(PROGRAM_remoteclient, "--help", "", 0, "usage: remoteclient");
     add(PROGRAM_remoteclient, "frob", "", 2, "remoteclient: unknown command frob");
@@ -116,6 +150,33 @@ std::vector<Row> rows()
     add(PROGRAM_blotara_notify, "", "", 2, "usage: blotara_notify");
     add(PROGRAM_blotara_notify, "separation", "", 1, "blotara_notify: no program made the event");
     return r;
+}
+
+// Runs one row in the work folder, bounded in time: standard output is captured, standard error
+// goes to a file beside it.
+void runRow(const Row& row, const fs::path& work)
+{
+    const std::string args = expand(row.args, work);
+    const std::string env = expand(row.env, work);
+    SCOPED_TRACE(fs::path(row.program).filename().string() + " " + args + " [" + env + "]");
+    const fs::path errFile = work / ".row-stderr";
+    // The row's own redirections come after the defaults, so they win.
+    const std::string command = "cd '" + work.string() + "' && timeout 60 env " + env + " '" + row.program +
+                                "' </dev/null 2>'" + errFile.string() + "' " + args;
+    std::string out;
+    EXPECT_EQ(testkit::runTool(command, &out), row.status) << out << testkit::readFile(errFile);
+    const std::string err = testkit::readFile(errFile);
+    const std::string line = expand(row.line, work);
+    const std::string& where = row.stream == Stream::out ? out : err;
+    if (row.stream == Stream::either)
+        EXPECT_TRUE(out.find(line) != std::string::npos || err.find(line) != std::string::npos)
+            << "out: " << out << "\nerr: " << err;
+    else
+        EXPECT_NE(where.find(line), std::string::npos)
+            << (row.stream == Stream::out ? "on standard output" : "on standard error") << "\nout: " << out
+            << "\nerr: " << err;
+    if (!row.absent.empty())
+        EXPECT_FALSE(fs::exists(work / row.absent)) << row.absent;
 }
 
 TEST(Programs, EveryProgramSaysWhatHappened)
@@ -135,17 +196,224 @@ TEST(Programs, EveryProgramSaysWhatHappened)
     ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex\\Base Calling", "Path",
                                         (work / "settings").string()));
 
-    for (const Row& row : rows()) {
-        const std::string args = expand(row.args, work);
-        SCOPED_TRACE(fs::path(row.program).filename().string() + " " + args + " [" + row.env + "]");
-        const std::string command = "cd '" + work.string() + "' && timeout 60 env " + row.env + " '" +
-                                    row.program + "' " + args + " </dev/null 2>&1";
-        std::string output;
-        EXPECT_EQ(testkit::runTool(command, &output), row.status) << output;
-        EXPECT_NE(output.find(expand(row.line, work)), std::string::npos) << output;
-        if (!row.absent.empty())
-            EXPECT_FALSE(fs::exists(work / row.absent)) << row.absent;
+    for (const Row& row : rows())
+        runRow(row, work);
+}
+
+// A writer that holds the FIFO open and keeps it full: a program that read it would never meet
+// its end. Opened read-write, so the open does not wait for a reader.
+class EndlessWriter {
+public:
+    explicit EndlessWriter(const fs::path& fifo)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(fifo.c_str(), O_RDWR);
+            static const char block[4096] = {'A'};
+            while (fd >= 0 && ::write(fd, block, sizeof block) > 0) { }
+            ::_exit(0);
+        }
     }
+    ~EndlessWriter()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    EndlessWriter(const EndlessWriter&) = delete;
+    EndlessWriter& operator=(const EndlessWriter&) = delete;
+
+private:
+    pid_t m_pid = -1;
+};
+
+// A folder nobody may write in: mode 0555, or for root (whom modes do not stop) a read-only tmpfs
+// mounted over it with its files in place. False when neither can be had here.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& files)
+        : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        if (::geteuid() != 0) {
+            for (const auto& [name, text] : files)
+                testkit::writeFile(folder / name, text);
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            m_ok = true;
+            return;
+        }
+        const std::string quoted = "'" + folder.string() + "'";
+        if (testkit::runTool("mount -t tmpfs -o size=1m tmpfs " + quoted + " 2>/dev/null", nullptr) != 0)
+            return;
+        m_mounted = true;
+        for (const auto& [name, text] : files)
+            testkit::writeFile(folder / name, text);
+        m_ok = testkit::runTool("mount -o remount,ro " + quoted + " 2>/dev/null", nullptr) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted)
+            testkit::runTool("umount -l '" + m_folder.string() + "'", nullptr);
+        else
+            fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+    bool m_ok = false;
+};
+
+std::string hive(const std::string& body)
+{
+    return "CORVEX REGISTRY HIVE 1\n" + body;
+}
+
+// An installation arrayset accepts, under a root of its own, with its product file as `ini`
+// makes it (left out when null).
+void arraysetRoot(const fs::path& root, const fs::path& data)
+{
+    fs::create_directories(root / "registry");
+    testkit::writeFile(root / "registry" / "HKLM.reg",
+                       hive("[SOFTWARE\\Vantorel\\Corvex]\n\"Revision\"=\"2.4\"\n\"DataSystemPath\"=\"" +
+                            data.string() + "\"\n"));
+}
+
+TEST(Programs, OddInputsAreRefusedInBoundedTime)
+{
+    testkit::TempRoot root;
+    const fs::path work = root / "work";
+    fs::create_directories(work / "folder");
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((work / "fed").c_str(), 0600), 0);
+    const EndlessWriter writer(work / "fed");
+    testkit::writeFile(work / "empty", "");
+    testkit::writeFile(work / "ref.txt", "ACGTACGTAC\n");
+    testkit::writeFile(work / "two.txt", "2\n\n");
+
+    // A read of the synthetic plate writer and its truth: qcrun calls it and then must write.
+    ASSERT_EQ(testkit::runTool(std::string(PROGRAM_simtraces) + " --out '" + (work / "plate").string() +
+                                   "' --count 1 >/dev/null 2>&1",
+                               nullptr),
+              0);
+    {
+        const std::string fasta = testkit::readFile(work / "plate" / "truth.fasta");
+        std::string truth;
+        std::size_t at = fasta.find('\n') + 1;
+        for (std::size_t end; at < fasta.size() && fasta[at] != '>'; at = end + 1) {
+            end = fasta.find('\n', at);
+            truth += fasta.substr(at, end - at);
+        }
+        std::string lines;
+        for (std::size_t i = 0; i < truth.size(); i += 50)
+            lines += truth.substr(i, 50) + "\n";
+        testkit::writeFile(work / "A01.ref", lines);
+    }
+
+    // simclient's SCL folder; regwalk's hives of the odd kinds, one a hive.
+    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "SclPath", (work / "scl").string()));
+    const fs::path hives = root / "registry";
+    fs::create_directories(hives / "HKCC.reg");
+    ASSERT_EQ(::mkfifo((hives / "HKU.reg").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((hives / "HKCR.reg").c_str(), 0600), 0);
+    const EndlessWriter hiveWriter(hives / "HKCR.reg");
+    testkit::writeFile(hives / "HKCU.reg", "");
+
+    // arrayset's installations, each with its product file of one odd kind.
+    const auto install = [&](const std::string& name) {
+        arraysetRoot(work / name, work / name / "data");
+        fs::create_directories(work / name / "data");
+        return work / name / "data" / "Corvex.ini";
+    };
+    fs::create_directories(install("as-folder"));
+    ASSERT_EQ(::mkfifo(install("as-fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(install("as-fed").c_str(), 0600), 0);
+    const EndlessWriter iniWriter(work / "as-fed" / "data" / "Corvex.ini");
+    testkit::writeFile(install("as-empty"), "");
+    testkit::writeFile(install("as-ok"), "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n");
+    arraysetRoot(work / "as-ro", work / "as-ro" / "data");
+    const ReadOnlyFolder readOnly(work / "ro", {});
+    const ReadOnlyFolder readOnlyIni(work / "as-ro" / "data", {{"Corvex.ini", "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n"}});
+
+    std::vector<Row> r;
+    const auto on = [&r](Stream stream, const char* program, std::string args, int status, std::string line,
+                         std::string env = "") {
+        r.push_back({program, std::move(args), std::move(env), status, std::move(line), {}, stream});
+    };
+    constexpr Stream out = Stream::out;
+    constexpr Stream err = Stream::err;
+    const std::string full = "cannot write the standard output: No space left on device";
+
+    // qcrun: every input and the reference, as a folder, a FIFO without and with a writer, empty.
+    for (const char* odd : {"folder", "fifo", "fed"})
+        on(err, PROGRAM_qcrun, std::string("-ref @/") + odd + " -t @/ref.txt", 1,
+           std::string("Unable to open reference file [@/") + odd + "]");
+    on(err, PROGRAM_qcrun, "-ref @/empty -t @/ref.txt", 1, "qcrun: reference file [@/empty] is not a sequence (no base letters)");
+    for (const char* odd : {"folder", "fifo", "fed"}) {
+        const std::string path = std::string("@/") + odd;
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1, "qcrun: failed to open [" + path + "] for reading");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -r " + path, 1, "qcrun: failed to read data from " + path);
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -e " + path, 1, "qcrun: failed to read data from " + path);
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -a " + path, 1, "can't open " + path + "\nqcrun: failed to read data from");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -s " + path, 1, "qcrun: failed to open SCF file [" + path + "].");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -c " + path, 1, "Failed to read spec-sep seed file " + path);
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -m " + path, 1, "Failed to read spec-sep matrix file " + path);
+        on(out, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1, "    0    0 ----------     0   0    0    0");
+    }
+    on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/empty", 1, "qcrun: header error: #flds=-1");
+    on(err, PROGRAM_qcrun, "-ref @/ref.txt -r @/empty", 1, "qcrun: failed to read data from @/empty");
+    const std::string called = "-ref @/A01.ref -r @/plate/A01.rsd";
+    on(err, PROGRAM_qcrun, called + " >/dev/full", 1, "qcrun: " + full);
+    // A wave output that cannot be written is an error, though the report stands; /dev/full is
+    // refused whole, never replaced by a file.
+    on(err, PROGRAM_qcrun, called + " -w /dev/full", 1, "Failed to create output trace file [/dev/full]");
+    on(out, PROGRAM_qcrun, called + " -w @/folder", 1, "A01.rsd ");
+    if (readOnly.ok())
+        on(err, PROGRAM_qcrun, called + " -w @/ro/wave.txt", 1, "Failed to create output trace file [@/ro/wave.txt]");
+
+    // regwalk: a hive that is a folder, a FIFO without and with a writer, an empty file.
+    const std::string hiveFile = "regwalk: cannot open key ";
+    on(err, PROGRAM_regwalk, "HKEY_CURRENT_CONFIG Software", 1,
+       hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " + (hives / "HKCC.reg").string() +
+           ": not a regular file");
+    on(err, PROGRAM_regwalk, "HKEY_USERS Software", 1,
+       hiveFile + "HKEY_USERS\\Software: cannot read registry hive " + (hives / "HKU.reg").string() +
+           ": not a regular file");
+    on(err, PROGRAM_regwalk, "HKEY_CLASSES_ROOT Software", 1,
+       hiveFile + "HKEY_CLASSES_ROOT\\Software: cannot read registry hive " + (hives / "HKCR.reg").string() +
+           ": not a regular file");
+    on(err, PROGRAM_regwalk, "HKEY_CURRENT_USER Software", 1,
+       hiveFile + "HKEY_CURRENT_USER\\Software: registry key not found"); // an empty hive holds no key
+    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1, "regwalk: " + full);
+
+    // arrayset: its product file of each odd kind, endless input without a line end, a full
+    // standard output, and a product file in a read-only folder.
+    const std::string cannotRead = "Could not read from the file: \"";
+    for (const char* odd : {"as-folder", "as-fifo", "as-fed"})
+        on(out, PROGRAM_arrayset, "", 1, cannotRead + "@/" + odd + "/data\\Corvex.ini\"",
+           std::string("CORVEX_ROOT=@/") + odd);
+    on(out, PROGRAM_arrayset, "<@/two.txt", 0, "Currently it is not set (default is 6)", "CORVEX_ROOT=@/as-empty");
+    on(out, PROGRAM_arrayset, "</dev/zero", 1, "The answer is longer than 4096 characters!", "CORVEX_ROOT=@/as-ok");
+    on(err, PROGRAM_arrayset, "<@/two.txt >/dev/full", 1, "arrayset: " + full, "CORVEX_ROOT=@/as-ok");
+    if (readOnlyIni.ok())
+        on(out, PROGRAM_arrayset, "<@/two.txt", 1, "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"",
+           "CORVEX_ROOT=@/as-ro");
+
+    // simclient: a script of each odd kind, and a full standard output.
+    for (const char* odd : {"folder", "fifo", "fed"})
+        on(err, PROGRAM_simclient, std::string("--script @/") + odd, 1,
+           std::string("simclient: cannot read @/") + odd + ": not a regular file");
+    on(err, PROGRAM_simclient, "--script @/empty", 1, "simclient: the script @/empty is empty");
+    on(err, PROGRAM_simclient, "--script @/ref.txt --timeout 5 >/dev/full", 1, "simclient: " + full);
+
+    for (const Row& row : r)
+        runRow(row, work);
+    EXPECT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full was replaced";
+    EXPECT_EQ(fs::status(work / "fifo").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status(work / "as-fifo" / "data" / "Corvex.ini").type(), fs::file_type::fifo);
 }
 
 } // namespace

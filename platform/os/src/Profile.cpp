@@ -64,11 +64,11 @@ ReadResult readText(const fs::path& path, std::string& text)
     std::error_code ec;
     if (!fs::exists(path, ec))
         return ReadResult::Missing;
-    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
-    text.clear();
-    return os::readAll(fd.get(), text).ok() ? ReadResult::Ok : ReadResult::Error;
+    // Anything but a regular file (a folder, a FIFO that would block or never end) is unreadable.
+    const os::FileReadResult r = os::readRegularFile(path, text);
+    if (r.fault == os::FileReadResult::Fault::cannotOpen && r.error == ENOENT)
+        return ReadResult::Missing;
+    return r.ok() ? ReadResult::Ok : ReadResult::Error;
 }
 
 // The file's contents; a missing or unreadable file reads as an empty one, as on Windows.
@@ -298,5 +298,17 @@ std::string os::readProfileString(const char* section, const char* key, const ch
             GetPrivateProfileString(section, key, defaultValue, buffer.data(), std::uint32_t(size), file);
         if (got + 1 < size || size > (std::size_t(1) << 28))
             return std::string(buffer.data(), got);
+    }
+}
+
+bool os::profileUnreadable(const char* file)
+{
+    if (!file)
+        return false;
+    std::string text;
+    try {
+        return readText(resolve(file), text) == ReadResult::Error;
+    } catch (const std::exception&) {
+        return true;
     }
 }

@@ -75,15 +75,13 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
 
 bool readHive(const fs::path& file, RegKey& root)
 {
-    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ENOENT)
-            return true; // a hive nobody has written yet is empty
-        return fail("cannot open registry hive " + file.string() + ": " + std::strerror(errno));
-    }
+    // A hive that is not a regular file (a folder, a FIFO that would never end) is refused whole.
     std::string text;
-    if (const IoResult r = readAll(fd.get(), text); !r.ok())
-        return fail("cannot read registry hive " + file.string() + ": " + std::strerror(r.error));
+    if (const FileReadResult r = readRegularFile(file, text); !r.ok()) {
+        if (r.fault == FileReadResult::Fault::cannotOpen && r.error == ENOENT)
+            return true; // a hive nobody has written yet is empty
+        return fail("cannot read registry hive " + file.string() + ": " + r.reason());
+    }
     std::string error;
     if (!detail::parseHive(text, root, &error))
         return fail("malformed registry hive " + file.string() + ", " + error);

@@ -44,6 +44,8 @@ void HostWatch::Sent()
 {
     m_sent = true;
     m_refused = false;
+    m_startedSinceSent = false;
+    m_endCode = 0;
 }
 
 HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
@@ -73,6 +75,19 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
     if (newHostLine && line == "Nested SCLs not supported.") {
         m_refused = true;
         m_refusedCode = code;
+        m_startedSinceSent = false;
+    }
+    // The service could not parse the script's name or one of its lines: it runs nothing more.
+    if (newHostLine && startsWith(line, "Invalid Scl")) {
+        m_why = "pelix refused the script: " + line;
+        return Outcome::Failed;
+    }
+    if (newCode && code == kScriptStartedCode) {
+        m_startedSinceSent = true;
+        m_endCode = 0;
+    } else if (newCode && m_startedSinceSent && code != kScriptNestedCode && m_endCode == 0) {
+        m_endCode = code;
+        m_endedAt = os::clock().now();
     }
     if ((newHostLine && startsWith(line, "Failed Creating Data Files")) ||
         (newCode && code == kCodeFilesFailed))
@@ -91,5 +106,9 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
     // The host line may have moved on before this record was read; the file state tells as well.
     if ((newHostLine && startsWith(line, "File Closed")) || m_filesOpen)
         return Outcome::Closed;
+    // A script that ended without a data set leaves nothing to wait for.
+    if (m_endCode != 0 && os::clock().now() - m_endedAt >= kEndGrace)
+        return fail(m_endCode == kScriptCompletedCode ? "the script ended without opening a data set"
+                                                      : "the script was aborted before it opened a data set");
     return Outcome::Running;
 }

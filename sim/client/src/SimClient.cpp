@@ -9,14 +9,17 @@
 #include <scanlink/ScanMsg.h>
 #include <scanlink/ScanlinkClient.h>
 
+#include <os/FileIo.h>
+#include <os/StandardOutput.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <getopt.h>
 
 namespace {
 
@@ -33,6 +36,8 @@ constexpr auto kProbeEvery = std::chrono::seconds(30);
 constexpr long kProbeWaitMs = 20000;
 // The instrument's own start-up scripts print a line at least every few seconds while they run.
 constexpr auto kSettled = std::chrono::seconds(5);
+// A script is a page of SCL lines; a file far beyond that is no script.
+constexpr std::uint64_t kLongestScript = 1 << 20;
 
 enum class Answer { accepted, refused, none };
 
@@ -63,44 +68,86 @@ bool plainName(const std::string& name)
 
 } // namespace
 
-bool ParseSimClientArgs(int argc, char** argv, SimClientOptions& options, std::string& error)
+const char* SimClientUsage()
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (i + 1 >= argc) {
-            error = "missing value after " + arg;
-            return false;
-        }
-        const char* value = argv[++i];
-        if (arg == "--script") {
-            options.script = value;
-        } else if (arg == "--name") {
-            options.name = value;
-        } else if (arg == "--timeout") {
+    return "usage: simclient --script FILE [--name N] [--timeout S]\n"
+           "Runs one SCL script on the scan controller (pelix) and follows its data set until the\n"
+           "files close.\n"
+           "  --script FILE   the script to run; copied into the SCL folder first\n"
+           "  --name N        its name there (letters, digits, '_', '-'); the file's stem by default\n"
+           "  --timeout S     seconds (of the suite's clock) for the whole run, every wait included;\n"
+           "                  600 by default\n"
+           "  --help          this text\n"
+           "Status: 0 when the data set's files closed, 1 with a line saying why not, 2 for a bad\n"
+           "command line.\n";
+}
+
+SimClientArgs ParseSimClientArgs(int argc, char** argv, SimClientOptions& options, std::string& error)
+{
+    // GNU getopt_long: "--name=N" and "--name N", unique abbreviations, "--" ends the options.
+    // Its own messages are off (opterr) so that every line starts with the program's short name.
+    enum { kScript = 1, kName, kTimeout };
+    static const option kLong[] = {{"script", required_argument, nullptr, kScript},
+                                   {"name", required_argument, nullptr, kName},
+                                   {"timeout", required_argument, nullptr, kTimeout},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
+    static const char* const kNames[] = {"", "--script", "--name", "--timeout"};
+    optind = 0; // a fresh scan, also when a test parses a second command line
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
+        if (c == -1)
+            break;
+        switch (c) {
+        case 'h':
+            return SimClientArgs::help;
+        case kScript:
+            options.script = optarg;
+            break;
+        case kName:
+            options.name = optarg;
+            break;
+        case kTimeout: {
             char* end = nullptr;
             errno = 0;
-            double seconds = std::strtod(value, &end);
-            if (errno || end == value || *end || !(seconds > 0)) {
-                error = std::string("bad time-out ") + value;
-                return false;
+            const double seconds = std::strtod(optarg, &end);
+            if (errno || end == optarg || *end || !(seconds > 0)) {
+                error = std::string("invalid time-out '") + optarg + "': seconds above 0 expected";
+                return SimClientArgs::bad;
             }
             options.timeoutSeconds = seconds;
-        } else {
-            error = "unknown option " + arg;
-            return false;
+            break;
+        }
+        case ':':
+            error = optopt > 0 && optopt <= kTimeout
+                        ? std::string("option '") + kNames[optopt] + "' requires an argument"
+                        : "option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) + "'";
+            return SimClientArgs::bad;
+        default:
+            if (optopt != 0)
+                error = "invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'";
+            else
+                error = "unrecognized option '" + std::string(argv[optind - 1]) + "'";
+            return SimClientArgs::bad;
         }
     }
+    if (optind < argc) {
+        error = std::string("extra operand '") + argv[optind] + "'";
+        return SimClientArgs::bad;
+    }
     if (options.script.empty()) {
-        error = "--script FILE is required";
-        return false;
+        error = "missing --script FILE";
+        return SimClientArgs::bad;
     }
     if (options.name.empty())
         options.name = options.script.stem().string();
     if (!plainName(options.name)) {
-        error = "the script's name must be one word of letters, digits, '_' or '-': " + options.name;
-        return false;
+        error = "the script's name must be one word of letters, digits, '_' or '-': " +
+                os::printableName(options.name);
+        return SimClientArgs::bad;
     }
-    return true;
+    return SimClientArgs::run;
 }
 
 std::filesystem::path InstallScript(const SimClientOptions& options, std::string& error)
@@ -110,17 +157,23 @@ std::filesystem::path InstallScript(const SimClientOptions& options, std::string
         error = "SclPath is not set (run escsim --setup)";
         return {};
     }
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + options.script.string();
+    // Only a regular file is read, and a bounded one: a folder, a FIFO (which would never end or
+    // block the open) or a device is refused with the reason.
+    std::string text;
+    const std::string shown = os::printableName(options.script.string());
+    if (const os::FileReadResult r = os::readRegularFile(options.script, text, kLongestScript); !r.ok()) {
+        error = "cannot read " + shown + ": " + r.reason();
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // An empty script runs nothing and opens no data set: nothing would ever end the wait.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        error = "the script " + shown + " is empty";
+        return {};
+    }
     std::filesystem::path target = os::hostPath(folder) / (options.name + ".scl");
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (!os::replaceFile(target, text.str(), &error))
+    if (!os::replaceFile(target, text, &error))
         return {};
     return target;
 }
@@ -133,22 +186,40 @@ int RunSimClient(const SimClientOptions& options)
         std::fprintf(stderr, "simclient: %s\n", error.c_str());
         return 1;
     }
-    std::printf("simclient: script %s\n", installed.c_str());
-    std::fflush(stdout);
+    // Standard output is checked as any file: a line that cannot be written ends the run. The
+    // service's lines may carry a name's control characters: they are escaped, one line each.
+    bool outputFailed = false;
+    const auto print = [&outputFailed](const std::string& line) {
+        if (!outputFailed && !os::writeStandardOutput("simclient", os::printableName(line) + "\n"))
+            outputFailed = true;
+    };
+    print("simclient: script " + installed.string());
+    if (outputFailed)
+        return 1;
 
     const auto deadline = os::clock().now() + std::chrono::duration_cast<os::Clock::duration>(
                                                   std::chrono::duration<double>(options.timeoutSeconds));
+    // Each wait takes at most what is left of the time-out.
+    const auto left = [&deadline](long ms) {
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - os::clock().now()).count();
+        return std::clamp<long>(static_cast<long>(rest), 0, ms);
+    };
+    const auto timedOut = [] {
+        std::fprintf(stderr, "simclient: timed out\n");
+        return 1;
+    };
     ScanlinkClient pipe;
-    while (!pipe.Connect()) {
+    while (!pipe.Connect(static_cast<std::uint32_t>(left(1000)))) {
         if (os::clock().now() > deadline) {
             std::fprintf(stderr, "simclient: the scan controller's pipe does not answer\n");
             return 1;
         }
         os::clock().sleepFor(kPoll);
     }
-    if (const Answer a = send(pipe, SCAN_MSG(kHello)); a != Answer::accepted) {
+    if (const Answer a = send(pipe, SCAN_MSG(kHello), left(kReplyWaitMs)); a != Answer::accepted) {
         if (a == Answer::none)
-            return notAnswering();
+            return os::clock().now() >= deadline ? timedOut() : notAnswering();
         std::fprintf(stderr, "simclient: hello refused\n");
         return 1;
     }
@@ -161,28 +232,27 @@ int RunSimClient(const SimClientOptions& options)
         os::clock().sleepFor(kPoll);
     }
 
-    HostWatch watch([](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    });
+    HostWatch watch(print);
     bool sent = false;
     // One record, as the watch reads it: an exit status once the run is over, else -1. The script
     // goes only on the newest record, so that no older one is read as the script's.
     auto take = [&](const HOST_STATUS& host, bool newest) -> int {
         HostWatch::Outcome outcome = watch.Take(host);
+        if (outputFailed)
+            return 1;
         if (outcome == HostWatch::Outcome::Closed)
             return 0;
         if (outcome == HostWatch::Outcome::Failed) {
-            std::fprintf(stderr, "simclient: %s\n", watch.Why().c_str());
+            std::fprintf(stderr, "simclient: %s\n", os::printableName(watch.Why()).c_str());
             return 1;
         }
         const bool due = (!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||
                          watch.ResendDue();
         if (newest && due) {
-            if (const Answer a = send(pipe, SCAN_MSG(kSclLine, options.name.c_str()));
+            if (const Answer a = send(pipe, SCAN_MSG(kSclLine, options.name.c_str()), left(kReplyWaitMs));
                 a != Answer::accepted) {
                 if (a == Answer::none)
-                    return notAnswering();
+                    return os::clock().now() >= deadline ? timedOut() : notAnswering();
                 std::fprintf(stderr, "simclient: the script's name was refused\n");
                 return 1;
             }
@@ -220,15 +290,14 @@ int RunSimClient(const SimClientOptions& options)
             if (int end = take(host, seen + 1 == latest); end >= 0)
                 return end;
         }
-        if (os::clock().now() >= nextProbe) {
-            if (send(pipe, SCAN_MSG(kProbe), kProbeWaitMs) == Answer::none && !pipe.PeerGone())
+        if (os::clock().now() >= nextProbe && os::clock().now() < deadline) {
+            if (send(pipe, SCAN_MSG(kProbe), left(kProbeWaitMs)) == Answer::none && !pipe.PeerGone() &&
+                os::clock().now() < deadline)
                 return notAnswering();
             nextProbe = os::clock().now() + kProbeEvery;
         }
-        if (os::clock().now() > deadline) {
-            std::fprintf(stderr, "simclient: timed out\n");
-            return 1;
-        }
+        if (os::clock().now() >= deadline)
+            return timedOut();
         os::clock().sleepFor(kPoll);
     }
 }

@@ -1,22 +1,26 @@
 // simclient.cpp -- runs one SCL script on the scan controller and waits for its data set to close.
+// The command line follows the GNU conventions: the usage on standard output for --help, one line
+// and a hint on standard error with status 2 for a bad one.
 #include <simclient/SimClient.h>
 
+#include <os/StandardOutput.h>
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        std::printf("usage: simclient --script FILE [--name N] [--timeout S]\n");
-        return 0;
-    }
     SimClientOptions options;
     std::string error;
-    if (!ParseSimClientArgs(argc, argv, options, error)) {
-        std::fprintf(stderr, "simclient: %s\nusage: simclient --script FILE [--name N] [--timeout S]\n",
-                     error.c_str());
+    switch (ParseSimClientArgs(argc, argv, options, error)) {
+    case SimClientArgs::help:
+        return os::writeStandardOutput("simclient", SimClientUsage()) ? 0 : 1;
+    case SimClientArgs::bad:
+        std::fprintf(stderr, "simclient: %s\nTry 'simclient --help' for more information.\n",
+                     os::printableName(error).c_str());
         return 2;
+    case SimClientArgs::run:
+        break;
     }
     return RunSimClient(options);
 }

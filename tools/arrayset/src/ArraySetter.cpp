@@ -3,6 +3,7 @@
 
 #include <os/Profile.h>
 #include <os/Registry.h>
+#include <os/StandardOutput.h>
 #include <os/TextCase.h>
 
 #include <array>
@@ -94,16 +95,19 @@ int RunArrayset(Console& console)
     }
     const std::string revision = os::Registry::getString(kKey, "Revision").value_or("").substr(0, 99);
     if (!RevisionAtLeast(revision, 2, 4)) {
-        console.write(format("Detected: Corvex DNA Analysis System version %s\n", revision.c_str()));
+        console.write(format("Detected: Corvex DNA Analysis System version %s\n", os::printableName(revision).c_str()));
         console.write("Required: version 2.4 or later!\n\n");
         return finish(console, 1);
     }
     const std::string folder = os::Registry::getString(kKey, "DataSystemPath").value_or("").substr(0, 259);
     const std::string ini = folder + "\\Corvex.ini";
     const std::string preferences = folder + "\\Preferences.ini";
-    // Without a data folder the files would land at the top of the file system.
-    if (folder.empty()) {
-        console.write(format("Could not read from the file: \"%s\"\n\n", ini.c_str()));
+    // The paths as messages show them: a control character is escaped, never printed raw.
+    const std::string shown = os::printableName(ini);
+    // Without a data folder the files would land at the top of the file system; a folder whose
+    // name holds control characters is refused as well, before it names a file.
+    if (folder.empty() || shown != ini) {
+        console.write(format("Could not read from the file: \"%s\"\n\n", shown.c_str()));
         return finish(console, 1);
     }
 
@@ -122,7 +126,13 @@ int RunArrayset(Console& console)
     std::array<char, kSectionBuffer> buf{};
     const std::uint32_t got = GetPrivateProfileSection("Arrays", buf.data(), kSectionBuffer, ini.c_str());
     if (got == kSectionBuffer - 2) {
-        console.write(format("Could not read from the file: \"%s\"\n\n", ini.c_str()));
+        console.write(format("Could not read from the file: \"%s\"\n\n", shown.c_str()));
+        return finish(console, 1);
+    }
+    // A product file that is there but cannot be read (a folder, a FIFO, no permission) reads as
+    // empty and would never be replaced: say so now rather than after the prompt.
+    if (os::profileUnreadable(ini.c_str())) {
+        console.write(format("Could not read from the file: \"%s\"\n\n", shown.c_str()));
         return finish(console, 1);
     }
     std::vector<std::string> lines;
@@ -138,7 +148,7 @@ int RunArrayset(Console& console)
     }
 
     console.write("*****************************************************\n");
-    console.write(format("This program sets the \"%s\" field in the\n\"%s\"\n", kField, ini.c_str()));
+    console.write(format("This program sets the \"%s\" field in the\n\"%s\"\n", kField, shown.c_str()));
     console.write(format("Currently it %s\n", current.c_str()));
     console.write("*****************************************************\n\n");
 
@@ -149,6 +159,11 @@ int RunArrayset(Console& console)
         const auto line = console.readLine();
         if (!line)
             return finish(console, 1);
+        // Input that never ends its line (a stream without line ends) is no answer.
+        if (line->size() > kLongestLine) {
+            console.write(format("\nThe answer is longer than %d characters!\n\n", static_cast<int>(kLongestLine)));
+            return finish(console, 1);
+        }
         count = std::atoi(line->substr(0, 80).c_str());
     }
 
@@ -157,7 +172,7 @@ int RunArrayset(Console& console)
         block += l + '\0';
     block += '\0';
     if (!WritePrivateProfileSection("Arrays", block.data(), ini.c_str())) {
-        console.write(format("Could not write to the file: \"%s\"\n\n", ini.c_str()));
+        console.write(format("Could not write to the file: \"%s\"\n\n", shown.c_str()));
         return finish(console, 1);
     }
     console.write("OK\n");

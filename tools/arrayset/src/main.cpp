@@ -3,6 +3,7 @@
 #include "arrayset/ArraySetter.h"
 
 #include <os/FileIo.h>
+#include <os/StandardOutput.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,14 @@ namespace {
 
 class StandardConsole final : public arrayset::Console {
 public:
-    void write(std::string_view text) override { (void)os::writeAll(STDOUT_FILENO, text); }
+    // A console nobody can read (a full disk, a closed pipe) ends the dialogue: the prompt and the
+    // key press are left out, and main ends with 1 after the one line that says so.
+    void write(std::string_view text) override
+    {
+        if (!m_failed && !os::writeStandardOutput("arrayset", text))
+            m_failed = true;
+    }
+    bool failed() const { return m_failed; }
 
     void discardTypeAhead() override
     {
@@ -25,6 +33,8 @@ public:
 
     std::optional<std::string> readLine() override
     {
+        if (m_failed)
+            return std::nullopt;
         std::string line;
         char c = 0;
         for (;;) {
@@ -35,14 +45,20 @@ public:
                 return line.empty() ? std::nullopt : std::optional<std::string>(line);
             if (c == '\n')
                 break;
-            if (c != '\r' && line.size() < 4096)
+            // Input that never ends a line (a stream of zeros, say) is no answer: it is read up to
+            // the longest line taken and no further.
+            if (c != '\r')
                 line += c;
+            if (line.size() > arrayset::kLongestLine)
+                return line;
         }
         return line;
     }
 
     void waitForKey() override
     {
+        if (m_failed)
+            return;
         termios saved{};
         const bool raw = m_terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
         if (raw) {
@@ -61,6 +77,7 @@ public:
 
 private:
     bool m_terminal = ::isatty(STDIN_FILENO) != 0;
+    bool m_failed = false;
 };
 
 } // namespace
@@ -71,8 +88,10 @@ int main(int argc, char** argv)
         std::cout << "usage: arrayset\n"
                      "Sets the number of capillary arrays installed in the instrument (the INSTALLED\n"
                      "ARRAYS entry of Corvex.ini in the data-system folder), asking for the number.\n";
-        return 0;
+        return os::finishStandardOutput("arrayset") ? 0 : 1;
     }
+    // Other arguments are ignored: the program takes none (its Part gives no command line).
     StandardConsole console;
-    return arrayset::RunArrayset(console);
+    const int status = arrayset::RunArrayset(console);
+    return console.failed() ? 1 : status;
 }

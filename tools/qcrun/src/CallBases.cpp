@@ -47,8 +47,9 @@ bool writeWaveFile(const std::string& path, const qkcore::QRNQKWrap& caller)
 } // namespace
 
 std::string obtainCalledBases(const RunSettings& s, const SeparationRows& separation, const ReadContext& ctx,
-                              ReadResult& result, std::vector<float>& quality)
+                              ReadResult& result, std::vector<float>& quality, bool& waveFailed)
 {
+    waveFailed = false;
     std::string stored = storedCalledBases(s.kind, ctx, s.qualities ? &quality : nullptr);
     if (!stored.empty()) {
         result.bgnR = 1;
@@ -97,8 +98,10 @@ std::string obtainCalledBases(const RunSettings& s, const SeparationRows& separa
         for (std::size_t i = 0; i < 4; ++i)
             for (std::size_t j = 0; j < 4; ++j)
                 result.crossTalk[i * 4 + j] = table[i].v[j];
-    if (!s.waveFile.empty() && !writeWaveFile(s.waveFile, caller))
+    if (!s.waveFile.empty() && !writeWaveFile(s.waveFile, caller)) {
         say(ctx, "Failed to create output trace file [%s]\n", s.waveFile.c_str());
+        waveFailed = true;
+    }
 
     const int count = caller.getNumBases();
     const char* sequence = caller.getSequence();

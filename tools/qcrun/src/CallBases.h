@@ -17,8 +17,10 @@ struct SeparationRows {
 };
 
 /// The called bases, empty after a message when there are none. Fills the result record; SCF
-/// qualities go into `quality` when the listing is on.
+/// qualities go into `quality` when the listing is on. `waveFailed` is set when the wave output
+/// file was asked for and could not be written (after its message); the bases are still given.
 std::string obtainCalledBases(const RunSettings& settings, const SeparationRows& separation,
-                              const ReadContext& ctx, ReadResult& result, std::vector<float>& quality);
+                              const ReadContext& ctx, ReadResult& result, std::vector<float>& quality,
+                              bool& waveFailed);
 
 } // namespace qcrun

@@ -2,6 +2,8 @@
 #pragma once
 #include <qcrun/Readers.h>
 
+#include <os/StandardOutput.h>
+
 #include <cstdio>
 #include <string>
 
@@ -18,7 +20,11 @@ void say(const ReadContext& ctx, const char* format, Args... args)
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(text.data(), text.size(), format, args...);
     text.resize(static_cast<std::size_t>(n));
-    *ctx.err << text;
+    // A message is one line: a path or a file's word with control characters in it is escaped.
+    const bool lineEnd = !text.empty() && text.back() == '\n';
+    if (lineEnd)
+        text.pop_back();
+    *ctx.err << os::printableName(text) << (lineEnd ? "\n" : "");
 }
 
 } // namespace qcrun::detail

@@ -69,9 +69,11 @@ using ScfPtr = std::unique_ptr<Scf, ScfFree>;
 
 bool headerFits(const std::string& path)
 {
-    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // The library opens the path itself and would wait on a FIFO; only a regular file goes to it.
+    os::FileReadResult why;
+    const os::UniqueFd fd = os::openRegularFile(path, why);
     struct stat st { };
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!fd || ::fstat(fd.get(), &st) != 0)
         return false;
     std::uint8_t header[kScfHeaderSize]{};
     const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(header)), 0);

@@ -4,13 +4,12 @@
 
 #include "Messages.h"
 
+#include <os/FileIo.h>
 #include <qkcore/LaneOrder.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace qcrun {
 namespace {
@@ -60,11 +59,7 @@ constexpr std::size_t kHeaderLineChars = 511;
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return os::readRegularFile(path, bytes).ok();
 }
 
 int readTextTrace(std::span<const std::uint8_t> bytes, const ReadContext& ctx, std::string& laneOrder,

@@ -12,6 +12,8 @@
 #include <qkcore/SW.h>
 #include <qkcore/Wvfm.h>
 
+#include <os/StandardOutput.h>
+
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -35,13 +37,13 @@ bool readSeparation(const std::string& path, const char* failure, std::optional<
 {
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(path, bytes)) {
-        std::cerr << "Unable to open reference file [" << path << "]\n";
-        std::cerr << failure << path << "\n";
+        std::cerr << "Unable to open reference file [" << os::printableName(path) << "]\n";
+        std::cerr << failure << os::printableName(path) << "\n";
         return false;
     }
     std::array<DataRow, 4> table;
     if (!readSeparationRows(bytes, table)) {
-        std::cerr << failure << path << "\n";
+        std::cerr << failure << os::printableName(path) << "\n";
         return false;
     }
     rows = table;
@@ -59,12 +61,13 @@ int run(const std::string& program, RunSettings& s)
     if (!s.reference.empty()) {
         std::vector<std::uint8_t> bytes;
         if (!readWholeFile(s.reference, bytes)) {
-            std::cerr << "Unable to open reference file [" << s.reference << "]\n";
+            std::cerr << "Unable to open reference file [" << os::printableName(s.reference) << "]\n";
             return 1;
         }
         // Any file would align to something: one that is not sequence text is refused, not scored.
         if (const std::optional<std::size_t> fault = referenceFault(bytes)) {
-            std::cerr << program << ": reference file [" << s.reference << "] is not a sequence";
+            std::cerr << program << ": reference file [" << os::printableName(s.reference)
+                      << "] is not a sequence";
             if (*fault < bytes.size())
                 std::cerr << " (byte " << static_cast<int>(bytes[*fault]) << " at offset " << *fault << ")";
             else
@@ -84,9 +87,10 @@ int run(const std::string& program, RunSettings& s)
 
     ReadResult result;
     std::vector<float> quality;
-    std::string called = obtainCalledBases(s, separation, ctx, result, quality);
+    bool waveFailed = false;
+    std::string called = obtainCalledBases(s, separation, ctx, result, quality, waveFailed);
     if (reference.empty() || called.empty()) {
-        std::cout << failureLine(s.input, result, s.crossTalk);
+        std::cout << failureLine(os::printableName(s.input), result, s.crossTalk);
         return 1;
     }
     const std::size_t length = called.size();
@@ -98,7 +102,7 @@ int run(const std::string& program, RunSettings& s)
     const AlignedRead read = alignWithRetries(reference, called);
     const qkcore::SW* aligned = read.sw.get();
     if (!aligned) {
-        std::cout << failureLine(baseName(s.input), result, s.crossTalk);
+        std::cout << failureLine(os::printableName(baseName(s.input)), result, s.crossTalk);
         return 1;
     }
 
@@ -110,7 +114,7 @@ int run(const std::string& program, RunSettings& s)
         return 1;
     }
     ReportInput report;
-    report.name = baseName(s.input);
+    report.name = os::printableName(baseName(s.input));
     report.result = &result;
     report.lengths = accuracyThresholds(matches);
     report.refStart = aligned->vpos0();
@@ -126,7 +130,8 @@ int run(const std::string& program, RunSettings& s)
     std::cout << reportLine(report);
     if (s.verbose)
         std::cout << alignedTexts(ref, hit, report.lengths.start);
-    return 0;
+    // The report stands, but the wave output that was asked for is missing: an error all the same.
+    return waveFailed ? 1 : 0;
 }
 
 } // namespace
@@ -141,10 +146,12 @@ int main(int argc, char** argv)
         const std::string usage = usageText(program, texts.identification, texts.patents);
         if (settings) {
             std::cout << usage << reportColumnsHelp();
-            return 0;
+            return os::finishStandardOutput(program) ? 0 : 1;
         }
         std::cerr << usage;
         return 1;
     }
-    return run(program, *settings);
+    const int status = run(program, *settings);
+    // A report that did not reach its file (a full disk) is no report.
+    return os::finishStandardOutput(program) ? status : 1;
 }

@@ -2,6 +2,7 @@
 #include "regwalk/Regwalk.h"
 
 #include <os/FileIo.h>
+#include <os/StandardOutput.h>
 
 #include <cstring>
 #include <unistd.h>
@@ -9,13 +10,13 @@
 int main(int argc, char** argv)
 {
     std::string out;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        (void)os::writeAll(STDOUT_FILENO, regwalk::UsageText());
-        return 0;
-    }
+    // The listing and the usage text go to standard output, as the Part gives them; a listing that
+    // does not reach it (a full disk) ends with 1 like any other failure.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return os::writeStandardOutput("regwalk", regwalk::UsageText()) ? 0 : 1;
     std::string error;
     const int status = regwalk::RunRegwalk(std::vector<std::string>(argv + 1, argv + argc), out, &error);
-    (void)os::writeAll(STDOUT_FILENO, out);
+    const bool written = os::writeStandardOutput("regwalk", out);
     (void)os::writeAll(STDERR_FILENO, error);
-    return status;
+    return written ? status : 1;
 }

@@ -15,7 +15,8 @@ namespace os {
 /// over the target, so readers see the old file or the new one, never a part. An uncommitted
 /// temporary file is removed by the destructor. A new file gets mode 0666 less the umask (applied
 /// by the kernel at creation; the process umask is never changed); a replaced file keeps its mode. A target that is a symbolic link is followed: the file it points
-/// to is replaced and the link stays.
+/// to is replaced and the link stays. A target that exists and is not a regular file (a device such
+/// as /dev/null, a FIFO, a folder) is never replaced: ok() is false from the start.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);

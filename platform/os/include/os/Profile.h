@@ -66,4 +66,9 @@ private:
 std::string readProfileString(const char* section, const char* key, const char* defaultValue,
                               const char* file);
 
+/// True when the profile file exists but cannot be read (a folder, a FIFO or other file that is not
+/// a regular one, no permission): the functions above read it as empty and never replace it, so a
+/// caller that is about to ask for a change can say so first.
+bool profileUnreadable(const char* file);
+
 } // namespace os

@@ -4,12 +4,17 @@
 #include <hoststate/ZQStatus.h>
 #include <os/Clock.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 /// The host record's state code of a script that has started and not yet ended.
 inline constexpr std::uint32_t kScriptStartedCode = 47;
+/// The state code of a script that ran to its end; other codes after a start are abort reasons.
+inline constexpr std::uint32_t kScriptCompletedCode = 54;
+/// The state code of a script refused because another one is open.
+inline constexpr std::uint32_t kScriptNestedCode = 50;
 
 /// Follows successive host status records: reports each new instrument and host line, and tells
 /// when the instrument is up, when the service refused a script because another one is open and
@@ -20,13 +25,19 @@ public:
         Running,
         Closed, ///< the data set's files closed ("File Closed ...")
         Failed, ///< the files could not be made, the disk filled, the instrument or the service went
-        ///< down; Why() tells which
+        ///< down, the service refused the script ("Invalid Scl"), or the script ended (completed
+        ///< or aborted) and no data set opened within kEndGrace after; Why() tells which
     };
 
     /// Each new line, prefixed "instrument: " or "host: ".
     explicit HostWatch(std::function<void(const std::string&)> print) : m_print(std::move(print)) { }
 
-    /// Takes the latest record.
+    /// How long after the sent script has ended its data set's files may still open: the file
+    /// state can trail the script's last line on a loaded machine.
+    static constexpr auto kEndGrace = std::chrono::seconds(5);
+
+    /// Takes the latest record. Called again with the same record as time passes, it tells when
+    /// the grace after a script's end has run out.
     Outcome Take(const HOST_STATUS& host);
     bool InstrumentUp() const { return m_instrumentState == 61; }
     /// True when no line has changed for `quiet` of os::clock(): the scripts the service runs by
@@ -59,6 +70,9 @@ private:
     bool m_sent = false;
     bool m_refused = false;
     bool m_filesOpen = false;
+    bool m_startedSinceSent = false; ///< the sent script's start was seen
+    std::uint32_t m_endCode = 0; ///< the code that ended the sent script, 0 while it has not ended
+    os::Clock::time_point m_endedAt{};
     std::string m_why;
 };
 

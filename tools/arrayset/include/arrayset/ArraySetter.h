@@ -3,6 +3,7 @@
 // type were checked. The console is an interface so the dialogue can be driven without a terminal.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,17 @@
 
 namespace arrayset {
 
+/// The longest line taken at the prompt, in characters.
+inline constexpr std::size_t kLongestLine = 4096;
+
 class Console {
 public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
     /// Drops keys typed before the prompt (a terminal only; piped input keeps every line).
     virtual void discardTypeAhead() = 0;
-    /// One line without its line end; nullopt at the end of input.
+    /// One line without its line end; nullopt at the end of input. A line longer than kLongestLine
+    /// comes back with kLongestLine + 1 characters and the rest of it unread.
     virtual std::optional<std::string> readLine() = 0;
     /// Waits for one key (nothing at the end of input).
     virtual void waitForKey() = 0;

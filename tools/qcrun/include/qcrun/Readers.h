@@ -28,7 +28,8 @@ struct ReadContext {
 /// The lane order used when a file gives none or a bad one.
 inline constexpr const char* kDefaultLaneOrder = "ACTG-";
 
-/// The whole file at `path`, or false when it cannot be read.
+/// The whole file at `path`, or false when it cannot be read. Anything but a regular file (a
+/// folder, a FIFO, a device) cannot, and is refused before a byte is read.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 /// A text trace: a header line (word, lane order, fluors, scan lines, a float, an integer), then
