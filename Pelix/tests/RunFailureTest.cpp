@@ -159,3 +159,38 @@ TEST(RunFailure, ARunInterruptedByAKilledServiceIsFinishedWhenItStartsAgain)
         reader.ClearError();
     }
 }
+
+TEST(RunFailure, AScriptPelixRefusesOrThatOpensNoDataSetEndsTheClientAtOnce)
+{
+    testkit::TempRoot root;
+    // Each client has a time-out far beyond the wait for its end: only what it saw may end it.
+    std::string out = runfailure::runScenario(
+        {"printf 'scanrate 0\\n' > nodata.scl",
+         "\"$SIMCLIENT\" --script nodata.scl --timeout 1000000 > sc.log 2>&1 & C=$!", "client_ends",
+         "cat sc.log; echo '==== refused'", "printf 'bogus words here\\n' > bogus.scl",
+         "\"$SIMCLIENT\" --script bogus.scl --timeout 1000000 > sc.log 2>&1 & C=$!", "client_ends"});
+    const std::string noData = out.substr(0, out.find("==== refused"));
+    EXPECT_NE(noData.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(noData.find("simclient: the script ended without opening a data set\n"), std::string::npos) << out;
+    const std::string refused = out.substr(out.find("==== refused"));
+    EXPECT_NE(refused.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(refused.find("simclient: pelix refused the script: Invalid Scl: "), std::string::npos) << out;
+}
+
+TEST(RunFailure, TheClientsTimeOutBoundsEveryWait)
+{
+    testkit::TempRoot root;
+    // A client of a service that has stopped: its hello's own wait of 5 s is cut to what is left of
+    // a time-out of 3 s. The clock runs at its real pace here, so the seconds are real.
+    std::string out = runfailure::runScenario(
+        {"for i in $(seq 1 6000); do [ -S run/pipe/KestanePelix ] && break; sleep 0.02; done; kill -STOP $P",
+         "printf 'scanrate 0\\n' > t.scl",
+         "S=$(date +%s); \"$SIMCLIENT\" --script t.scl --timeout 3 > sc.log 2>&1 & C=$!", "client_ends",
+         "echo \"took $(( $(date +%s) - S )) s\"", "kill -CONT $P"},
+        "", "1");
+    EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("simclient: timed out\n"), std::string::npos) << out;
+    const std::size_t took = out.find("took ");
+    ASSERT_NE(took, std::string::npos) << out;
+    EXPECT_LE(std::atoi(out.c_str() + took + 5), 4) << out;
+}

@@ -90,6 +90,19 @@ TEST(AtomicFile, ReplaceFileCreatesAndReportsFailures)
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(fs::is_directory(root / "adir"));
     EXPECT_EQ(entriesIn(root / "adir"), 0u);
+
+    // A FIFO, or a link to a device (as root, /dev/full would otherwise become a file), is refused
+    // before a temporary file is made, and stays what it was.
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/full", root / "full");
+    for (const char* name : {"fifo", "full"}) {
+        error.clear();
+        EXPECT_FALSE(os::replaceFile(root / name, "data", &error)) << name;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_EQ(fs::status(root / "fifo").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(entriesIn(root / "adir"), 0u);
 }
 
 TEST(AtomicFile, ASymbolicLinkStaysAndItsFileIsReplaced)

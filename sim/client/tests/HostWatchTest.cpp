@@ -4,6 +4,7 @@
 #include <simclient/SimClient.h>
 
 #include <os/ByteOrder.h>
+#include <os/Clock.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <testkit/TempRoot.h>
@@ -125,18 +126,29 @@ TEST(SimClient, CommandLine)
 {
     struct Case {
         std::vector<const char*> args;
-        bool ok;
-        const char* name;
+        SimClientArgs result;
+        const char* name; ///< the script's name, or the error
     };
     const Case cases[] = {
-        {{"simclient", "--script", "/x/run.scl"}, true, "run"},
-        {{"simclient", "--script", "/x/run.scl", "--name", "RUN1", "--timeout", "30"}, true, "RUN1"},
-        {{"simclient"}, false, ""},
-        {{"simclient", "--script"}, false, ""},
-        {{"simclient", "--script", "a.scl", "--timeout", "0"}, false, ""},
-        {{"simclient", "--script", "a.scl", "--name", "two words"}, false, ""},
-        {{"simclient", "--script", "a.scl", "--name", "../up"}, false, ""},
-        {{"simclient", "--script", "a.scl", "--bogus", "1"}, false, ""},
+        {{"simclient", "--script", "/x/run.scl"}, SimClientArgs::run, "run"},
+        {{"simclient", "--script", "/x/run.scl", "--name", "RUN1", "--timeout", "30"}, SimClientArgs::run, "RUN1"},
+        {{"simclient", "--script=/x/run.scl", "--na=RUN2"}, SimClientArgs::run, "RUN2"},
+        {{"simclient", "--timeout", "5", "--", "--script"}, SimClientArgs::bad, "extra operand '--script'"},
+        {{"simclient", "--name", "N", "--help"}, SimClientArgs::help, ""},
+        {{"simclient", "-h"}, SimClientArgs::help, ""},
+        {{"simclient"}, SimClientArgs::bad, "missing --script FILE"},
+        {{"simclient", "--script"}, SimClientArgs::bad, "option '--script' requires an argument"},
+        {{"simclient", "--script", "a.scl", "--timeout", "0"}, SimClientArgs::bad,
+         "invalid time-out '0': seconds above 0 expected"},
+        {{"simclient", "--script", "a.scl", "--name", "two words"}, SimClientArgs::bad,
+         "the script's name must be one word of letters, digits, '_' or '-': two words"},
+        {{"simclient", "--script", "a.scl", "--name", "../up"}, SimClientArgs::bad,
+         "the script's name must be one word of letters, digits, '_' or '-': ../up"},
+        {{"simclient", "--script", "a.scl", "--name", "a\nb"}, SimClientArgs::bad,
+         "the script's name must be one word of letters, digits, '_' or '-': a\\nb"},
+        {{"simclient", "--script", "a.scl", "--bogus", "1"}, SimClientArgs::bad, "unrecognized option '--bogus'"},
+        {{"simclient", "-zz"}, SimClientArgs::bad, "invalid option -- 'z'"},
+        {{"simclient", "--script", "a.scl", "stray"}, SimClientArgs::bad, "extra operand 'stray'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? std::string(c.args.back()) : "no arguments");
@@ -145,12 +157,13 @@ TEST(SimClient, CommandLine)
         std::vector<char*> argv;
         for (const char* a : c.args)
             argv.push_back(const_cast<char*>(a));
-        EXPECT_EQ(ParseSimClientArgs(static_cast<int>(argv.size()), argv.data(), options, error), c.ok)
+        argv.push_back(nullptr);
+        EXPECT_EQ(ParseSimClientArgs(static_cast<int>(argv.size() - 1), argv.data(), options, error), c.result)
             << error;
-        if (c.ok)
+        if (c.result == SimClientArgs::run)
             EXPECT_EQ(options.name, c.name);
-        else
-            EXPECT_FALSE(error.empty());
+        else if (c.result == SimClientArgs::bad)
+            EXPECT_EQ(error, c.name);
     }
 }
 
@@ -169,6 +182,67 @@ TEST(SimClient, InstallsTheScriptInTheSclFolder)
     std::filesystem::path installed = InstallScript(options, error);
     EXPECT_EQ(installed, root / "scl/SIMRUN.scl") << error;
     EXPECT_EQ(testkit::readFile(installed), testkit::readFile(root / "main.txt"));
+
+    // What is not a script is refused with the reason, and nothing is installed for it.
+    std::filesystem::create_directories(root / "folder");
+    testkit::writeFile(root / "blank.txt", " \n\t\n");
+    const struct {
+        std::filesystem::path script;
+        std::string error;
+    } refused[] = {
+        {root / "folder", "cannot read " + (root / "folder").string() + ": not a regular file"},
+        {"/dev/zero", "cannot read /dev/zero: not a regular file"},
+        {root / "none.txt", "cannot read " + (root / "none.txt").string() + ": No such file or directory"},
+        {root / "blank.txt", "the script " + (root / "blank.txt").string() + " is empty"},
+    };
+    for (const auto& r : refused) {
+        options.script = r.script;
+        options.name = "REFUSED";
+        EXPECT_TRUE(InstallScript(options, error).empty()) << r.script;
+        EXPECT_EQ(error, r.error);
+        EXPECT_FALSE(std::filesystem::exists(root / "scl/REFUSED.scl"));
+    }
+}
+
+TEST(HostWatch, AScriptThatEndsWithoutADataSetOrIsRefusedEndsTheWatch)
+{
+    os::ManualClock clock;
+    os::setClock(&clock);
+    const auto up = [](const char* host, std::uint32_t code, std::uint32_t fileState = 0) {
+        return record("Instrument Up ...", host, fileState, 61, code);
+    };
+    {
+        // The name is refused: "Invalid Scl" after the script was sent, at once.
+        HostWatch watch([](const std::string&) {});
+        EXPECT_EQ(watch.Take(up("Invalid Scl: \"old\" - Unknown Symbol.", 54)), Outcome::Running)
+            << "a refusal before the script was sent is an earlier client's";
+        watch.Sent();
+        EXPECT_EQ(watch.Take(up("Executing \"bad\".", 54)), Outcome::Running);
+        EXPECT_EQ(watch.Take(up("Invalid Scl: \"bad\" - Unknown Symbol.", 54)), Outcome::Failed);
+        EXPECT_EQ(watch.Why(), "pelix refused the script: Invalid Scl: \"bad\" - Unknown Symbol.");
+    }
+    {
+        // The script runs to its end and no data set opens: failed once the grace has passed.
+        HostWatch watch([](const std::string&) {});
+        EXPECT_EQ(watch.Take(up("Complete \"init\".", 54)), Outcome::Running);
+        watch.Sent();
+        EXPECT_EQ(watch.Take(up("Executing \"nodata\".", 47)), Outcome::Running);
+        EXPECT_EQ(watch.Take(up("Complete \"nodata\".", 54)), Outcome::Running) << "within the grace";
+        clock.advance(HostWatch::kEndGrace);
+        EXPECT_EQ(watch.Take(up("Complete \"nodata\".", 54)), Outcome::Failed);
+        EXPECT_EQ(watch.Why(), "the script ended without opening a data set");
+    }
+    {
+        // A script whose files opened is followed to their close, however its lines end.
+        HostWatch watch([](const std::string&) {});
+        watch.Sent();
+        EXPECT_EQ(watch.Take(up("Executing \"run\".", 47)), Outcome::Running);
+        EXPECT_EQ(watch.Take(up("File(s) Opened ...", 47, 2)), Outcome::Running);
+        EXPECT_EQ(watch.Take(up("Complete \"run\".", 54, 2)), Outcome::Running);
+        clock.advance(HostWatch::kEndGrace);
+        EXPECT_EQ(watch.Take(up("Scanning ...", 54, 2)), Outcome::Running);
+    }
+    os::setClock(nullptr);
 }
 
 TEST(HostWatch, AScriptIsOpenFromItsStartUntilItEndsOrIsAborted)
