@@ -100,7 +100,8 @@ std::vector<Row> rows()
     on(out, PROGRAM_qcrun, "--help", 0, "The report line, column by column");
     on(err, PROGRAM_qcrun, "-zz", 1, "usage: qcrun -ref reff");
     on(err, PROGRAM_qcrun, "--help >/dev/full", 1, "qcrun: cannot write the standard output: ");
-    on(err, PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", 1, "Unable to open reference file [@/nothing.txt]");
+    on(err, PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", 1,
+       "Unable to open reference file [@/nothing.txt]");
     on(err, PROGRAM_qcrun, "-ref @/binary.bin -t @/ref.txt", 1,
        "qcrun: reference file [@/binary.bin] is not a sequence");
 
@@ -111,12 +112,14 @@ std::vector<Row> rows()
     add(PROGRAM_xlexport, "-t @/bad.rsd", "", 1, "    Couldn't get Standard Header", "bad.txt");
     add(PROGRAM_xlexport, "-t @/bad.rsd @/file/out", "", 1, "xlexport: cannot create the output folder");
 
-    const std::string regwalkUsage = "Syntax: Regwalk handle key [findSubstr} [ReplaceWith]\nWhere \"handle\"";
+    const std::string regwalkUsage =
+        "Syntax: Regwalk handle key [findSubstr} [ReplaceWith]\nWhere \"handle\"";
     on(out, PROGRAM_regwalk, "", 1, regwalkUsage);
     on(out, PROGRAM_regwalk, "--help", 0, regwalkUsage);
     on(out, PROGRAM_regwalk, "-zz", 1, regwalkUsage);
     on(out, PROGRAM_regwalk, "hkey_local_machine SOFTWARE", 1, regwalkUsage);
-    on(err, PROGRAM_regwalk, "--help >/dev/full", 1, "regwalk: cannot write the standard output: No space left");
+    on(err, PROGRAM_regwalk, "--help >/dev/full", 1,
+       "regwalk: cannot write the standard output: No space left");
     on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\No\\Such\\Key'", 1,
        "regwalk: cannot open key HKEY_LOCAL_MACHINE\\SOFTWARE\\No\\Such\\Key");
 
@@ -138,8 +141,10 @@ std::vector<Row> rows()
     on(err, PROGRAM_simclient, "-zz", 2, "simclient: invalid option -- 'z'" + tryHelp);
     on(err, PROGRAM_simclient, "--script", 2, "simclient: option '--script' requires an argument" + tryHelp);
     on(err, PROGRAM_simclient, "--script a.scl b", 2, "simclient: extra operand 'b'" + tryHelp);
-    on(err, PROGRAM_simclient, "--help >/dev/full", 1, "simclient: cannot write the standard output: No space");
-    on(err, PROGRAM_simclient, "--script @/nothing.scl", 1, "simclient: SclPath is not set (run escsim --setup)");
+    on(err, PROGRAM_simclient, "--help >/dev/full", 1,
+       "simclient: cannot write the standard output: No space");
+    on(err, PROGRAM_simclient, "--script @/nothing.scl", 1,
+       "simclient: SclPath is not set (run escsim --setup)");
     add(PROGRAM_remoteclient, "", "", 2, "remoteclient: no command");
     add(PROGRAM_remoteclient, "--help", "", 0, "usage: remoteclient");
     add(PROGRAM_remoteclient, "frob", "", 2, "remoteclient: unknown command frob");
@@ -240,7 +245,8 @@ public:
             for (const auto& [name, text] : files)
                 testkit::writeFile(folder / name, text);
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
             m_ok = true;
             return;
         }
@@ -272,8 +278,8 @@ std::string hive(const std::string& body)
     return "CORVEX REGISTRY HIVE 1\n" + body;
 }
 
-// An installation arrayset accepts, under a root of its own, with its product file as `ini`
-// makes it (left out when null).
+// A registry under `root` that names an installation arrayset accepts (revision 2.4) with its data
+// folder `data`; the product file there is the caller's.
 void arraysetRoot(const fs::path& root, const fs::path& data)
 {
     fs::create_directories(root / "registry");
@@ -314,7 +320,8 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     }
 
     // simclient's SCL folder; regwalk's hives of the odd kinds, one a hive.
-    ASSERT_TRUE(os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "SclPath", (work / "scl").string()));
+    ASSERT_TRUE(
+        os::Registry::setString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "SclPath", (work / "scl").string()));
     const fs::path hives = root / "registry";
     fs::create_directories(hives / "HKCC.reg");
     ASSERT_EQ(::mkfifo((hives / "HKU.reg").c_str(), 0600), 0);
@@ -336,7 +343,8 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     testkit::writeFile(install("as-ok"), "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n");
     arraysetRoot(work / "as-ro", work / "as-ro" / "data");
     const ReadOnlyFolder readOnly(work / "ro", {});
-    const ReadOnlyFolder readOnlyIni(work / "as-ro" / "data", {{"Corvex.ini", "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n"}});
+    const ReadOnlyFolder readOnlyIni(work / "as-ro" / "data",
+                                     {{"Corvex.ini", "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n"}});
 
     std::vector<Row> r;
     const auto on = [&r](Stream stream, const char* program, std::string args, int status, std::string line,
@@ -351,16 +359,22 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     for (const char* odd : {"folder", "fifo", "fed"})
         on(err, PROGRAM_qcrun, std::string("-ref @/") + odd + " -t @/ref.txt", 1,
            std::string("Unable to open reference file [@/") + odd + "]");
-    on(err, PROGRAM_qcrun, "-ref @/empty -t @/ref.txt", 1, "qcrun: reference file [@/empty] is not a sequence (no base letters)");
+    on(err, PROGRAM_qcrun, "-ref @/empty -t @/ref.txt", 1,
+       "qcrun: reference file [@/empty] is not a sequence (no base letters)");
     for (const char* odd : {"folder", "fifo", "fed"}) {
         const std::string path = std::string("@/") + odd;
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1, "qcrun: failed to open [" + path + "] for reading");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1,
+           "qcrun: failed to open [" + path + "] for reading");
         on(err, PROGRAM_qcrun, "-ref @/ref.txt -r " + path, 1, "qcrun: failed to read data from " + path);
         on(err, PROGRAM_qcrun, "-ref @/ref.txt -e " + path, 1, "qcrun: failed to read data from " + path);
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -a " + path, 1, "can't open " + path + "\nqcrun: failed to read data from");
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -s " + path, 1, "qcrun: failed to open SCF file [" + path + "].");
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -c " + path, 1, "Failed to read spec-sep seed file " + path);
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -m " + path, 1, "Failed to read spec-sep matrix file " + path);
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -a " + path, 1,
+           "can't open " + path + "\nqcrun: failed to read data from");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -s " + path, 1,
+           "qcrun: failed to open SCF file [" + path + "].");
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -c " + path, 1,
+           "Failed to read spec-sep seed file " + path);
+        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -m " + path, 1,
+           "Failed to read spec-sep matrix file " + path);
         on(out, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1, "    0    0 ----------     0   0    0    0");
     }
     on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/empty", 1, "qcrun: header error: #flds=-1");
@@ -372,13 +386,14 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     on(err, PROGRAM_qcrun, called + " -w /dev/full", 1, "Failed to create output trace file [/dev/full]");
     on(out, PROGRAM_qcrun, called + " -w @/folder", 1, "A01.rsd ");
     if (readOnly.ok())
-        on(err, PROGRAM_qcrun, called + " -w @/ro/wave.txt", 1, "Failed to create output trace file [@/ro/wave.txt]");
+        on(err, PROGRAM_qcrun, called + " -w @/ro/wave.txt", 1,
+           "Failed to create output trace file [@/ro/wave.txt]");
 
     // regwalk: a hive that is a folder, a FIFO without and with a writer, an empty file.
     const std::string hiveFile = "regwalk: cannot open key ";
     on(err, PROGRAM_regwalk, "HKEY_CURRENT_CONFIG Software", 1,
-       hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " + (hives / "HKCC.reg").string() +
-           ": not a regular file");
+       hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " +
+           (hives / "HKCC.reg").string() + ": not a regular file");
     on(err, PROGRAM_regwalk, "HKEY_USERS Software", 1,
        hiveFile + "HKEY_USERS\\Software: cannot read registry hive " + (hives / "HKU.reg").string() +
            ": not a regular file");
@@ -387,7 +402,8 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
            ": not a regular file");
     on(err, PROGRAM_regwalk, "HKEY_CURRENT_USER Software", 1,
        hiveFile + "HKEY_CURRENT_USER\\Software: registry key not found"); // an empty hive holds no key
-    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1, "regwalk: " + full);
+    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1,
+       "regwalk: " + full);
 
     // arrayset: its product file of each odd kind, endless input without a line end, a full
     // standard output, and a product file in a read-only folder.
@@ -395,12 +411,14 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     for (const char* odd : {"as-folder", "as-fifo", "as-fed"})
         on(out, PROGRAM_arrayset, "", 1, cannotRead + "@/" + odd + "/data\\Corvex.ini\"",
            std::string("CORVEX_ROOT=@/") + odd);
-    on(out, PROGRAM_arrayset, "<@/two.txt", 0, "Currently it is not set (default is 6)", "CORVEX_ROOT=@/as-empty");
-    on(out, PROGRAM_arrayset, "</dev/zero", 1, "The answer is longer than 4096 characters!", "CORVEX_ROOT=@/as-ok");
+    on(out, PROGRAM_arrayset, "<@/two.txt", 0, "Currently it is not set (default is 6)",
+       "CORVEX_ROOT=@/as-empty");
+    on(out, PROGRAM_arrayset, "</dev/zero", 1, "The answer is longer than 4096 characters!",
+       "CORVEX_ROOT=@/as-ok");
     on(err, PROGRAM_arrayset, "<@/two.txt >/dev/full", 1, "arrayset: " + full, "CORVEX_ROOT=@/as-ok");
     if (readOnlyIni.ok())
-        on(out, PROGRAM_arrayset, "<@/two.txt", 1, "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"",
-           "CORVEX_ROOT=@/as-ro");
+        on(out, PROGRAM_arrayset, "<@/two.txt", 1,
+           "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"", "CORVEX_ROOT=@/as-ro");
 
     // simclient: a script of each odd kind, and a full standard output.
     for (const char* odd : {"folder", "fifo", "fed"})

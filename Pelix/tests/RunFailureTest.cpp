@@ -171,7 +171,8 @@ TEST(RunFailure, AScriptPelixRefusesOrThatOpensNoDataSetEndsTheClientAtOnce)
          "\"$SIMCLIENT\" --script bogus.scl --timeout 1000000 > sc.log 2>&1 & C=$!", "client_ends"});
     const std::string noData = out.substr(0, out.find("==== refused"));
     EXPECT_NE(noData.find("simclient ended 1\n"), std::string::npos) << out;
-    EXPECT_NE(noData.find("simclient: the script ended without opening a data set\n"), std::string::npos) << out;
+    EXPECT_NE(noData.find("simclient: the script ended without opening a data set\n"), std::string::npos)
+        << out;
     const std::string refused = out.substr(out.find("==== refused"));
     EXPECT_NE(refused.find("simclient ended 1\n"), std::string::npos) << out;
     EXPECT_NE(refused.find("simclient: pelix refused the script: Invalid Scl: "), std::string::npos) << out;

@@ -138,7 +138,7 @@ AtomicFile::AtomicFile(fs::path target) : m_target(std::move(target))
     }
     // Only a regular file is replaced: a rename over a device or a FIFO (/dev/null, /dev/full)
     // would put a file in its place, and over a folder it fails anyway.
-    if (struct stat existing { }; ::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (struct stat existing{}; ::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         m_error = "cannot replace " + m_target.string() + ": not a regular file";
         return;
     }

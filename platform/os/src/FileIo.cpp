@@ -282,7 +282,8 @@ FileReadResult readRegular(const std::filesystem::path& path, Bytes& out, std::u
         return result;
     }
     // The size is a hint only: a file may grow while it is read, and /proc files claim 0.
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), limit)));
+    out.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), limit)));
     char buffer[65536];
     for (;;) {
         const IoResult r = readAll(fd.get(), std::as_writable_bytes(std::span(buffer)));

@@ -50,8 +50,7 @@ bool finishStandardOutput(std::string_view program) noexcept
     errno = 0;
     try {
         std::cout.flush();
-    } catch (...) {
-    }
+    } catch (...) { }
     if (std::cout.fail()) {
         failed = true;
         error = errno;

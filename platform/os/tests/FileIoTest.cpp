@@ -288,7 +288,8 @@ TEST(StandardOutput, AFullDeviceIsSaidOnceAndFailsTheProgram)
     };
     for (int which : {0, 1}) {
         EXPECT_EQ(run(which), 1) << which;
-        EXPECT_EQ(testkit::readFile(root / "err"), "prog: cannot write the standard output: No space left on device\n")
+        EXPECT_EQ(testkit::readFile(root / "err"),
+                  "prog: cannot write the standard output: No space left on device\n")
             << which;
     }
 }
@@ -296,7 +297,8 @@ TEST(StandardOutput, AFullDeviceIsSaidOnceAndFailsTheProgram)
 TEST(StandardOutput, ControlCharactersOfANameAreEscaped)
 {
     EXPECT_EQ(os::printableName("plain name/with\\back slash"), "plain name/with\\back slash");
-    EXPECT_EQ(os::printableName(std::string("a\nb\rc\td\x1b[2J\x7f\x01", 13)), "a\\nb\\rc\\td\\x1B[2J\\x7F\\x01");
+    EXPECT_EQ(os::printableName(std::string("a\nb\rc\td\x1b[2J\x7f\x01", 13)),
+              "a\\nb\\rc\\td\\x1B[2J\\x7F\\x01");
     EXPECT_EQ(os::printableName("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays as it is";
 }
 

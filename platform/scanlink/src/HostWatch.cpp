@@ -45,7 +45,7 @@ void HostWatch::Sent()
     m_sent = true;
     m_refused = false;
     m_startedSinceSent = false;
-    m_endCode = 0;
+    m_ended = false;
 }
 
 HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
@@ -82,11 +82,13 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
         m_why = "pelix refused the script: " + line;
         return Outcome::Failed;
     }
+    // The field also carries request results and node failures: only "completed" ends a script
+    // for certain (an abort for a bad line shows as "Invalid Scl" above).
     if (newCode && code == kScriptStartedCode) {
         m_startedSinceSent = true;
-        m_endCode = 0;
-    } else if (newCode && m_startedSinceSent && code != kScriptNestedCode && m_endCode == 0) {
-        m_endCode = code;
+        m_ended = false;
+    } else if (newCode && m_startedSinceSent && code == kScriptCompletedCode && !m_ended) {
+        m_ended = true;
         m_endedAt = os::clock().now();
     }
     if ((newHostLine && startsWith(line, "Failed Creating Data Files")) ||
@@ -107,8 +109,7 @@ HostWatch::Outcome HostWatch::Take(const HOST_STATUS& host)
     if ((newHostLine && startsWith(line, "File Closed")) || m_filesOpen)
         return Outcome::Closed;
     // A script that ended without a data set leaves nothing to wait for.
-    if (m_endCode != 0 && os::clock().now() - m_endedAt >= kEndGrace)
-        return fail(m_endCode == kScriptCompletedCode ? "the script ended without opening a data set"
-                                                      : "the script was aborted before it opened a data set");
+    if (m_ended && os::clock().now() - m_endedAt >= kEndGrace)
+        return fail("the script ended without opening a data set");
     return Outcome::Running;
 }

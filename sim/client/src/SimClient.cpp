@@ -120,9 +120,10 @@ SimClientArgs ParseSimClientArgs(int argc, char** argv, SimClientOptions& option
             break;
         }
         case ':':
-            error = optopt > 0 && optopt <= kTimeout
-                        ? std::string("option '") + kNames[optopt] + "' requires an argument"
-                        : "option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) + "'";
+            error =
+                optopt > 0 && optopt <= kTimeout
+                    ? std::string("option '") + kNames[optopt] + "' requires an argument"
+                    : "option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) + "'";
             return SimClientArgs::bad;
         default:
             if (optopt != 0)

@@ -131,22 +131,30 @@ TEST(SimClient, CommandLine)
     };
     const Case cases[] = {
         {{"simclient", "--script", "/x/run.scl"}, SimClientArgs::run, "run"},
-        {{"simclient", "--script", "/x/run.scl", "--name", "RUN1", "--timeout", "30"}, SimClientArgs::run, "RUN1"},
+        {{"simclient", "--script", "/x/run.scl", "--name", "RUN1", "--timeout", "30"},
+         SimClientArgs::run,
+         "RUN1"},
         {{"simclient", "--script=/x/run.scl", "--na=RUN2"}, SimClientArgs::run, "RUN2"},
         {{"simclient", "--timeout", "5", "--", "--script"}, SimClientArgs::bad, "extra operand '--script'"},
         {{"simclient", "--name", "N", "--help"}, SimClientArgs::help, ""},
         {{"simclient", "-h"}, SimClientArgs::help, ""},
         {{"simclient"}, SimClientArgs::bad, "missing --script FILE"},
         {{"simclient", "--script"}, SimClientArgs::bad, "option '--script' requires an argument"},
-        {{"simclient", "--script", "a.scl", "--timeout", "0"}, SimClientArgs::bad,
+        {{"simclient", "--script", "a.scl", "--timeout", "0"},
+         SimClientArgs::bad,
          "invalid time-out '0': seconds above 0 expected"},
-        {{"simclient", "--script", "a.scl", "--name", "two words"}, SimClientArgs::bad,
+        {{"simclient", "--script", "a.scl", "--name", "two words"},
+         SimClientArgs::bad,
          "the script's name must be one word of letters, digits, '_' or '-': two words"},
-        {{"simclient", "--script", "a.scl", "--name", "../up"}, SimClientArgs::bad,
+        {{"simclient", "--script", "a.scl", "--name", "../up"},
+         SimClientArgs::bad,
          "the script's name must be one word of letters, digits, '_' or '-': ../up"},
-        {{"simclient", "--script", "a.scl", "--name", "a\nb"}, SimClientArgs::bad,
+        {{"simclient", "--script", "a.scl", "--name", "a\nb"},
+         SimClientArgs::bad,
          "the script's name must be one word of letters, digits, '_' or '-': a\\nb"},
-        {{"simclient", "--script", "a.scl", "--bogus", "1"}, SimClientArgs::bad, "unrecognized option '--bogus'"},
+        {{"simclient", "--script", "a.scl", "--bogus", "1"},
+         SimClientArgs::bad,
+         "unrecognized option '--bogus'"},
         {{"simclient", "-zz"}, SimClientArgs::bad, "invalid option -- 'z'"},
         {{"simclient", "--script", "a.scl", "stray"}, SimClientArgs::bad, "extra operand 'stray'"},
     };
@@ -158,7 +166,8 @@ TEST(SimClient, CommandLine)
         for (const char* a : c.args)
             argv.push_back(const_cast<char*>(a));
         argv.push_back(nullptr);
-        EXPECT_EQ(ParseSimClientArgs(static_cast<int>(argv.size() - 1), argv.data(), options, error), c.result)
+        EXPECT_EQ(ParseSimClientArgs(static_cast<int>(argv.size() - 1), argv.data(), options, error),
+                  c.result)
             << error;
         if (c.result == SimClientArgs::run)
             EXPECT_EQ(options.name, c.name);

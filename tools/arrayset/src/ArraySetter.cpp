@@ -95,7 +95,8 @@ int RunArrayset(Console& console)
     }
     const std::string revision = os::Registry::getString(kKey, "Revision").value_or("").substr(0, 99);
     if (!RevisionAtLeast(revision, 2, 4)) {
-        console.write(format("Detected: Corvex DNA Analysis System version %s\n", os::printableName(revision).c_str()));
+        console.write(
+            format("Detected: Corvex DNA Analysis System version %s\n", os::printableName(revision).c_str()));
         console.write("Required: version 2.4 or later!\n\n");
         return finish(console, 1);
     }
@@ -161,7 +162,8 @@ int RunArrayset(Console& console)
             return finish(console, 1);
         // Input that never ends its line (a stream without line ends) is no answer.
         if (line->size() > kLongestLine) {
-            console.write(format("\nThe answer is longer than %d characters!\n\n", static_cast<int>(kLongestLine)));
+            console.write(
+                format("\nThe answer is longer than %d characters!\n\n", static_cast<int>(kLongestLine)));
             return finish(console, 1);
         }
         count = std::atoi(line->substr(0, 80).c_str());

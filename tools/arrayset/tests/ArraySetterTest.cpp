@@ -150,7 +150,8 @@ TEST_F(Arrayset, CurrentValueLimitsAndEndOfInput)
     install("2.4", "96", "INSTALLED ARRAYS\t2\r\n");
     ScriptedConsole third({std::string(kLongestLine + 1, '3')});
     EXPECT_EQ(RunArrayset(third), 1);
-    EXPECT_NE(third.output.find("The answer is longer than 4096 characters!\n\nPress any key"), std::string::npos)
+    EXPECT_NE(third.output.find("The answer is longer than 4096 characters!\n\nPress any key"),
+              std::string::npos)
         << third.output;
     EXPECT_NE(ini().find("INSTALLED ARRAYS\t2"), std::string::npos);
 
@@ -159,7 +160,9 @@ TEST_F(Arrayset, CurrentValueLimitsAndEndOfInput)
     ASSERT_TRUE(os::Registry::setString(kKey, "DataSystemPath", "/tmp/bad\nname"));
     ScriptedConsole fourth({"2"});
     EXPECT_EQ(RunArrayset(fourth), 1);
-    EXPECT_EQ(fourth.output, "Could not read from the file: \"/tmp/bad\\nname\\Corvex.ini\"\n\nPress any key to continue\n\r");
+    EXPECT_EQ(
+        fourth.output,
+        "Could not read from the file: \"/tmp/bad\\nname\\Corvex.ini\"\n\nPress any key to continue\n\r");
 }
 
 #if defined(ARRAYSET_PATH) && defined(ESCSIM_PATH)

@@ -105,7 +105,8 @@ int RunRegwalk(const std::vector<std::string>& args, std::string& out, std::stri
             if (why.empty())
                 return 0;
             if (error)
-                *error = "regwalk: cannot open key " + os::printableName(key) + ": " + os::printableName(why) + "\n";
+                *error = "regwalk: cannot open key " + os::printableName(key) + ": " +
+                         os::printableName(why) + "\n";
             return 1;
         }
         if (e->name.size() >= kNameRoom || dataSize(*e) > kDataRoom) {

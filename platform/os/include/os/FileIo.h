@@ -70,7 +70,8 @@ inline constexpr std::uint64_t kNoReadLimit = std::numeric_limits<std::uint64_t>
 /// On failure `out` holds nothing.
 [[nodiscard]] FileReadResult readRegularFile(const std::filesystem::path& path, std::string& out,
                                              std::uint64_t limit = kNoReadLimit);
-[[nodiscard]] FileReadResult readRegularFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+[[nodiscard]] FileReadResult readRegularFile(const std::filesystem::path& path,
+                                             std::vector<std::uint8_t>& out,
                                              std::uint64_t limit = kNoReadLimit);
 
 /// Copies `length` bytes from `in` at `inOffset` to `out` at its position, inside the kernel where

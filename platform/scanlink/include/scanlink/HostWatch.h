@@ -11,10 +11,8 @@
 
 /// The host record's state code of a script that has started and not yet ended.
 inline constexpr std::uint32_t kScriptStartedCode = 47;
-/// The state code of a script that ran to its end; other codes after a start are abort reasons.
+/// The state code of a script that ran to its end.
 inline constexpr std::uint32_t kScriptCompletedCode = 54;
-/// The state code of a script refused because another one is open.
-inline constexpr std::uint32_t kScriptNestedCode = 50;
 
 /// Follows successive host status records: reports each new instrument and host line, and tells
 /// when the instrument is up, when the service refused a script because another one is open and
@@ -25,8 +23,8 @@ public:
         Running,
         Closed, ///< the data set's files closed ("File Closed ...")
         Failed, ///< the files could not be made, the disk filled, the instrument or the service went
-        ///< down, the service refused the script ("Invalid Scl"), or the script ended (completed
-        ///< or aborted) and no data set opened within kEndGrace after; Why() tells which
+        ///< down, the service refused the script or a line of it ("Invalid Scl"), or the script
+        ///< completed and no data set opened within kEndGrace after; Why() tells which
     };
 
     /// Each new line, prefixed "instrument: " or "host: ".
@@ -71,7 +69,7 @@ private:
     bool m_refused = false;
     bool m_filesOpen = false;
     bool m_startedSinceSent = false; ///< the sent script's start was seen
-    std::uint32_t m_endCode = 0; ///< the code that ended the sent script, 0 while it has not ended
+    bool m_ended = false; ///< the sent script has completed
     os::Clock::time_point m_endedAt{};
     std::string m_why;
 };
