@@ -181,17 +181,16 @@ TEST(RunFailure, AScriptPelixRefusesOrThatOpensNoDataSetEndsTheClientAtOnce)
 TEST(RunFailure, TheClientsTimeOutBoundsEveryWait)
 {
     testkit::TempRoot root;
-    // A client of a service that has stopped: its hello's own wait of 5 s is cut to what is left of
-    // a time-out of 3 s. The clock runs at its real pace here, so the seconds are real.
+    // A client of a service that has stopped: its hello's own wait (5 s of real time at the least,
+    // however fast the clock) is cut to what is left of its time-out, so it ends at once.
     std::string out = runfailure::runScenario(
         {"for i in $(seq 1 6000); do [ -S run/pipe/KestanePelix ] && break; sleep 0.02; done; kill -STOP $P",
          "printf 'scanrate 0\\n' > t.scl",
-         "S=$(date +%s); \"$SIMCLIENT\" --script t.scl --timeout 3 > sc.log 2>&1 & C=$!", "client_ends",
-         "echo \"took $(( $(date +%s) - S )) s\"", "kill -CONT $P"},
-        "", "1");
+         "S=$(date +%s%3N); \"$SIMCLIENT\" --script t.scl --timeout 0.2 > sc.log 2>&1 & C=$!", "client_ends",
+         "echo \"took $(( $(date +%s%3N) - S )) ms\"", "kill -CONT $P"});
     EXPECT_NE(out.find("simclient ended 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("simclient: timed out\n"), std::string::npos) << out;
     const std::size_t took = out.find("took ");
     ASSERT_NE(took, std::string::npos) << out;
-    EXPECT_LE(std::atoi(out.c_str() + took + 5), 4) << out;
+    EXPECT_LT(std::atoi(out.c_str() + took + 5), 3000) << out;
 }
