@@ -173,15 +173,17 @@ void runRow(const Row& row, const fs::path& work)
     const std::string err = testkit::readFile(errFile);
     const std::string line = expand(row.line, work);
     const std::string& where = row.stream == Stream::out ? out : err;
-    if (row.stream == Stream::either)
+    if (row.stream == Stream::either) {
         EXPECT_TRUE(out.find(line) != std::string::npos || err.find(line) != std::string::npos)
             << "out: " << out << "\nerr: " << err;
-    else
+    } else {
         EXPECT_NE(where.find(line), std::string::npos)
             << (row.stream == Stream::out ? "on standard output" : "on standard error") << "\nout: " << out
             << "\nerr: " << err;
-    if (!row.absent.empty())
+    }
+    if (!row.absent.empty()) {
         EXPECT_FALSE(fs::exists(work / row.absent)) << row.absent;
+    }
 }
 
 TEST(Programs, EveryProgramSaysWhatHappened)

@@ -169,10 +169,11 @@ TEST(SimClient, CommandLine)
         EXPECT_EQ(ParseSimClientArgs(static_cast<int>(argv.size() - 1), argv.data(), options, error),
                   c.result)
             << error;
-        if (c.result == SimClientArgs::run)
+        if (c.result == SimClientArgs::run) {
             EXPECT_EQ(options.name, c.name);
-        else if (c.result == SimClientArgs::bad)
+        } else if (c.result == SimClientArgs::bad) {
             EXPECT_EQ(error, c.name);
+        }
     }
 }
 
