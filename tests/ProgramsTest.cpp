@@ -29,6 +29,10 @@ struct Row {
 constexpr const char* kNoDisplay = "-u DISPLAY";
 constexpr const char* kDeadDisplay = "DISPLAY=:987";
 const std::string kNeedsDisplay = ": needs a display: set DISPLAY or run it under xvfb-run";
+// Put in a row's env: the program runs with its standard output on a full device, or thrown away
+// so that only what it says on standard error is read.
+constexpr const char* kStdoutFull = "sh -c 'exec \"$0\" \"$@\" >/dev/full'";
+constexpr const char* kStdoutAway = "sh -c 'exec \"$0\" \"$@\" >/dev/null'";
 
 std::string expand(std::string text, const fs::path& work)
 {
@@ -67,9 +71,15 @@ std::vector<Row> rows()
     add(PROGRAM_scsidiag, "--help", "", 0, "usage: Scsidiag");
     add(PROGRAM_scsidiag, "-zz", "", 1, "Option -zz invalid");
 
-    add(PROGRAM_batchcall, "", "", 2, "batchcall: nothing to do");
+    // Words before its first switch are no one's and dropped: the run goes on to look for its
+    // output folder, which this installation does not name.
+    add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
+    add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
+    add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
     add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
-    add(PROGRAM_batchcall, "-zz", "", 2, "batchcall: warning: -zz is not a switch: ignored");
+    add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
+    add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
+        "batchcall: warning: -zz is not a switch: ignored");
     add(PROGRAM_batchcall, "-od @/out -ip @/nowhere", "", 1, "Specified path doesn't exist: @/nowhere",
         "out/nowhere_M_ZQ1");
     add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1, "Cannot load fakeplug.so");
@@ -115,6 +125,18 @@ std::vector<Row> rows()
     add(PROGRAM_blotara_notify, "--help", "", 0, "usage: blotara_notify");
     add(PROGRAM_blotara_notify, "", "", 2, "usage: blotara_notify");
     add(PROGRAM_blotara_notify, "separation", "", 1, "blotara_notify: no program made the event");
+
+    // The quantitation test drivers: their usage on standard output, mistakes on standard error.
+    const std::pair<const char*, const char*> drivers[] = {{PROGRAM_quantify_gel, "quantify_gel"},
+                                                           {PROGRAM_find_spots, "find_spots"},
+                                                           {PROGRAM_trace_wand, "trace_wand"}};
+    for (const auto& [path, name] : drivers) {
+        add(path, "--help", "", 0, std::string("usage: ") + name + " ");
+        add(path, "--help", kStdoutFull, 1, name + std::string(": cannot write the standard output: "));
+        add(path, "-zz @/nothing", kStdoutAway, 2,
+            name + std::string(": unknown option -zz (try ") + name + " --help)");
+        add(path, "", kStdoutAway, 2, std::string("usage: ") + name);
+    }
     return r;
 }
 
