@@ -40,10 +40,16 @@ struct Row {
 constexpr const char* kNoDisplay = "-u DISPLAY";
 constexpr const char* kDeadDisplay = "DISPLAY=:987";
 const std::string kNeedsDisplay = ": needs a display: set DISPLAY or run it under xvfb-run";
+// Put in a row's env: the program runs with its standard output on a full device, or thrown away
+// so that only what it says on standard error is read.
+constexpr const char* kStdoutFull = "sh -c 'exec \"$0\" \"$@\" >/dev/full'";
+constexpr const char* kStdoutAway = "sh -c 'exec \"$0\" \"$@\" >/dev/null'";
 
 std::string expand(std::string text, const fs::path& work)
 {
     for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+        if (at > 0 && text[at - 1] == '$')
+            continue; // a shell's "$@" in a wrapper, not the work folder
         text.replace(at, 1, work.string());
         at += work.string().size() - 1;
     }
@@ -84,15 +90,21 @@ std::vector<Row> rows()
     add(PROGRAM_scsidiag, "--help", "", 0, "usage: Scsidiag");
     add(PROGRAM_scsidiag, "-zz", "", 1, "Option -zz invalid");
 
-    add(PROGRAM_batchcall, "", "", 2, "batchcall: nothing to do");
+    // Words before its first switch are no one's and dropped: the run goes on to look for its
+    // output folder, which this installation does not name.
+    add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
+    add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
+    add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
     add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
-    add(PROGRAM_batchcall, "-zz", "", 2, "batchcall: warning: -zz is not a switch: ignored");
+    add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
+    add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
+        "batchcall: warning: -zz is not a switch: ignored");
     add(PROGRAM_batchcall, "-od @/out -ip @/nowhere", "", 1, "Specified path doesn't exist: @/nowhere",
         "out/nowhere_M_ZQ1");
     add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1, "Cannot load fakeplug.so");
     add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1, "Specified path doesn't exist: @/file/out");
 
-    // qcrun, regwalk and arrayset keep the command lines their Parts give, where these differ
+    // qcrun, regwalk and arrayset keep the command lines they have always had, where these differ
     // from the conventions: qcrun's usage (on standard error, status 1) does not name the bad
     // switch; regwalk prints its usage, with its "[findSubstr}", on standard output; arrayset takes
     // no arguments and runs as if none were given.
@@ -154,6 +166,18 @@ std::vector<Row> rows()
     add(PROGRAM_blotara_notify, "--help", "", 0, "usage: blotara_notify");
     add(PROGRAM_blotara_notify, "", "", 2, "usage: blotara_notify");
     add(PROGRAM_blotara_notify, "separation", "", 1, "blotara_notify: no program made the event");
+
+    // The quantitation test drivers: their usage on standard output, mistakes on standard error.
+    const std::pair<const char*, const char*> drivers[] = {{PROGRAM_quantify_gel, "quantify_gel"},
+                                                           {PROGRAM_find_spots, "find_spots"},
+                                                           {PROGRAM_trace_wand, "trace_wand"}};
+    for (const auto& [path, name] : drivers) {
+        add(path, "--help", "", 0, std::string("usage: ") + name + " ");
+        add(path, "--help", kStdoutFull, 1, name + std::string(": cannot write the standard output: "));
+        add(path, "-zz @/nothing", kStdoutAway, 2,
+            name + std::string(": unknown option -zz (try ") + name + " --help)");
+        add(path, "", kStdoutAway, 2, std::string("usage: ") + name);
+    }
     return r;
 }
 
@@ -395,13 +419,13 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     const std::string hiveFile = "regwalk: cannot open key ";
     on(err, PROGRAM_regwalk, "HKEY_CURRENT_CONFIG Software", 1,
        hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " +
-           (hives / "HKCC.reg").string() + ": not a regular file");
+           (hives / "HKCC.reg").string() + ": is a folder");
     on(err, PROGRAM_regwalk, "HKEY_USERS Software", 1,
        hiveFile + "HKEY_USERS\\Software: cannot read registry hive " + (hives / "HKU.reg").string() +
-           ": not a regular file");
+           ": is not a regular file");
     on(err, PROGRAM_regwalk, "HKEY_CLASSES_ROOT Software", 1,
        hiveFile + "HKEY_CLASSES_ROOT\\Software: cannot read registry hive " + (hives / "HKCR.reg").string() +
-           ": not a regular file");
+           ": is not a regular file");
     on(err, PROGRAM_regwalk, "HKEY_CURRENT_USER Software", 1,
        hiveFile + "HKEY_CURRENT_USER\\Software: registry key not found"); // an empty hive holds no key
     on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1,
@@ -423,9 +447,10 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
            "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"", "CORVEX_ROOT=@/as-ro");
 
     // simclient: a script of each odd kind, and a full standard output.
-    for (const char* odd : {"folder", "fifo", "fed"})
+    on(err, PROGRAM_simclient, "--script @/folder", 1, "simclient: cannot read @/folder: is a folder");
+    for (const char* odd : {"fifo", "fed"})
         on(err, PROGRAM_simclient, std::string("--script @/") + odd, 1,
-           std::string("simclient: cannot read @/") + odd + ": not a regular file");
+           std::string("simclient: cannot read @/") + odd + ": is not a regular file");
     on(err, PROGRAM_simclient, "--script @/empty", 1, "simclient: the script @/empty is empty");
     on(err, PROGRAM_simclient, "--script @/ref.txt --timeout 5 >/dev/full", 1, "simclient: " + full);
 

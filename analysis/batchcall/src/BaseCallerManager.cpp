@@ -8,6 +8,7 @@
 #include <callplug/PluginAbi.h>
 #include <os/Module.h>
 #include <os/Profile.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
 #include <unistd.h>
@@ -328,9 +330,14 @@ void BaseCallerManager::ReadDyeMatrix()
         for (std::size_t c = 0; c < 4; ++c)
             m_dye[r][c] = r == c ? 1.0f : 0.0f;
     FILE* f = nullptr;
-    for (const std::string& path : dyeMatrixFiles)
-        if ((f = std::fopen(path.c_str(), "r")))
+    // Only a regular file is read: a FIFO or a device in its place would never end the read.
+    for (const std::string& path : dyeMatrixFiles) {
+        os::RegularFile file = os::openRegularFile(path, O_RDONLY);
+        if (file && (f = ::fdopen(file.fd.get(), "r"))) {
+            (void)file.fd.release(); // the stream closes it
             break;
+        }
+    }
     if (!f)
         return;
     // The first four letters say in which order the file's rows and columns are.

@@ -11,8 +11,8 @@
 #include <os/FileIo.h>
 #include <os/FileLookup.h>
 #include <os/Regstore.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
-#include <os/UniqueFd.h>
 
 #include <ui/MessageBox.h>
 
@@ -115,9 +115,9 @@ BatchContext::~BatchContext()
 
 void BatchContext::AppendStartUpLog(const std::string& text) const
 {
-    os::UniqueFd fd(::open(startUpLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-    if (fd)
-        (void)os::writeAll(fd.get(), text);
+    const os::RegularFile file = os::openRegularFile(startUpLog, O_WRONLY | O_CREAT | O_APPEND);
+    if (file)
+        (void)os::writeAll(file.fd.get(), text);
 }
 
 void BatchContext::Report(const std::string& text)
@@ -353,14 +353,6 @@ int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
         return std::any_of(line.groups.begin(), line.groups.end(),
                            [key](const SwitchGroup& g) { return Same(g.key, key); });
     };
-    if (line.groups.empty()) {
-        // No switch at all: nothing would run, and silence would read as success.
-        std::fputs("batchcall: nothing to do: name sample files (-IF), plate folders (-IP) or data folders "
-                   "(-ID); batchcall -H lists the switches\n",
-                   stderr);
-        usageError = true;
-        return 0;
-    }
     if (given("-H") && !given("-IP") && !given("-IF") && !given("-ID")) {
         // Help alone needs no installation: it is printed before the settings are looked for.
         PrintUsage();

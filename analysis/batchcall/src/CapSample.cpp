@@ -5,6 +5,8 @@
 #include "batchcall/BatchContext.h"
 #include "batchcall/Messages.h"
 
+#include <os/RegularFile.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -73,6 +75,16 @@ int CapSample::Load(const std::string& path, bool isProcessed)
             listing->Log(text);
     };
     log(FormatMessage(kMsgLoading, {fileName, listing ? listing->GetPlateName() : std::string(), NowText()}));
+    // The sample's name and its folder's name become the names of its processed and exported
+    // files: a line break or an escape in them would reach those, so such a sample is not taken.
+    // (An escape written with a backslash would be a folder separator in a path.)
+    if (os::hasControlCharacters(fileName) ||
+        (listing && os::hasControlCharacters(listing->GetPlateName()))) {
+        log(FormatMessage(kMsgCannotOpenInput, {path}) +
+            (os::hasControlCharacters(fileName) ? "The file name holds control characters.\r\n"
+                                                : "The folder name holds control characters.\r\n"));
+        return 0;
+    }
     BaseCallerManager* m = manager();
     const std::string defaults = m ? m->GetBaseOrder() : std::string();
     const bool override = m && m->overrideBaseOrder;

@@ -4,6 +4,7 @@
 
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 
 #include <sampleio/CapFileInfo.h>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace batchcall {
 
@@ -356,10 +358,11 @@ int CapSampleFile::Open(const std::string& path, bool readOnly, bool create)
     int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
     if (create && !readOnly)
         flags |= O_CREAT | O_EXCL;
-    os::UniqueFd fd(::open(os::hostPath(path).c_str(), flags, 0666));
-    if (!fd)
-        return errno;
-    m_fd = std::move(fd);
+    // A FIFO, a device or a folder is no sample file: refused before anything waits on it.
+    os::RegularFile file = os::openRegularFile(os::hostPath(path), flags, 0666);
+    if (!file)
+        return file.error;
+    m_fd = std::move(file.fd);
     m_readOnly = readOnly;
     m_created = create && !readOnly;
     m_scansSized = false;
@@ -370,9 +373,10 @@ int CapSampleFile::OpenCopy(const std::string& source, int target)
 {
     if (m_fd)
         return -1;
-    os::UniqueFd fd(::open(os::hostPath(source).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return errno;
+    os::RegularFile file = os::openRegularFile(os::hostPath(source), O_RDONLY);
+    if (!file)
+        return file.error;
+    os::UniqueFd fd = std::move(file.fd);
     std::string bytes;
     if (const os::IoResult r = os::readAll(fd.get(), bytes); !r.ok())
         return r.error;

@@ -78,11 +78,12 @@ void CommandLine::GroupArguments(int argc, const char* const* argv)
             groups.push_back({upper, {}});
             continue;
         }
-        if (groups.empty() ||
-            (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1]))))
+        // A token before the first switch belongs to none and is dropped without a word.
+        if (groups.empty())
+            continue;
+        if (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1])))
             ignored.push_back(token);
-        if (!groups.empty())
-            groups.back().parameters.push_back(token);
+        groups.back().parameters.push_back(token);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <os/AtomicFile.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
@@ -46,12 +47,13 @@ std::optional<std::pair<std::size_t, std::size_t>> findRecord(const std::string&
 
 std::optional<std::string> readText(const std::filesystem::path& path)
 {
-    const os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const os::RegularFile file = os::openRegularFile(path, O_RDONLY);
+    const int fd = file.fd.get();
     struct stat st { };
-    if (!fd || ::fstat(fd.get(), &st) != 0)
+    if (!file || ::fstat(fd, &st) != 0)
         return std::nullopt;
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(text)), 0);
+    const os::IoResult r = os::preadAll(fd, std::as_writable_bytes(std::span(text)), 0);
     if (!r.ok())
         return std::nullopt;
     text.resize(r.bytes);
@@ -116,7 +118,8 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
         return 0;
 
     const std::vector<int> bases = ExportedBases(*trace, goodRegion != 0);
-    const std::string title = ">" + holder->path + "\t";
+    // The title is one line whatever the path holds.
+    const std::string title = ">" + os::printableText(holder->path) + "\t";
     std::string text = title + std::to_string(bases.size()) + "\tCorvex\r\n";
     for (std::size_t i = 0; i < bases.size(); ++i) {
         text += GetExportLetter(*trace, bases[i]);
@@ -132,6 +135,14 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
     const bool fresh = !perSample && m && m->fastaFileFresh && fastaFileName == m->fastaFile;
     std::string why;
     if (perSample || fresh) {
+        // The new file is renamed into the name's place: a FIFO or a device there (-FA /dev/full)
+        // is refused, never replaced.
+        struct stat st { };
+        if (::stat(os::hostPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            listing->ReportWriteFailure(path, S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file",
+                                        true);
+            return 0;
+        }
         os::AtomicFile file(os::hostPath(path));
         file.setSync(perSample);
         const bool opened = file.ok();
@@ -149,15 +160,17 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
             return 0;
         }
     } else {
-        os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        // A FIFO in the file's place would hold the run until a reader came; a device is no file.
+        os::RegularFile file = os::openRegularFile(os::hostPath(path), O_WRONLY | O_CREAT | O_APPEND);
+        const os::UniqueFd& fd = file.fd;
         const off_t before = fd ? ::lseek(fd.get(), 0, SEEK_END) : -1;
-        const int error = !fd ? errno : os::writeAll(fd.get(), text).error;
+        const int error = !fd ? file.error : os::writeAll(fd.get(), text).error;
         if (error != 0) {
             // Nothing may stay of the record: neither a torn part of it in the file, nor the
             // success message or a log.xml entry claiming it.
             if (before >= 0)
                 (void)::ftruncate(fd.get(), before);
-            listing->ReportWriteFailure(path, std::strerror(error), !fd);
+            listing->ReportWriteFailure(path, !fd ? file.why() : std::strerror(error), !fd);
             return 0;
         }
     }

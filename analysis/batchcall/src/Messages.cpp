@@ -1,7 +1,10 @@
 // Messages.cpp -- the string table of the batch base caller.
 #include "batchcall/Messages.h"
 
+#include <os/RegularFile.h>
+
 #include <initializer_list>
+#include <string>
 
 namespace batchcall {
 
@@ -59,8 +62,10 @@ std::string FormatMessage(int id, std::initializer_list<std::string> args)
     auto next = args.begin();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            // A path or a name with a line break or an escape would break the line of a log or
+            // take over the terminal: its control characters are written as escapes.
             if (next != args.end())
-                out += *next++;
+                out += os::printableText(*next++);
             ++i;
         } else {
             out += pattern[i];

@@ -7,6 +7,7 @@
 
 #include <os/AtomicFile.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
@@ -20,6 +21,13 @@ namespace batchcall {
 
 int BaseCallerManager::PrepareListing(SampleListing& listing)
 {
+    // The plate's name names its output folder: a line break or an escape never reaches a file
+    // name, so such a plate is not processed.
+    if (os::hasControlCharacters(listing.GetPlateName())) {
+        context.Report(os::printableText(listing.scan.folder()) +
+                       ": the folder name holds control characters; the plate is not processed\r\n");
+        return 0;
+    }
     const std::string folder =
         context.outputFolder + "/" + listing.GetPlateName() + (current ? current->tag : "");
     if (!context.EnsureFolder(folder))

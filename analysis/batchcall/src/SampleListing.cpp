@@ -5,6 +5,7 @@
 #include "batchcall/TaggedLineFile.h"
 
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace batchcall {
@@ -49,7 +52,7 @@ void SampleListing::Log(const std::string& message)
     // One descriptor for the listing's life: a message is one append, and Finish syncs them all.
     if (!m_log) {
         const std::string path = InFolder(scan.folder(), "basecall.log");
-        m_log.reset(::open(os::hostPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        m_log = os::openRegularFile(os::hostPath(path), O_WRONLY | O_CREAT | O_APPEND).fd;
     }
     if (m_log && os::writeAll(m_log.get(), message).ok())
         m_logUnsynced = true;
@@ -63,18 +66,23 @@ void SampleListing::AddToLog(const std::string& path, int section)
     if (!m_logXml) {
         const std::string logPath = InFolder(scan.folder(), "log.xml");
         // The backup Save makes first needs a file to copy: a new log starts as an empty file.
-        os::UniqueFd fd(::open(os::hostPath(logPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-        if (!fd) {
+        os::RegularFile file = os::openRegularFile(os::hostPath(logPath), O_RDWR | O_CREAT);
+        if (!file) {
             if (!std::exchange(m_logXmlReported, true))
-                ReportWriteFailure(logPath, std::strerror(errno), true);
+                ReportWriteFailure(logPath, file.why(), true);
             return;
         }
-        fd.reset();
+        file.fd.reset();
         m_logXml = std::make_unique<CHtmlFile>(logPath);
     }
     if (section < 0 || static_cast<std::size_t>(section) >= m_logXml->entries().size())
         return;
-    m_logXml->entries()[static_cast<std::size_t>(section)].lines.push_back({path});
+    // A line break in a path would end its line and make the rest an entry of its own; a tab
+    // stays, as the file's own separator.
+    std::string listed;
+    for (const char c : path)
+        listed += c == '\t' ? std::string(1, c) : os::printableText(std::string_view(&c, 1));
+    m_logXml->entries()[static_cast<std::size_t>(section)].lines.push_back({listed});
     // Replaced whole after every file, so that a crash leaves a list of what was written; synced
     // once, by Finish.
     std::string why;

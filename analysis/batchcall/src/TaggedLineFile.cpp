@@ -4,8 +4,8 @@
 #include <os/AtomicFile.h>
 #include <os/Clock.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
-#include <os/UniqueFd.h>
 
 #include <ui/MessageBox.h>
 
@@ -44,11 +44,11 @@ void SplitValue(std::string_view value, std::vector<std::string>& out)
 
 bool ReadWhole(const std::string& path, std::string& text)
 {
-    os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
+    const os::RegularFile file = os::openRegularFile(os::hostPath(path), O_RDONLY);
+    if (!file)
         return false;
     text.clear();
-    return os::readAll(fd.get(), text).ok();
+    return os::readAll(file.fd.get(), text).ok();
 }
 
 } // namespace

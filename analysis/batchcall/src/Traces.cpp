@@ -8,8 +8,8 @@
 
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
-#include <os/UniqueFd.h>
 
 #include <ui/MessageBox.h>
 
@@ -227,11 +227,11 @@ int ClassifyFile(const std::string& path)
             return 4;
         return record.processed ? 1 : 0;
     }
-    os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    const os::RegularFile file = os::openRegularFile(os::hostPath(path), O_RDONLY);
     std::array<std::byte, 11> head{};
-    if (!fd)
+    if (!file)
         return 1;
-    const os::IoResult r = os::readAll(fd.get(), head);
+    const os::IoResult r = os::readAll(file.fd.get(), head);
     if (!r.ok() || r.bytes < head.size())
         return 1;
     static const std::uint8_t kAbif[10] = {0x41, 0x42, 0x49, 0x46, 0x00, 0x65, 0x74, 0x64, 0x69, 0x72};

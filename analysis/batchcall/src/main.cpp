@@ -2,22 +2,24 @@
 #include "batchcall/BatchContext.h"
 
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <ruvex/Ruvex.h>
 #include <scfserver/Scfserver.h>
-#include <os/UniqueFd.h>
 
 #include <ui/ConsoleMessageBox.h>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
     using namespace batchcall;
     {
-        os::UniqueFd log(::open(StartUpLogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        const os::RegularFile log = os::openRegularFile(StartUpLogPath(), O_WRONLY | O_CREAT | O_TRUNC);
         if (log)
-            (void)os::writeAll(log.get(), "Starting Batchcall.exe\n");
+            (void)os::writeAll(log.fd.get(), "Starting Batchcall.exe\n");
     }
     // The SCF and ABIF exports create their files through the trace-file servers linked in.
     scfserver::registerClassObject();
@@ -25,7 +27,7 @@ int main(int argc, char** argv)
     BatchContext context(true);
     std::string arguments;
     for (int i = 0; i < argc; ++i)
-        arguments += std::string(argv[i] ? argv[i] : "") + "\n";
+        arguments += os::printableText(argv[i] ? argv[i] : "") + "\n"; // a line an argument
     context.AppendStartUpLog(arguments);
 
     // A person at a terminal answers the boxes; a run under -E, or without a terminal, must never
@@ -37,7 +39,8 @@ int main(int argc, char** argv)
     context.patterns = {{"*.esd", 0, {}, 0}, {"*.rsd", 0, {}, 0}};
     const int result = context.RunFromCommandLine(argc, argv);
     ui::setMessageBoxHandler({});
-    if (context.usageError)
-        return 2;
+    // What the run printed must have got out: a full disk fails the run like any output.
+    if (!os::flushStandardOutput("batchcall"))
+        return 1;
     return result ? 0 : 1;
 }

@@ -8,9 +8,12 @@
 #include <os/Module.h>
 #include <testkit/ToolRunner.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace batchcall;
 
@@ -112,21 +115,31 @@ TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
     EXPECT_NE(startUpLog().find(FormatMessage(kMsgCannotLoad, {"fakeplugbad.so"})), std::string::npos);
 }
 
-// Every way a run can do nothing says so and fails: no switch, a word that is no switch, a plate
-// folder that is not there, an output folder that cannot be written.
-TEST_F(ProgramTest, ARunThatDoesNothingSaysWhyAndFails)
+// Words before the first switch belong to none: they are dropped without a word, and a run
+// without a switch, on a sound installation, has nothing to do and succeeds. An unknown word
+// written as a switch after one is named.
+TEST_F(ProgramTest, WordsBeforeTheFirstSwitchAreDroppedSilently)
 {
-    plate("run/p1", {"A01.rsd"});
     const auto runWithErrors = [&](const std::string& args, std::string& err) {
         const std::string command = "cd '" + root.path().string() + "' && '" + (bin / "batchcall").string() +
                                     "' " + args + " </dev/null 2>&1 >/dev/null";
         return testkit::runTool(command, &err);
     };
     std::string err;
-    EXPECT_EQ(runWithErrors("", err), 2);
-    EXPECT_NE(err.find("batchcall: nothing to do"), std::string::npos) << err;
-    EXPECT_EQ(runWithErrors("-zz", err), 2);
-    EXPECT_NE(err.find("batchcall: warning: -zz is not a switch: ignored\n"), std::string::npos) << err;
+    EXPECT_EQ(runWithErrors("", err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(startUpLog(), "Starting Batchcall.exe\n" + (bin / "batchcall").string() + "\n");
+    EXPECT_EQ(runWithErrors("--help -zz", err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(runWithErrors("-RAW_TXT -zz", err), 0);
+    EXPECT_EQ(err, "batchcall: warning: -zz is not a switch: ignored\n");
+}
+
+// Every way a run can fail to do its work says so: a plate folder that is not there, an output
+// folder that cannot be written.
+TEST_F(ProgramTest, ARunThatCannotDoItsWorkSaysWhyAndFails)
+{
+    plate("run/p1", {"A01.rsd"});
 
     const std::string missing = (root / "run/nowhere").string();
     EXPECT_EQ(run("-ip " + missing + " -bc fakeplug.so"), 1);
@@ -196,6 +209,103 @@ TEST_F(ProgramTest, ADamagedPluginOrAFifoIsRefusedWithoutStoppingTheProgram)
             EXPECT_FALSE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
         }
     }
+}
+
+// What a user may name by mistake, or a folder may hold: each row ends with its status and a line
+// that says what happened, and none waits on a FIFO.
+TEST_F(ProgramTest, OddInputsAndOutputsAreRefusedOrNamedAndTheRunSaysSo)
+{
+    const std::filesystem::path work = root.path();
+    const std::string esc = "\x1b", umlaut = "\xc3\x84";
+    plate("run/p1", {"A01.rsd"});
+    plate("run/p" + esc + "1", {"A01.rsd"});
+    plate("run/p2", {"A01.rsd", umlaut + "01.rsd", "B\n01.rsd", "C" + esc + "01.rsd"});
+    std::filesystem::create_directories(work / "run/empty");
+    std::filesystem::create_directories(work / "run/fifos");
+    std::filesystem::create_directories(work / "folder.rsd");
+    testkit::writeFile(work / "empty.rsd", "");
+    for (const char* fifo : {"fifo.rsd", "fed.rsd", "fifo.seq", "run/fifos/A01.rsd"})
+        ASSERT_EQ(::mkfifo((work / fifo).c_str(), 0600), 0);
+    // A writer that keeps its end open and has written: a reader would take the bytes and wait.
+    const int writer = ::open((work / "fed.rsd").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "ESD1", 4), 4);
+
+    struct Row {
+        std::string args; ///< @ is the work folder; "> FILE" may follow
+        int status;
+        std::string line; ///< on standard output or standard error
+    };
+    const std::string bc = " -bc fakeplug.so";
+    const std::vector<Row> rows = {
+        {"-if @/folder.rsd" + bc, 1, FormatMessage(kMsgSkipped, {"@/folder.rsd"})},
+        {"-if @/fifo.rsd" + bc, 1, FormatMessage(kMsgSkipped, {"@/fifo.rsd"})},
+        {"-if @/fed.rsd" + bc, 1, FormatMessage(kMsgSkipped, {"@/fed.rsd"})},
+        {"-if @/empty.rsd" + bc, 1, FormatMessage(kMsgSkipped, {"@/empty.rsd"})},
+        {"-ip @/run/fifos" + bc, 1, FormatMessage(kMsgSkipped, {"@/run/fifos/A01.rsd"})},
+        // An empty plate is processed as one with nothing in it: nothing is said and the run succeeds.
+        {"-ip @/run/empty" + bc, 0, ""},
+        // The names: letters beyond ASCII are names like any; a line break or an escape would reach
+        // the output names and the logs, so such a sample is not taken, and its name is escaped.
+        {"-ip @/run/p2" + bc, 1, "@/run/p2/B\\n01.rsd\r\nThe file name holds control characters."},
+        {"-ip @/run/p2" + bc, 1, FormatMessage(kMsgSkipped, {"@/run/p2/C" + esc + "01.rsd"})},
+        {"-ip '@/run/p" + esc + "1'" + bc, 1,
+         "@/run/p\\e1: the folder name holds control characters; the plate is not processed"},
+        {"-if '@/run/p" + esc + "1/A01.rsd'" + bc, 1,
+         "@/run/p\\e1/A01.rsd\r\nThe folder name holds control characters."},
+        {"-H > /dev/full", 1, "batchcall: cannot write the standard output: "},
+        {"-ip @/run/p1" + bc + " > /dev/full", 1, "batchcall: cannot write the standard output: "},
+        {"-ip @/run/p1" + bc + " -FA /dev/full", 1,
+         "cannot open file /dev/full (is not a regular file) for writing"},
+        {"-ip @/run/p1" + bc + " -FA_ /dev/full", 1,
+         "cannot open file /dev/full (is not a regular file) for writing"},
+        {"-ip @/run/p1" + bc + " -FA_ @/fifo.seq", 1,
+         "cannot open file @/fifo.seq (is not a regular file) for writing"},
+        {"-ip @/run/p1" + bc + " -FA @/folder.rsd", 1,
+         "cannot open file @/folder.rsd (is a folder) for writing"},
+    };
+    const auto expand = [&](std::string text) {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+            text.replace(at, 1, work.string());
+            at += work.string().size() - 1;
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        const std::string args = expand(row.args);
+        SCOPED_TRACE(args);
+        const std::string command = "cd '" + work.string() + "' && timeout 60 '" +
+                                    (bin / "batchcall").string() + "' 2>&1 " + args + " </dev/null";
+        std::string output;
+        EXPECT_EQ(testkit::runTool(command, &output), row.status) << output;
+        if (row.line.empty())
+            EXPECT_EQ(output.find_first_not_of("\r\n"), std::string::npos) << output;
+        else
+            EXPECT_NE(output.find(expand(row.line)), std::string::npos) << output;
+    }
+    ::close(writer);
+    EXPECT_TRUE(std::filesystem::exists(output / "p2_M_ZQ1" / (umlaut + "01.esd")));
+    EXPECT_FALSE(std::filesystem::exists(output / "p2_M_ZQ1/B\n01.esd"));
+    EXPECT_FALSE(std::filesystem::exists(output / ("p" + esc + "1_M_ZQ1")));
+    EXPECT_TRUE(std::filesystem::is_fifo(work / "fifo.seq"));
+}
+
+// A path with a line break in the output folder reaches the FASTA title escaped: the record keeps
+// its title line, its sequence lines and nothing else.
+TEST_F(ProgramTest, AFastaTitleIsOneLineWhateverThePathHolds)
+{
+    plate("run/p1", {"A01.rsd"});
+    const std::string odd = (root / "o\nut").string();
+    EXPECT_EQ(run("-od \"$(printf '" + (root / "o\\nut").string() + "')\" -ip " + (root / "run/p1").string() +
+                  " -bc fakeplug.so -FA_ " + (root / "all.seq").string()),
+              0)
+        << stdoutText;
+    const std::string fasta = testkit::readFile(root / "all.seq");
+    const std::string title = ">" + (root / "o\\nut").string() + "/p1_M_ZQ1/A01.esd\t";
+    EXPECT_EQ(fasta.substr(0, title.size()), title) << fasta;
+    EXPECT_EQ(std::count(fasta.begin(), fasta.end(), '>'), 1) << fasta;
+    EXPECT_EQ(fasta.find('\n'), fasta.find("\r\n") + 1) << fasta; // the title ends at its own end of line
+    EXPECT_TRUE(std::filesystem::exists(odd + "/p1_M_ZQ1/A01.esd"));
 }
 
 class DiskSpaceTest : public fixture::BatchTest { };

@@ -6,11 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -219,103 +216,6 @@ IoResult readAll(int fd, std::string& out)
         if (r.bytes < sizeof buffer)
             return total;
     }
-}
-
-std::string FileReadResult::reason() const
-{
-    switch (fault) {
-    case Fault::none:
-        return {};
-    case Fault::notRegular:
-        return "not a regular file";
-    case Fault::tooLarge:
-        return "larger than " + std::to_string(limit) + " bytes";
-    case Fault::cannotOpen:
-    case Fault::cannotRead:
-        break;
-    }
-    return std::strerror(error);
-}
-
-UniqueFd openRegularFile(const std::filesystem::path& path, FileReadResult& result)
-{
-    result = {};
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0) {
-        result = {FileReadResult::Fault::cannotOpen, errno};
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.fault = FileReadResult::Fault::notRegular;
-        return {};
-    }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) {
-        result = {FileReadResult::Fault::cannotOpen, errno};
-        return {};
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        result = {FileReadResult::Fault::cannotOpen, errno};
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.fault = FileReadResult::Fault::notRegular;
-        return {};
-    }
-    return fd;
-}
-
-namespace {
-
-template <typename Bytes>
-FileReadResult readRegular(const std::filesystem::path& path, Bytes& out, std::uint64_t limit)
-{
-    out.clear();
-    FileReadResult result;
-    const UniqueFd fd = openRegularFile(path, result);
-    if (!fd)
-        return result;
-    struct stat st { };
-    if (::fstat(fd.get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
-        result.fault = FileReadResult::Fault::tooLarge;
-        result.limit = limit;
-        return result;
-    }
-    // The size is a hint only: a file may grow while it is read, and /proc files claim 0.
-    out.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), limit)));
-    char buffer[65536];
-    for (;;) {
-        const IoResult r = readAll(fd.get(), std::as_writable_bytes(std::span(buffer)));
-        if (!r.ok()) {
-            out.clear();
-            result.fault = FileReadResult::Fault::cannotRead;
-            result.error = r.error;
-            return result;
-        }
-        if (r.bytes > limit - std::min<std::uint64_t>(limit, out.size())) {
-            out.clear();
-            result.fault = FileReadResult::Fault::tooLarge;
-            result.limit = limit;
-            return result;
-        }
-        out.insert(out.end(), buffer, buffer + r.bytes);
-        if (r.bytes < sizeof buffer)
-            return result;
-    }
-}
-
-} // namespace
-
-FileReadResult readRegularFile(const std::filesystem::path& path, std::string& out, std::uint64_t limit)
-{
-    return readRegular(path, out, limit);
-}
-
-FileReadResult readRegularFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
-                               std::uint64_t limit)
-{
-    return readRegular(path, out, limit);
 }
 
 int syncToDisk(int fd) noexcept

@@ -7,6 +7,7 @@
 #include "os/FileLookup.h"
 #include "os/LockFile.h"
 #include "os/Numbers.h"
+#include "os/RegularFile.h"
 #include "os/Root.h"
 
 #include <cerrno>
@@ -64,11 +65,12 @@ ReadResult readText(const fs::path& path, std::string& text)
     std::error_code ec;
     if (!fs::exists(path, ec))
         return ReadResult::Missing;
-    // Anything but a regular file (a folder, a FIFO that would block or never end) is unreadable.
-    const os::FileReadResult r = os::readRegularFile(path, text);
-    if (r.fault == os::FileReadResult::Fault::cannotOpen && r.error == ENOENT)
-        return ReadResult::Missing;
-    return r.ok() ? ReadResult::Ok : ReadResult::Error;
+    // A FIFO or a device in a settings file's place is no settings file: never waited on or read.
+    const os::RegularFile file = os::openRegularFile(path, O_RDONLY);
+    if (!file)
+        return file.error == ENOENT ? ReadResult::Missing : ReadResult::Error;
+    text.clear();
+    return os::readAll(file.fd.get(), text).ok() ? ReadResult::Ok : ReadResult::Error;
 }
 
 // The file's contents; a missing or unreadable file reads as an empty one, as on Windows.

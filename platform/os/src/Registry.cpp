@@ -4,6 +4,7 @@
 #include "RegistryHive.h"
 #include "os/AtomicFile.h"
 #include "os/FileIo.h"
+#include "os/RegularFile.h"
 #include "os/LockFile.h"
 #include "os/Root.h"
 
@@ -76,12 +77,15 @@ bool parseKeyPath(std::string_view key, KeyPath& out)
 bool readHive(const fs::path& file, RegKey& root)
 {
     // A hive that is not a regular file (a folder, a FIFO that would never end) is refused whole.
-    std::string text;
-    if (const FileReadResult r = readRegularFile(file, text); !r.ok()) {
-        if (r.fault == FileReadResult::Fault::cannotOpen && r.error == ENOENT)
+    const RegularFile hive = openRegularFile(file, O_RDONLY);
+    if (!hive) {
+        if (hive.error == ENOENT && !hive.notRegular)
             return true; // a hive nobody has written yet is empty
-        return fail("cannot read registry hive " + file.string() + ": " + r.reason());
+        return fail("cannot read registry hive " + file.string() + ": " + hive.why());
     }
+    std::string text;
+    if (const IoResult r = readAll(hive.fd.get(), text); !r.ok())
+        return fail("cannot read registry hive " + file.string() + ": " + std::strerror(r.error));
     std::string error;
     if (!detail::parseHive(text, root, &error))
         return fail("malformed registry hive " + file.string() + ", " + error);

@@ -2,12 +2,7 @@
 // seam, and lock files.
 #include "os/FileIo.h"
 #include "os/LockFile.h"
-#include "os/StandardOutput.h"
 #include "os/UniqueFd.h"
-
-#include <csignal>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fcntl.h>
@@ -199,107 +194,6 @@ TEST(LockFile, ExcludesOtherOpenFilesAndSharesWithReaders)
     const os::LockFile missing(root / "no-such-folder" / "x.lock");
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("no-such-folder"), std::string::npos) << missing.error();
-}
-
-TEST(FileIo, OnlyRegularFilesAreReadAndNeverWaitedFor)
-{
-    testkit::TempRoot root;
-    testkit::writeFile(root / "text", "some text");
-    testkit::writeFile(root / "empty", "");
-    fs::create_directory(root / "folder");
-    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((root / "fed").c_str(), 0600), 0);
-    // A writer that holds the FIFO open and full: a reader would never meet an end.
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const int fd = ::open((root / "fed").c_str(), O_RDWR);
-        static const char block[4096] = {};
-        while (fd >= 0 && ::write(fd, block, sizeof block) > 0) { }
-        ::_exit(0);
-    }
-
-    using Fault = os::FileReadResult::Fault;
-    const struct {
-        fs::path path;
-        Fault fault;
-        std::string reason;
-        std::string text;
-    } cases[] = {
-        {root / "text", Fault::none, "", "some text"},
-        {root / "empty", Fault::none, "", ""},
-        {root / "folder", Fault::notRegular, "not a regular file", ""},
-        {root / "fifo", Fault::notRegular, "not a regular file", ""},
-        {root / "fed", Fault::notRegular, "not a regular file", ""},
-        {"/dev/zero", Fault::notRegular, "not a regular file", ""},
-        {root / "none", Fault::cannotOpen, "No such file or directory", ""},
-    };
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.string());
-        std::string text = "left over";
-        const os::FileReadResult r = os::readRegularFile(c.path, text);
-        EXPECT_EQ(r.fault, c.fault);
-        EXPECT_EQ(r.reason(), c.reason);
-        EXPECT_EQ(text, c.text);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "no wait on a FIFO";
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-
-    // A bound: a file of more bytes is refused, one of exactly as many is read.
-    std::vector<std::uint8_t> bytes;
-    os::FileReadResult r = os::readRegularFile(root / "text", bytes, 8);
-    EXPECT_EQ(r.fault, Fault::tooLarge);
-    EXPECT_EQ(r.reason(), "larger than 8 bytes");
-    EXPECT_TRUE(bytes.empty());
-    r = os::readRegularFile(root / "text", bytes, 9);
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "some text");
-    // A /proc file claims no size and is read whole all the same.
-    std::string status;
-    EXPECT_TRUE(os::readRegularFile("/proc/self/status", status).ok());
-    EXPECT_NE(status.find("Pid:"), std::string::npos);
-}
-
-TEST(StandardOutput, AFullDeviceIsSaidOnceAndFailsTheProgram)
-{
-    testkit::TempRoot root;
-    // In a child whose standard output is /dev/full and standard error a file.
-    const auto run = [&](int which) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int full = ::open("/dev/full", O_WRONLY);
-            const int err = ::open((root / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(full, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            bool ok = true;
-            if (which == 0) {
-                ok = os::writeStandardOutput("prog", "a line\n");
-                ok = os::writeStandardOutput("prog", "another\n") && ok;
-            } else {
-                std::printf("a line through the C stream\n");
-            }
-            ok = os::finishStandardOutput("prog") && ok;
-            ::_exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    for (int which : {0, 1}) {
-        EXPECT_EQ(run(which), 1) << which;
-        EXPECT_EQ(testkit::readFile(root / "err"),
-                  "prog: cannot write the standard output: No space left on device\n")
-            << which;
-    }
-}
-
-TEST(StandardOutput, ControlCharactersOfANameAreEscaped)
-{
-    EXPECT_EQ(os::printableName("plain name/with\\back slash"), "plain name/with\\back slash");
-    EXPECT_EQ(os::printableName(std::string("a\nb\rc\td\x1b[2J\x7f\x01", 13)),
-              "a\\nb\\rc\\td\\x1B[2J\\x7F\\x01");
-    EXPECT_EQ(os::printableName("caf\xc3\xa9"), "caf\xc3\xa9") << "UTF-8 stays as it is";
 }
 
 } // namespace

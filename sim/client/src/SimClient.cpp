@@ -9,8 +9,7 @@
 #include <scanlink/ScanMsg.h>
 #include <scanlink/ScanlinkClient.h>
 
-#include <os/FileIo.h>
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -37,7 +40,7 @@ constexpr long kProbeWaitMs = 20000;
 // The instrument's own start-up scripts print a line at least every few seconds while they run.
 constexpr auto kSettled = std::chrono::seconds(5);
 // A script is a page of SCL lines; a file far beyond that is no script.
-constexpr std::uint64_t kLongestScript = 1 << 20;
+constexpr std::size_t kLongestScript = 1 << 20;
 
 enum class Answer { accepted, refused, none };
 
@@ -145,7 +148,7 @@ SimClientArgs ParseSimClientArgs(int argc, char** argv, SimClientOptions& option
         options.name = options.script.stem().string();
     if (!plainName(options.name)) {
         error = "the script's name must be one word of letters, digits, '_' or '-': " +
-                os::printableName(options.name);
+                os::printableText(options.name);
         return SimClientArgs::bad;
     }
     return SimClientArgs::run;
@@ -161,9 +164,12 @@ std::filesystem::path InstallScript(const SimClientOptions& options, std::string
     // Only a regular file is read, and a bounded one: a folder, a FIFO (which would never end or
     // block the open) or a device is refused with the reason.
     std::string text;
-    const std::string shown = os::printableName(options.script.string());
-    if (const os::FileReadResult r = os::readRegularFile(options.script, text, kLongestScript); !r.ok()) {
-        error = "cannot read " + shown + ": " + r.reason();
+    const std::string shown = os::printableText(options.script.string());
+    std::string why;
+    if (std::optional<std::string> read = os::readRegularFile(options.script, kLongestScript, &why))
+        text = std::move(*read);
+    else {
+        error = "cannot read " + shown + ": " + why;
         return {};
     }
     // An empty script runs nothing and opens no data set: nothing would ever end the wait.
@@ -191,8 +197,10 @@ int RunSimClient(const SimClientOptions& options)
     // service's lines may carry a name's control characters: they are escaped, one line each.
     bool outputFailed = false;
     const auto print = [&outputFailed](const std::string& line) {
-        if (!outputFailed && !os::writeStandardOutput("simclient", os::printableName(line) + "\n"))
-            outputFailed = true;
+        if (outputFailed)
+            return;
+        std::fputs((os::printableText(line) + "\n").c_str(), stdout);
+        outputFailed = !os::flushStandardOutput("simclient");
     };
     print("simclient: script " + installed.string());
     if (outputFailed)
@@ -244,7 +252,7 @@ int RunSimClient(const SimClientOptions& options)
         if (outcome == HostWatch::Outcome::Closed)
             return 0;
         if (outcome == HostWatch::Outcome::Failed) {
-            std::fprintf(stderr, "simclient: %s\n", os::printableName(watch.Why()).c_str());
+            std::fprintf(stderr, "simclient: %s\n", os::printableText(watch.Why()).c_str());
             return 1;
         }
         const bool due = (!sent && watch.InstrumentUp() && !watch.ScriptOpen() && watch.Settled(kSettled)) ||

@@ -3,7 +3,7 @@
 // and a hint on standard error with status 2 for a bad one.
 #include <simclient/SimClient.h>
 
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <cstdio>
 #include <string>
@@ -14,10 +14,11 @@ int main(int argc, char** argv)
     std::string error;
     switch (ParseSimClientArgs(argc, argv, options, error)) {
     case SimClientArgs::help:
-        return os::writeStandardOutput("simclient", SimClientUsage()) ? 0 : 1;
+        std::fputs(SimClientUsage(), stdout);
+        return os::flushStandardOutput("simclient") ? 0 : 1;
     case SimClientArgs::bad:
         std::fprintf(stderr, "simclient: %s\nTry 'simclient --help' for more information.\n",
-                     os::printableName(error).c_str());
+                     os::printableText(error).c_str());
         return 2;
     case SimClientArgs::run:
         break;

@@ -200,8 +200,8 @@ TEST(SimClient, InstallsTheScriptInTheSclFolder)
         std::filesystem::path script;
         std::string error;
     } refused[] = {
-        {root / "folder", "cannot read " + (root / "folder").string() + ": not a regular file"},
-        {"/dev/zero", "cannot read /dev/zero: not a regular file"},
+        {root / "folder", "cannot read " + (root / "folder").string() + ": is a folder"},
+        {"/dev/zero", "cannot read /dev/zero: is not a regular file"},
         {root / "none.txt", "cannot read " + (root / "none.txt").string() + ": No such file or directory"},
         {root / "blank.txt", "the script " + (root / "blank.txt").string() + " is empty"},
     };

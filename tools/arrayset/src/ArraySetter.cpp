@@ -3,7 +3,7 @@
 
 #include <os/Profile.h>
 #include <os/Registry.h>
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 #include <os/TextCase.h>
 
 #include <array>
@@ -96,7 +96,7 @@ int RunArrayset(Console& console)
     const std::string revision = os::Registry::getString(kKey, "Revision").value_or("").substr(0, 99);
     if (!RevisionAtLeast(revision, 2, 4)) {
         console.write(
-            format("Detected: Corvex DNA Analysis System version %s\n", os::printableName(revision).c_str()));
+            format("Detected: Corvex DNA Analysis System version %s\n", os::printableText(revision).c_str()));
         console.write("Required: version 2.4 or later!\n\n");
         return finish(console, 1);
     }
@@ -104,7 +104,7 @@ int RunArrayset(Console& console)
     const std::string ini = folder + "\\Corvex.ini";
     const std::string preferences = folder + "\\Preferences.ini";
     // The paths as messages show them: a control character is escaped, never printed raw.
-    const std::string shown = os::printableName(ini);
+    const std::string shown = os::printableText(ini);
     // Without a data folder the files would land at the top of the file system; a folder whose
     // name holds control characters is refused as well, before it names a file.
     if (folder.empty() || shown != ini) {

@@ -3,9 +3,10 @@
 #include "arrayset/ArraySetter.h"
 
 #include <os/FileIo.h>
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -20,8 +21,10 @@ public:
     // key press are left out, and main ends with 1 after the one line that says so.
     void write(std::string_view text) override
     {
-        if (!m_failed && !os::writeStandardOutput("arrayset", text))
-            m_failed = true;
+        if (m_failed)
+            return;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        m_failed = !os::flushStandardOutput("arrayset");
     }
     bool failed() const { return m_failed; }
 
@@ -88,9 +91,9 @@ int main(int argc, char** argv)
         std::cout << "usage: arrayset\n"
                      "Sets the number of capillary arrays installed in the instrument (the INSTALLED\n"
                      "ARRAYS entry of Corvex.ini in the data-system folder), asking for the number.\n";
-        return os::finishStandardOutput("arrayset") ? 0 : 1;
+        return os::flushStandardOutput("arrayset") ? 0 : 1;
     }
-    // Other arguments are ignored: the program takes none (its Part gives no command line).
+    // Other arguments are ignored: the program has always taken none.
     StandardConsole console;
     const int status = arrayset::RunArrayset(console);
     return console.failed() ? 1 : status;

@@ -2,7 +2,7 @@
 #pragma once
 #include <qcrun/Readers.h>
 
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <cstdio>
 #include <string>
@@ -24,7 +24,7 @@ void say(const ReadContext& ctx, const char* format, Args... args)
     const bool lineEnd = !text.empty() && text.back() == '\n';
     if (lineEnd)
         text.pop_back();
-    *ctx.err << os::printableName(text) << (lineEnd ? "\n" : "");
+    *ctx.err << os::printableText(text) << (lineEnd ? "\n" : "");
 }
 
 } // namespace qcrun::detail

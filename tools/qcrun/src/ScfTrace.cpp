@@ -5,7 +5,7 @@
 #include "Messages.h"
 
 #include <os/FileIo.h>
-#include <os/UniqueFd.h>
+#include <os/RegularFile.h>
 
 #include <fcntl.h>
 #include <memory>
@@ -70,13 +70,12 @@ using ScfPtr = std::unique_ptr<Scf, ScfFree>;
 bool headerFits(const std::string& path)
 {
     // The library opens the path itself and would wait on a FIFO; only a regular file goes to it.
-    os::FileReadResult why;
-    const os::UniqueFd fd = os::openRegularFile(path, why);
+    const os::RegularFile file = os::openRegularFile(path, O_RDONLY);
     struct stat st { };
-    if (!fd || ::fstat(fd.get(), &st) != 0)
+    if (!file || ::fstat(file.fd.get(), &st) != 0)
         return false;
     std::uint8_t header[kScfHeaderSize]{};
-    const os::IoResult r = os::preadAll(fd.get(), std::as_writable_bytes(std::span(header)), 0);
+    const os::IoResult r = os::preadAll(file.fd.get(), std::as_writable_bytes(std::span(header)), 0);
     return r.ok() && r.bytes == kScfHeaderSize &&
            checkScfHeader(header, static_cast<std::uint64_t>(st.st_size)).empty();
 }

@@ -4,12 +4,14 @@
 
 #include "Messages.h"
 
-#include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <qkcore/LaneOrder.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace qcrun {
 namespace {
@@ -54,12 +56,19 @@ constexpr std::size_t kReferencePieceChars = 63;
 constexpr std::size_t kReferenceCapacity = 4096;
 // The header's words fit in buffers of this size; longer words are cut, never overrun.
 constexpr std::size_t kHeaderLineChars = 511;
+// A trace is a few megabytes; the bound keeps a file that grows while it is read out of memory.
+constexpr std::size_t kLargestTraceFile = std::size_t{256} << 20;
 
 } // namespace
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
-    return os::readRegularFile(path, bytes).ok();
+    bytes.clear();
+    const std::optional<std::string> text = os::readRegularFile(path, kLargestTraceFile);
+    if (!text)
+        return false;
+    bytes.assign(text->begin(), text->end());
+    return true;
 }
 
 int readTextTrace(std::span<const std::uint8_t> bytes, const ReadContext& ctx, std::string& laneOrder,

@@ -12,7 +12,7 @@
 #include <qkcore/SW.h>
 #include <qkcore/Wvfm.h>
 
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <cstring>
 #include <iostream>
@@ -37,13 +37,13 @@ bool readSeparation(const std::string& path, const char* failure, std::optional<
 {
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(path, bytes)) {
-        std::cerr << "Unable to open reference file [" << os::printableName(path) << "]\n";
-        std::cerr << failure << os::printableName(path) << "\n";
+        std::cerr << "Unable to open reference file [" << os::printableText(path) << "]\n";
+        std::cerr << failure << os::printableText(path) << "\n";
         return false;
     }
     std::array<DataRow, 4> table;
     if (!readSeparationRows(bytes, table)) {
-        std::cerr << failure << os::printableName(path) << "\n";
+        std::cerr << failure << os::printableText(path) << "\n";
         return false;
     }
     rows = table;
@@ -61,12 +61,12 @@ int run(const std::string& program, RunSettings& s)
     if (!s.reference.empty()) {
         std::vector<std::uint8_t> bytes;
         if (!readWholeFile(s.reference, bytes)) {
-            std::cerr << "Unable to open reference file [" << os::printableName(s.reference) << "]\n";
+            std::cerr << "Unable to open reference file [" << os::printableText(s.reference) << "]\n";
             return 1;
         }
         // Any file would align to something: one that is not sequence text is refused, not scored.
         if (const std::optional<std::size_t> fault = referenceFault(bytes)) {
-            std::cerr << program << ": reference file [" << os::printableName(s.reference)
+            std::cerr << program << ": reference file [" << os::printableText(s.reference)
                       << "] is not a sequence";
             if (*fault < bytes.size())
                 std::cerr << " (byte " << static_cast<int>(bytes[*fault]) << " at offset " << *fault << ")";
@@ -90,7 +90,7 @@ int run(const std::string& program, RunSettings& s)
     bool waveFailed = false;
     std::string called = obtainCalledBases(s, separation, ctx, result, quality, waveFailed);
     if (reference.empty() || called.empty()) {
-        std::cout << failureLine(os::printableName(s.input), result, s.crossTalk);
+        std::cout << failureLine(os::printableText(s.input), result, s.crossTalk);
         return 1;
     }
     const std::size_t length = called.size();
@@ -102,7 +102,7 @@ int run(const std::string& program, RunSettings& s)
     const AlignedRead read = alignWithRetries(reference, called);
     const qkcore::SW* aligned = read.sw.get();
     if (!aligned) {
-        std::cout << failureLine(os::printableName(baseName(s.input)), result, s.crossTalk);
+        std::cout << failureLine(os::printableText(baseName(s.input)), result, s.crossTalk);
         return 1;
     }
 
@@ -114,7 +114,7 @@ int run(const std::string& program, RunSettings& s)
         return 1;
     }
     ReportInput report;
-    report.name = os::printableName(baseName(s.input));
+    report.name = os::printableText(baseName(s.input));
     report.result = &result;
     report.lengths = accuracyThresholds(matches);
     report.refStart = aligned->vpos0();
@@ -146,12 +146,12 @@ int main(int argc, char** argv)
         const std::string usage = usageText(program, texts.identification, texts.patents);
         if (settings) {
             std::cout << usage << reportColumnsHelp();
-            return os::finishStandardOutput(program) ? 0 : 1;
+            return os::flushStandardOutput(program) ? 0 : 1;
         }
         std::cerr << usage;
         return 1;
     }
     const int status = run(program, *settings);
     // A report that did not reach its file (a full disk) is no report.
-    return os::finishStandardOutput(program) ? status : 1;
+    return os::flushStandardOutput(program) ? status : 1;
 }

@@ -2,7 +2,7 @@
 #include "regwalk/Regwalk.h"
 
 #include <os/Registry.h>
-#include <os/StandardOutput.h>
+#include <os/RegularFile.h>
 
 #include <array>
 #include <cctype>
@@ -105,13 +105,13 @@ int RunRegwalk(const std::vector<std::string>& args, std::string& out, std::stri
             if (why.empty())
                 return 0;
             if (error)
-                *error = "regwalk: cannot open key " + os::printableName(key) + ": " +
-                         os::printableName(why) + "\n";
+                *error = "regwalk: cannot open key " + os::printableText(key) + ": " +
+                         os::printableText(why) + "\n";
             return 1;
         }
         if (e->name.size() >= kNameRoom || dataSize(*e) > kDataRoom) {
             if (error)
-                *error = "regwalk: the value " + os::printableName(e->name) + " is too long to list\n";
+                *error = "regwalk: the value " + os::printableText(e->name) + " is too long to list\n";
             return 1;
         }
         switch (e->type) {

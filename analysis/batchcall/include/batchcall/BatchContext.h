@@ -64,8 +64,6 @@ public:
     /// Set when an output could not be written: the run then ends with status 1, as for an
     /// unreadable sample.
     bool outputUnwritten = false;
-    /// Set when the command line names nothing to do: the program then ends with status 2.
-    bool usageError = false;
     /// Free bytes for the caller on the volume of a folder; nullopt when the query fails.
     std::function<std::optional<std::uint64_t>(const std::string& folder)> freeSpace;
     /// Why nothing can be written in a folder (read-only disk, no permission); empty when it can.

@@ -40,8 +40,8 @@ public:
     virtual void OnSwitch(const SwitchGroup&) { }
 
     std::vector<SwitchGroup> groups;
-    /// Tokens no switch takes (before the first switch), and unknown words written as switches
-    /// (which still become parameters of the switch before them): each is named in a warning.
+    /// Unknown words written as switches after the first switch (they still become parameters of
+    /// the switch before them): each is named in a warning.
     std::vector<std::string> ignored;
     std::vector<std::string> plateFolders;
     std::vector<std::string> sampleFiles;

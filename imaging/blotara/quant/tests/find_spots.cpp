@@ -1,35 +1,36 @@
 // find_spots.cpp -- test driver: runs the spot finder over a raw little-endian 16-bit image and
 // prints one line per spot: area, bounds (left top right bottom, right and bottom exclusive) and the
 // value-weighted centroid, in image pixels.
+#include "DriverCommandLine.h"
+#include "RawImageFile.h"
+
 #include "quant/QntWorker.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <vector>
+#include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 13) {
-        std::cerr
-            << "usage: find_spots RAW WIDTH HEIGHT X0 Y0 X1 Y1 ALGORITHM THRESHOLD MINAREA SMOOTH NTIMES\n"
-               "  ALGORITHM 0 thresholds at THRESHOLD; 1 uses the edge operator (13, 7) with it\n";
-        return 2;
-    }
-    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-    std::ifstream raw(argv[1], std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * height * 2);
-    if (width <= 0 || height <= 0 ||
-        !raw.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        std::cerr << "find_spots: cannot read " << argv[1] << "\n";
+    constexpr const char* kName = "find_spots";
+    const int early = quantdriver::readCommandLine(
+        kName, "find_spots RAW WIDTH HEIGHT X0 Y0 X1 Y1 ALGORITHM THRESHOLD MINAREA SMOOTH NTIMES",
+        "Runs the spot finder over the rectangle X0 Y0 X1 Y1 of RAW, a WIDTH x HEIGHT image of\n"
+        "little-endian 16-bit samples, and prints one line a spot: area, left top right bottom\n"
+        "(right and bottom exclusive) and the value-weighted centroid.\n"
+        "  ALGORITHM 0 thresholds at THRESHOLD; 1 uses the edge operator (13, 7) with it\n"
+        "  SMOOTH and NTIMES: the smoothing window and how often it is applied\n",
+        argc, argv, 12, 12);
+    if (early >= 0)
+        return early;
+    std::string why;
+    const std::unique_ptr<MemImg> image =
+        quantdriver::readRawImage(argv[1], std::atol(argv[2]), std::atol(argv[3]), why);
+    if (!image) {
+        std::fprintf(stderr, "%s: %s: %s\n", kName, os::printableText(argv[1]).c_str(), why.c_str());
         return 1;
     }
-    const std::uint16_t bits = 16;
-    MemImg image(width, height, &bits, 1, 1);
-    auto* data = static_cast<std::uint16_t*>(image.MemData());
-    for (std::size_t i = 0; i < bytes.size() / 2; ++i)
-        data[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     CVQParameters p;
     p.left = std::atoi(argv[4]);
     p.top = std::atoi(argv[5]);
@@ -42,12 +43,12 @@ int main(int argc, char** argv)
     p.smoothWidth = p.smoothHeight = std::atoi(argv[11]);
     p.smoothTimes = std::atoi(argv[12]);
     QntWorker worker;
-    std::unique_ptr<VBlobList> spots = worker.findSpots(&image, CBgCorrectionSettings{}, p);
-    if (!spots)
-        return 0;
-    QntWorker::sortSpots(*spots);
-    for (const VBlob* b : spots->blobs())
-        std::printf("%d %d %d %d %d %.6f %.6f\n", b->area, b->left, b->top, b->right, b->bottom, b->centroidX,
-                    b->centroidY);
-    return 0;
+    std::unique_ptr<VBlobList> spots = worker.findSpots(image.get(), CBgCorrectionSettings{}, p);
+    if (spots) {
+        QntWorker::sortSpots(*spots);
+        for (const VBlob* b : spots->blobs())
+            std::printf("%d %d %d %d %d %.6f %.6f\n", b->area, b->left, b->top, b->right, b->bottom,
+                        b->centroidX, b->centroidY);
+    }
+    return quantdriver::finishStandardOutput(kName);
 }

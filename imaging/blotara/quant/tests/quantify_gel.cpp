@@ -1,43 +1,88 @@
 // quantify_gel.cpp -- test driver: reads a gel through imag and object outlines from a text file
 // (one object a line: its name, then x y pairs of its vertices), quantifies every object with one
 // background method and writes the export table with every column switched on.
+#include "DriverCommandLine.h"
+
 #include "quant/QntCoordinator.h"
 #include "quant/VBlobList.h"
 
 #include <drawobj/MPolyline.h>
 #include <imag/TiffImg.h>
+#include <os/AtomicFile.h>
+#include <os/RegularFile.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+constexpr const char* kName = "quantify_gel";
+// Far more outlines than a gel holds; a longer file is no outline file.
+constexpr std::size_t kMostOutlineBytes = 16 << 20;
+
+int fail(const char* path, const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", kName, os::printableText(path).c_str(), why.c_str());
+    return 1;
+}
+
+struct StreamCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::cerr << "usage: quantify_gel GEL OUTLINES METHOD OUT\n";
-        return 2;
-    }
-    TiffImg gel(argv[1], 1);
-    if (gel.getError() != 0) {
-        std::cerr << "quantify_gel: cannot read the gel " << argv[1] << "\n";
-        return 1;
-    }
-    std::ifstream outlines(argv[2]);
-    if (!outlines) {
-        std::cerr << "quantify_gel: cannot read " << argv[2] << "\n";
-        return 1;
-    }
+    const int early = quantdriver::readCommandLine(
+        kName, "quantify_gel GEL OUTLINES METHOD OUT",
+        "Quantifies every object of OUTLINES on the grey gel or TIFF image GEL with background\n"
+        "method METHOD and writes the export table, every column on, to OUT.\n"
+        "OUTLINES holds one object a line: its name, then the x y pairs of its vertices.\n"
+        "Ends with 0 when the table was written, 1 when an input or the output failed, 2 for a\n"
+        "wrong command line.\n",
+        argc, argv, 4, 4);
+    if (early >= 0)
+        return early;
+    const char* gelPath = argv[1];
+    const char* outlinePath = argv[2];
+    const char* outPath = argv[4];
+
+    if (const os::RegularFile probe = os::openRegularFile(gelPath, O_RDONLY); !probe)
+        return fail(gelPath, probe.why());
+    TiffImg gel(gelPath, 1);
+    if (gel.getError() != 0)
+        return fail(gelPath, "cannot read the gel");
+    // A colour or alpha sample would be taken for grey and give volumes of nothing real.
+    if (gel.getSamplesPerPixel() != 1)
+        return fail(gelPath, std::to_string(gel.getSamplesPerPixel()) +
+                                 " samples a pixel: only grey images are quantified");
+    std::string why;
+    const std::optional<std::string> outlines = os::readRegularFile(outlinePath, kMostOutlineBytes, &why);
+    if (!outlines)
+        return fail(outlinePath, why);
+    // The output is refused before any work when it is no file to replace: a table is written
+    // whole to a regular file, never into a FIFO or a device.
+    struct stat st { };
+    if (::stat(outPath, &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(outPath, S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+
     CBgCorrectionSettings settings;
     settings.method = std::atoi(argv[3]);
     SetVolumeReportOptions(CVolumeReportOptions());
     QntCoordinator coordinator;
     VBlobList results;
+    std::istringstream lines(*outlines);
     std::string line;
-    while (std::getline(outlines, line)) {
+    while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string name;
         if (!(fields >> name))
@@ -51,22 +96,27 @@ int main(int argc, char** argv)
         MPolygon polygon(list);
         polygon.setName(name);
         if (!coordinator.quantifyObject(&polygon, &settings, &gel, nullptr)) {
-            std::cerr << "quantify_gel: " << name << " was not quantified\n";
+            std::fprintf(stderr, "%s: %s was not quantified\n", kName, os::printableText(name).c_str());
             return 1;
         }
         QntRef<QntResult> blob = QntRef<QntResult>::adopt(dynamic_cast<QntResult*>(polygon.getOwner()));
         polygon.setOwner(nullptr);
         results.add(blob.get());
     }
-    std::FILE* out = std::fopen(argv[4], "w");
-    if (!out) {
-        std::cerr << "quantify_gel: cannot write " << argv[4] << "\n";
-        return 1;
+
+    // The table is made in memory and put in place whole: a failed write leaves the old file.
+    char* table = nullptr;
+    std::size_t tableSize = 0;
+    {
+        std::unique_ptr<std::FILE, StreamCloser> memory(::open_memstream(&table, &tableSize));
+        if (!memory)
+            return fail(outPath, "no memory for the table");
+        results.exportText(memory.get());
     }
-    results.exportText(out);
-    if (std::fclose(out) != 0) {
-        std::cerr << "quantify_gel: cannot write " << argv[4] << "\n";
-        return 1;
-    }
+    const std::unique_ptr<char, decltype(&std::free)> owned(table, &std::free);
+    os::AtomicFile out(outPath);
+    out.write(std::string_view(table, tableSize));
+    if (!out.commit(&why))
+        return fail(outPath, why);
     return 0;
 }

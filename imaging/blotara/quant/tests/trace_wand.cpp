@@ -2,6 +2,9 @@
 // image. With the Auto Tracer's threshold and search size set, each seed "X,Y" is clicked and one
 // line is printed: the seed, then the image pixels (y * width + x, ascending) that the traced
 // region covers, or nothing when no region was made.
+#include "DriverCommandLine.h"
+#include "RawImageFile.h"
+
 #include "quant/QntCoordinator.h"
 #include "quant/QntRegion.h"
 
@@ -11,11 +14,11 @@
 #include <imag/Img.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,31 +35,34 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc < 7) {
-        std::cerr << "usage: trace_wand RAW WIDTH HEIGHT THRESHOLD XSIZE YSIZE X,Y...\n";
-        return 2;
-    }
-    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-    std::ifstream raw(argv[1], std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 2);
-    if (width <= 0 || height <= 0 ||
-        !raw.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        std::cerr << "trace_wand: cannot read " << argv[1] << "\n";
+    constexpr const char* kName = "trace_wand";
+    const int early = quantdriver::readCommandLine(
+        kName, "trace_wand RAW WIDTH HEIGHT THRESHOLD XSIZE YSIZE X,Y...",
+        "Clicks the magic wand at each seed X,Y of RAW, a WIDTH x HEIGHT image of little-endian\n"
+        "16-bit samples, with the Auto Tracer's THRESHOLD and search size XSIZE x YSIZE, and\n"
+        "prints one line a seed: the seed, then the pixels (y * width + x, ascending) the traced\n"
+        "region covers.\n",
+        argc, argv, 6, INT_MAX);
+    if (early >= 0)
+        return early;
+    const long width = std::atol(argv[2]);
+    std::string why;
+    const std::unique_ptr<MemImg> loaded = quantdriver::readRawImage(argv[1], width, std::atol(argv[3]), why);
+    if (!loaded) {
+        std::fprintf(stderr, "%s: %s: %s\n", kName, os::printableText(argv[1]).c_str(), why.c_str());
         return 1;
     }
-    const std::uint16_t bits = 16;
-    MemImg image(width, height, &bits, 1, 1);
-    auto* data = static_cast<std::uint16_t*>(image.MemData());
-    for (std::size_t i = 0; i < bytes.size() / 2; ++i)
-        data[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    MemImg& image = *loaded;
     Regions regions;
     QntCoordinator coordinator;
     coordinator.setImage("blot", &image, &regions);
     coordinator.applyAutoTracerSettings(std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[4]), 0);
     for (int a = 7; a < argc; ++a) {
         int x = 0, y = 0;
-        if (std::sscanf(argv[a], "%d,%d", &x, &y) != 2)
+        if (std::sscanf(argv[a], "%d,%d", &x, &y) != 2) {
+            std::fprintf(stderr, "%s: a seed is X,Y, not %s\n", kName, os::printableText(argv[a]).c_str());
             return 2;
+        }
         const std::size_t before = regions.added.size();
         DOMagicWand seed(CPoint(x, y), false);
         coordinator.doAction(0, &seed);
@@ -76,5 +82,5 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    return 0;
+    return quantdriver::finishStandardOutput(kName);
 }

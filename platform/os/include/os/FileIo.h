@@ -1,18 +1,13 @@
 // FileIo.h -- whole reads and writes on descriptors: interrupted calls and short counts are retried.
 #pragma once
 
-#include "os/UniqueFd.h"
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 namespace os {
 
@@ -37,42 +32,6 @@ struct IoResult {
 [[nodiscard]] IoResult preadAll(int fd, std::span<std::byte> into, off_t offset) noexcept;
 /// Appends everything from the descriptor's position to the end of the file to `out`.
 [[nodiscard]] IoResult readAll(int fd, std::string& out);
-
-/// Why a named file was not read whole by openRegularFile or readRegularFile.
-struct FileReadResult {
-    enum class Fault {
-        none,
-        cannotOpen, ///< the open (or the stat before it) failed; `error` holds its errno value
-        notRegular, ///< a folder, FIFO, device or socket: refused before a byte is read
-        tooLarge, ///< the file holds more than the limit the caller gave
-        cannotRead, ///< a read failed; `error` holds its errno value
-    };
-    Fault fault = Fault::none;
-    int error = 0;
-    std::uint64_t limit = 0; ///< with tooLarge: the bound the file passed
-    bool ok() const noexcept { return fault == Fault::none; }
-    /// The reason in words for a one-line message: strerror's text, "not a regular file" or
-    /// "larger than N bytes".
-    std::string reason() const;
-};
-
-inline constexpr std::uint64_t kNoReadLimit = std::numeric_limits<std::uint64_t>::max();
-
-/// Opens the file at `path` for reading only when it is a regular file, and never waits doing it:
-/// anything else is refused from stat before it is opened (opening a device can act on it) and
-/// from fstat of the descriptor after (the path may have changed in between), and the open itself
-/// does not block (O_NONBLOCK: a FIFO without a writer would block the open, one with a writer
-/// never end). An invalid descriptor with the reason in `result` otherwise.
-[[nodiscard]] UniqueFd openRegularFile(const std::filesystem::path& path, FileReadResult& result);
-
-/// The whole of the regular file at `path` in `out` (replaced), read through openRegularFile; a
-/// file of more than `limit` bytes is refused (tooLarge) after at most limit + 1 bytes were read.
-/// On failure `out` holds nothing.
-[[nodiscard]] FileReadResult readRegularFile(const std::filesystem::path& path, std::string& out,
-                                             std::uint64_t limit = kNoReadLimit);
-[[nodiscard]] FileReadResult readRegularFile(const std::filesystem::path& path,
-                                             std::vector<std::uint8_t>& out,
-                                             std::uint64_t limit = kNoReadLimit);
 
 /// Copies `length` bytes from `in` at `inOffset` to `out` at its position, inside the kernel where
 /// the file systems allow it (copy_file_range) and through a buffer elsewhere. A copy that meets

@@ -72,7 +72,7 @@ public:
     /// The whole program: start-up, then the command loop. Returns the exit status.
     int run(std::span<const std::string> args, const std::string& programPath);
 
-    /// Start-up steps, for tests: each ends the program through ProgramEnd when the Part says so.
+    /// Start-up steps, for tests: each ends the program through ProgramEnd where the start-up stops.
     void locateInstallation(const std::string& programPath);
     void parseOptions(std::span<const std::string> args);
     void findInstrument();
