@@ -87,7 +87,9 @@ std::vector<Row> rows()
     add(PROGRAM_imgconv, "-zz", "", 2, "imgconv: takes no arguments: -zz");
 
     add(PROGRAM_pelix, "--help", "", 0, "Pelix -install          to install the service");
-    add(PROGRAM_scsidiag, "--help", "", 0, "usage: Scsidiag");
+    // scsidiag keeps its own command line: "-?" is its usage, and "--help" an option it lacks.
+    add(PROGRAM_scsidiag, "-?", "", 1, "usage: Scsidiag -f[path_name] -t[0-255] -d");
+    add(PROGRAM_scsidiag, "--help", "", 1, "Option --help invalid");
     add(PROGRAM_scsidiag, "-zz", "", 1, "Option -zz invalid");
 
     // Words before its first switch are no one's and dropped: the run goes on to look for its

@@ -125,10 +125,6 @@ void Scsidiag::parseOptions(std::span<const std::string> args)
 {
     Settings& s = m_settings;
     for (const std::string& arg : args) {
-        if (arg == "--help") {
-            m_io.put(kUsage);
-            throw ProgramEnd{0};
-        }
         if (arg.empty() || (arg[0] != '-' && arg[0] != '/'))
             continue;
         const char letter =

@@ -93,7 +93,7 @@ TEST_F(Diag, Options)
         {{"-d"}, -100, "Download files and wait for result file.\n"},
         {{"-x"}, 1, "Option -x invalid\n" + std::string(kUsage)},
         {{"-?"}, 1, kUsage},
-        {{"--help"}, 0, kUsage},
+        {{"--help"}, 1, "Option --help invalid\n" + std::string(kUsage)}, // "-" is its letter
     };
     for (const Case& c : cases) {
         make(target);
