@@ -72,6 +72,16 @@ public:
     /// frame's own handlers (without climbing to the main frame). True when one handled it.
     bool RouteCommand(wxEvent& event);
 
+#ifdef __WXGTK__
+    /// A tab is a plain child window, though its class is a frame's: the top-level step of the
+    /// realize handler (decorations, icons, the resize grip) would take its widget for a GTK
+    /// window and write a critical line for each tab opened.
+    void GTKHandleRealized() override
+    {
+        wxWindow::GTKHandleRealized();
+    }
+#endif
+
 protected:
     bool TryBefore(wxEvent& event) override;
     bool ProcessEvent(wxEvent& event) override;
