@@ -406,8 +406,10 @@ void CMainFrame::onCommand(int id)
         toggleBar(m_statusLine);
         break;
     case ID_HELP_FINDER:
-    case ID_CONTEXT_HELP:
         ShowHelp(0);
+        break;
+    case ID_CONTEXT_HELP:
+        BeginContextHelp();
         break;
     case ID_FILE_NEW:
         onFileNew();
