@@ -140,8 +140,12 @@ int showWxMessageBox(std::string_view text, unsigned type)
         style |= b.id == wxID_OK ? wxOK : b.id == wxID_CANCEL ? wxCANCEL : b.id == wxID_YES ? wxYES : wxNO;
     // The toolkit's own dialog, not the desktop's: its text and buttons are windows of ours, so a
     // box can be read, checked and answered like every other dialog.
+    const std::string_view caption = messageBoxCaption();
     wxGenericMessageDialog dialog(nullptr, wxString::FromUTF8(text.data(), text.size()),
-                                  wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), style);
+                                  !caption.empty() ? wxString::FromUTF8(caption.data(), caption.size())
+                                  : wxTheApp       ? wxTheApp->GetAppDisplayName()
+                                                   : wxString(),
+                                  style);
     const auto label = [&](int id) {
         for (const BoxButton& b : buttons)
             if (b.id == id && b.label)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ ui::MessageBoxHandler& currentHandler()
     static ui::MessageBoxHandler handler;
     return handler;
 }
+
+// The caption goes beside the handler's arguments: every handler takes text and type alone.
+thread_local std::string t_caption;
 
 } // namespace
 
@@ -55,6 +59,22 @@ int defaultAnswer(unsigned type)
     const std::size_t position = (type >> 8) & 0xF;
     const std::vector<int>& row = buttons[set];
     return position < row.size() ? row[position] : row.front();
+}
+
+int messageBox(const char* text, const char* caption, unsigned type)
+{
+    struct Captioned {
+        std::string previous;
+        explicit Captioned(const char* caption) : previous(std::exchange(t_caption, caption ? caption : ""))
+        { }
+        ~Captioned() { t_caption = std::move(previous); }
+    } captioned(caption);
+    return AfxMessageBox(text, type);
+}
+
+std::string_view messageBoxCaption()
+{
+    return t_caption;
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

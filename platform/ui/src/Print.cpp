@@ -187,6 +187,19 @@ bool choosePrintSetup(wxWindow* parent, wxPrintData& setup)
     return true;
 }
 
+PrintResult printViewWithDialog(wxWindow* parent, CView* view, const std::string& title,
+                                const wxPrintData& setup)
+{
+    if (view == nullptr)
+        return PrintResult::failed;
+    wxPrintDialogData dialogData(setup);
+    wxPrinter printer(&dialogData);
+    CViewPrintout printout(view, title);
+    if (printer.Print(parent, &printout, true))
+        return PrintResult::printed;
+    return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? PrintResult::cancelled : PrintResult::failed;
+}
+
 bool printViewTo(CView* view, const std::string& title, const wxPrintData& setup)
 {
     if (view == nullptr)

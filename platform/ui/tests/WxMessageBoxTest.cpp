@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h> // declares the base the generic dialog derives from
 #include <wx/generic/msgdlgg.h>
@@ -91,6 +92,27 @@ TEST_F(WxMessageBox, EachTypeShowsItsButtonsWithTheNamedDefaultAndAnswersWithThe
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
     }
+}
+
+TEST_F(WxMessageBox, ABoxCarriesItsCallersCaptionElseTheProgramsName)
+{
+    std::vector<std::string> titles;
+    const auto answer = [&](wxGenericMessageDialog* box) {
+        titles.push_back(box->GetTitle().utf8_string());
+        box->EndModal(wxID_OK);
+    };
+    {
+        OnBox script(answer);
+        EXPECT_EQ(ui::messageBox("Access denied", "GetLastError", MB_ICONINFORMATION), IDOK);
+    }
+    {
+        OnBox script(answer);
+        EXPECT_EQ(AfxMessageBox("Plain", MB_OK), IDOK);
+    }
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "GetLastError");
+    EXPECT_EQ(titles[1], wxTheApp->GetAppDisplayName().utf8_string());
+    EXPECT_EQ(ui::messageBoxCaption(), "") << "the caption ends with its box";
 }
 
 } // namespace

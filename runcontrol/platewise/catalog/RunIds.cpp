@@ -92,14 +92,52 @@ int maxSampleNameLength(const std::string& fileSystemPath, const std::string& pl
            int(fileSystemPath.size() + std::strlen("\\") + plate.size() + std::strlen("Run999\\A01.RSD"));
 }
 
+std::string escapeControls(const std::string& name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (!isPrintableName(std::string(1, c)))
+            out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string plateNameProblem(const std::string& name, const std::string& fileSystemPath)
 {
     const std::string wrong = Sampleio::GetWrongNonSpaceCharacters();
-    if (name.find_first_of(" " + wrong) != std::string::npos || !isPrintableName(name) || isOnlyDots(name))
+    if (name.find_first_of(" " + wrong) != std::string::npos)
         return formatText(kStr50001, {wrong});
+    if (!isPrintableName(name))
+        return "Plate Names may not contain control characters (shown escaped):\n'" + escapeControls(name) +
+               "'";
+    if (isOnlyDots(name))
+        return "Plate Names may not consist of dots only:\n'" + name + "'";
     const std::size_t length = fileSystemPath.size() + 1 + name.size() + std::strlen("Run999\\A01.RSD");
     if (length >= 260)
         return formatText(kStr50157, {"260", std::to_string(length - 259)});
+    return {};
+}
+
+std::string sampleNameCharacterProblem(const std::string& name, const std::string& well, bool blankForbidden)
+{
+    const std::string wrong = Sampleio::GetWrongNonSpaceCharacters();
+    const std::string forName = "\nName '" + escapeControls(name) + "' for well '" + well + "'";
+    if (name.find_first_of(blankForbidden ? " " + wrong : wrong) != std::string::npos)
+        return "Sample/File Names may not contain any of the following characters:\n" + wrong + forName;
+    if (!isPrintableName(name))
+        return "Sample/File Names may not contain control characters (shown escaped):" + forName;
+    if (isOnlyDots(name))
+        return "Sample/File Names may not consist of dots only:" + forName;
     return {};
 }
 

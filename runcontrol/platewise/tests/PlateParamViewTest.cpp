@@ -504,6 +504,7 @@ TEST_F(PlateParamViewTest, PlateIdsWithPathSeparatorsNameNoSheet)
     w.view->GetDlgItem(50251)->SetFocus();
     pump();
     w.setText(50251, "..\\Dbase\\P1");
+    answers = {IDCANCEL}; // the offered log is not opened
     EXPECT_FALSE(w.view->FinishPlate(FALSE));
     EXPECT_EQ(w.text(50251), "");
     ASSERT_FALSE(messages.empty());
@@ -553,6 +554,15 @@ TEST_F(PlateParamViewTest, TheLogOfferStartsAViewer)
     fs::remove(bin / "localc");
     w.view->ShowWrongValueMsg("Wrong", TRUE);
     EXPECT_EQ(ran("xdg-open"), "xdg-open " + log);
+    // With no viewer at all the operator is told where the log is.
+    fs::remove(bin / "xdg-open");
+    messages.clear();
+    answers = {IDOK};
+    w.view->ShowWrongValueMsg("Wrong", TRUE);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1],
+              "The Plate Setup Log cannot be shown: no viewer could be started.\nThe log is the file\n" +
+                  log);
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <utility>
 
 using namespace platewise;
 
@@ -76,6 +78,25 @@ TEST(RunIds, NamesThatCannotNameAFileAreRefused)
         EXPECT_EQ(isWrongSampleName(c.name), c.wrongSample);
         EXPECT_EQ(!plateNameProblem(c.name, "/data").empty(), c.wrongPlate);
     }
+    // Each refusal gives its own reason, the name's control bytes written as escapes.
+    const std::pair<std::string, std::string> texts[] = {
+        {"..", "Plate Names may not consist of dots only:\n'..'"},
+        {"new\nline\t\r",
+         "Plate Names may not contain control characters (shown escaped):\n'new\\nline\\t\\r'"},
+        {"esc\x1b[31m\x7f\x85",
+         "Plate Names may not contain control characters (shown escaped):\n'esc\\x1B[31m\\x7F\\x85'"},
+        {std::string("S\0", 2), "Plate Names may not contain control characters (shown escaped):\n'S\\x00'"},
+        {"a b\n", "Plate Names may not contain spaces or any of the following characters:\n" +
+                      Sampleio::GetWrongNonSpaceCharacters()},
+    };
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(plateNameProblem(name, "/data"), text) << escapeControls(name);
+    EXPECT_EQ(sampleNameCharacterProblem("a b", "A01", false), "");
+    EXPECT_EQ(sampleNameCharacterProblem("a b", "A01", true),
+              "Sample/File Names may not contain any of the following characters:\n" +
+                  Sampleio::GetWrongNonSpaceCharacters() + "\nName 'a b' for well 'A01'");
+    EXPECT_EQ(sampleNameCharacterProblem("...", "H12", false),
+              "Sample/File Names may not consist of dots only:\nName '...' for well 'H12'");
     // <root>\<plate>Run999\<name>.RSD keeps within 259 characters.
     EXPECT_EQ(maxSampleNameLength("C:\\Data", "P1"), 259 - 7 - 1 - 2 - 14);
 }

@@ -56,8 +56,12 @@ void CPlateParamView::ShowWrongValueMsg(const char* text, BOOL bOfferLog)
         m_pBox->GetPlateSetupLog()->Close();
     // The spreadsheet program first, a viewer of the desktop's choice when it cannot be started.
     const std::string path = os::hostPath(CPlateSetupLog::GetLogFilePath()).string();
-    if (!startViewer("localc", path))
-        startViewer("xdg-open", path);
+    if (startViewer("localc", path) || startViewer("xdg-open", path))
+        return;
+    // The operator asked for the log: where no viewer can show it, they can still open the file.
+    const std::string where =
+        "The Plate Setup Log cannot be shown: no viewer could be started.\nThe log is the file\n" + path;
+    platewise::showMessage(where.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 BOOL CPlateParamView::checkGroup(int group, BOOL bFromScreen)
@@ -109,7 +113,6 @@ BOOL CPlateParamView::CheckValues(BOOL bFromScreen)
 
 BOOL CPlateParamView::CheckSampleNameSyntax(std::string* names, BOOL bFromTable)
 {
-    const std::string wrong = Sampleio::GetWrongNonSpaceCharacters();
     const int wells = m_nWells;
     auto tooLong = [&](const std::string& name) {
         if (int(name.size()) <= m_nMaxSampleNameLen)
@@ -121,17 +124,15 @@ BOOL CPlateParamView::CheckSampleNameSyntax(std::string* names, BOOL bFromTable)
         ShowWrongValueMsg(text.c_str(), FALSE);
         return true;
     };
-    auto forbidden = [&](const std::string& name, int well) {
-        const std::string text = "Sample/File Names may not contain any of the following characters:\n" +
-                                 wrong + "\nName '" + name + "' for well '" +
-                                 Sampleio::GetCapFileSuffix(well, false) + "'";
-        ShowWrongValueMsg(text.c_str(), FALSE);
+    auto characterProblem = [](const std::string& name, int well, bool blankForbidden) {
+        return platewise::sampleNameCharacterProblem(name, Sampleio::GetCapFileSuffix(well, false),
+                                                     blankForbidden);
     };
     if (!bFromTable) {
         for (int i = 0; i < wells; ++i) {
             const std::string& name = names[i];
-            if (platewise::isWrongSampleName(name)) {
-                forbidden(name, i);
+            if (const std::string problem = characterProblem(name, i, true); !problem.empty()) {
+                ShowWrongValueMsg(problem.c_str(), FALSE);
                 return FALSE;
             }
             if (tooLong(name))
@@ -171,10 +172,9 @@ BOOL CPlateParamView::CheckSampleNameSyntax(std::string* names, BOOL bFromTable)
         const std::string name = merged[std::size_t(i)];
         // The table turns blanks into underscores; control bytes and names of dots only would
         // still reach the file names.
-        if (name.find_first_of(wrong) != std::string::npos || !platewise::isPrintableName(name) ||
-            platewise::isOnlyDots(name)) {
+        if (const std::string problem = characterProblem(name, i, false); !problem.empty()) {
             SetInstrParTabPage(2);
-            forbidden(name, i);
+            ShowWrongValueMsg(problem.c_str(), FALSE);
             return FALSE;
         }
         if (int(name.size()) > m_nMaxSampleNameLen) {

@@ -82,7 +82,7 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
                 views->ShowMessage(std::strerror(error), MB_ICONINFORMATION, 1);
             } else {
                 AfxMessageBox(where.c_str(), MB_ICONEXCLAMATION);
-                AfxMessageBox(std::strerror(error), MB_ICONINFORMATION);
+                ui::messageBox(std::strerror(error), "GetLastError", MB_ICONINFORMATION);
             }
             return FALSE;
         }

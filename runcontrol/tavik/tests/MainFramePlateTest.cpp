@@ -25,6 +25,7 @@
 #include <platewise/PlateSettings.h>
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
+#include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 #include <ui/GuiTest.h>
@@ -466,4 +467,75 @@ TEST_F(PlatePageWindow, TheWellTableShowsUnusedWellsWhole)
     expectLegible(frame);
     fs::create_directories(screenshotFolder());
     capture(frame).SaveFile(screenshotFolder() + "/PlatePageWindow.UnusedWells.png", wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(PlatePageWindow, ASaveRefusesNamesNoFileCanCarryAndSaysWhy)
+{
+    // Control bytes and names of dots only cannot name a file even without a forbidden character:
+    // the one box of the refused save gives that reason, and quotes the name escaped.
+    plate("P1", 1);
+    start();
+    CPlateCatalogBoxTavik* box = frame->GetCatalogBox();
+    ASSERT_NE(box, nullptr);
+    CPlateParamView* view = frame->GetParamView();
+    auto press = [&](const char* caption) {
+        wxWindow* button = frame->GetButtonBar()->GetButton(caption);
+        ASSERT_NE(button, nullptr) << caption;
+        ASSERT_TRUE(button->IsEnabled()) << caption;
+        click(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
+        pump();
+    };
+    const std::string well = Sampleio::GetCapFileSuffix(5, false);
+    const std::string wrong = Sampleio::GetWrongNonSpaceCharacters();
+    struct Case {
+        const char* what;
+        bool newPlate; // else the stored plate P1 is edited
+        std::string plateId, sample, text;
+    };
+    const Case cases[] = {
+        {"sample of dots", false, "", "..",
+         "Sample/File Names may not consist of dots only:\nName '..' for well '" + well + "'"},
+        {"sample with a line break", false, "", "new\nline",
+         "Sample/File Names may not contain control characters (shown escaped):\nName 'new\\nline' for well "
+         "'" +
+             well + "'"},
+        {"sample with an escape", false, "", "esc\x1b[31m",
+         "Sample/File Names may not contain control characters (shown escaped):\nName 'esc\\x1B[31m' for "
+         "well '" +
+             well + "'"},
+        // A forbidden character is reported first, as it always was; the name still shown escaped.
+        {"sample with both", false, "", "a:b\n",
+         "Sample/File Names may not contain any of the following characters:\n" + wrong +
+             "\nName 'a:b\\n' for well '" + well + "'"},
+        {"plate of dots", true, "..", "", "Plate Names may not consist of dots only:\n'..'"},
+        {"plate with a line break", true, "P\n2", "",
+         "Plate Names may not contain control characters (shown escaped):\n'P\\n2'"},
+        {"plate with an escape", true, "P\x1b", "",
+         "Plate Names may not contain control characters (shown escaped):\n'P\\x1B'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->SelectRecord(box->FindRecord("P1", -1, nullptr, nullptr));
+        pump();
+        // The page has no Edit button: a change of the stored plate starts its edit.
+        if (c.newPlate)
+            press("New");
+        else
+            box->Edit(FALSE);
+        ASSERT_TRUE(box->IsModified());
+        if (c.newPlate)
+            view->SetDlgItemText(50251, c.plateId.c_str());
+        else
+            view->SetSampleCellByIndex(5, c.sample);
+        messages.clear();
+        press("Save");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.text);
+        EXPECT_TRUE(box->IsModified()) << "the refused plate stays open";
+        if (!c.newPlate)
+            expectLegible(frame);
+        box->UndoModify(FALSE);
+        pump();
+    }
+    EXPECT_EQ(box->GetTotNumItems(), 1);
 }

@@ -55,6 +55,7 @@ protected:
     {
         m_previous = ui::setMessageBoxHandler([this](std::string_view text, unsigned type) {
             messages.emplace_back(text);
+            captions.emplace_back(ui::messageBoxCaption());
             types.push_back(type);
             if (answers.empty())
                 return IDOK;
@@ -87,6 +88,7 @@ protected:
     testkit::TempRoot root;
     ElapsedViews views;
     std::vector<std::string> messages;
+    std::vector<std::string> captions;
     std::vector<unsigned> types;
     std::deque<int> answers;
 
@@ -237,6 +239,9 @@ TEST_F(RunChecks, FreeDiskSpaceForTheRestOfTheRun)
               (std::vector<std::string>{
                   "Could not get the information about the free disk space for the path:\n/runs/P7Run01",
                   std::strerror(EACCES)}));
+    // The system's reason in a box of its own, titled as the window API's error query.
+    EXPECT_EQ(captions.back(), "GetLastError");
+    EXPECT_EQ(captions[captions.size() - 2], "");
 }
 
 TEST_F(RunChecks, UnderRemoteControlAShortageIsTheClientsErrorAndRefusesTheStart)

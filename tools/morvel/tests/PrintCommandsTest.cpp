@@ -1,6 +1,6 @@
 // PrintCommandsTest.cpp -- the File menu's print commands driven with real keys: Print Setup's
-// paper is what Print and Print Preview start from, the scan line prints to a PostScript file the
-// print dialog chose, and the preview shows the page it prints.
+// paper is what Print and Print Preview start from, the scan line prints to the file the print
+// dialog's Print to File chose, and the preview shows the page it prints.
 #include "ProgramFixture.h"
 
 #include <morvel/RawView.h>
@@ -10,6 +10,7 @@
 #include <ui/Message.h>
 
 #include <testkit/ToolRunner.h>
+#include <ui/ToolkitPrintToFile.h>
 
 #include <wx/modalhook.h>
 #include <wx/print.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -110,37 +112,40 @@ TEST_F(Program, PrintSetupPrintAndPreviewTheScanLineOnTheChosenPaper)
     ASSERT_TRUE(pane->bIsSelected());
     EXPECT_TRUE(enabled(frame, ui::wxIdOf(ID_FILE_PRINT)));
 
-    // Print (Ctrl+P): the dialog opens on that paper; the page goes to the file it chose.
+    // Print (Ctrl+P): the toolkit's print dialog, where the user picks Print to File and a file;
+    // the page lands in it as PDF.
     // The test's own folder: the fixture's scan controller lives in the program's root.
     const std::filesystem::path folder = std::filesystem::current_path() / "print-commands";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::filesystem::path ps = folder / "scan line.ps";
+    const std::filesystem::path pdf = folder / "scan line.pdf";
     {
-        wxPaperSize offered = wxPAPER_NONE;
-        PrintDialogs dialogs([&](wxPrintData& data) {
-            offered = data.GetPaperId();
-            data.SetFilename(wxString::FromUTF8(ps.string()));
-            data.SetPrintMode(wxPRINT_MODE_FILE);
-            return wxID_OK;
-        });
+        ui::testing::ToolkitPrintToFile dialogs(pdf);
         frame->SetFocus();
         key('P', wxMOD_CONTROL);
         pump();
-        ASSERT_EQ(dialogs.print, 1) << "Ctrl+P shows the print dialog";
-        EXPECT_EQ(offered, wxPAPER_A5);
+        ASSERT_EQ(dialogs.dialogs, 1) << "Ctrl+P shows the print dialog";
+        ASSERT_TRUE(dialogs.answered) << "the dialog offered its Print to File printer";
+        ASSERT_EQ(dialogs.printed, 1);
     }
-    ASSERT_TRUE(std::filesystem::exists(ps)) << "the page was printed to the chosen file";
-    const std::string postscript = readFile(ps);
-    const auto pageStart = postscript.find("%%Page: 1");
-    EXPECT_NE(pageStart, std::string::npos);
-    EXPECT_EQ(postscript.find("%%Page: 2"), std::string::npos) << "one page";
-    EXPECT_NE(postscript.find("%%Orientation: Landscape"), std::string::npos);
-    // Ghostscript reads it back: the page is not blank (the plot's frame and line have ink).
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The job may finish writing after the dialog has gone: the file is whole at its end mark.
+    ASSERT_TRUE(pumpUntil([&] { return readFile(pdf).find("%%EOF") != std::string::npos; }))
+        << "the page was printed to the chosen file";
+    // Read back by an independent reader: one page, on the A5 paper turned across that Print
+    // Setup chose (595 x 420 points), and not blank.
+    const std::string quoted = "'" + pdf.string() + "'";
+    std::string info;
+    ASSERT_EQ(testkit::runTool("pdfinfo " + quoted, &info), 0) << info;
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto colon = line.find(':'); colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(line.find_first_not_of(' ', colon + 1));
+    EXPECT_EQ(fields["Pages"], "1");
+    EXPECT_EQ(fields["Page size"].substr(0, 16), "595.276 x 419.52") << info;
     std::string ink;
-    ASSERT_EQ(
-        testkit::runTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=inkcov -o - '" + ps.string() + "'", &ink),
-        0)
+    ASSERT_EQ(testkit::runTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=inkcov -o - " + quoted, &ink), 0)
         << ink;
     double c = 0, m = 0, y = 0, k = 0;
     std::istringstream(ink) >> c >> m >> y >> k;

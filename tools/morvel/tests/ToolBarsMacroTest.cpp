@@ -1,6 +1,8 @@
 // ToolBarsMacroTest.cpp -- the program as its start-up makes it: its three tool bars where they
 // dock, each tool a distinct picture that does what its command does; and the macro document's
-// file keys, through the same key presses and file dialogs a user sees.
+// file keys, through the same key presses and file dialogs a user sees, and a macro file dropped on
+// the window.
+#include <morvel/MorvelDlg.h>
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
 #include <morvel/RawView.h>
@@ -10,9 +12,11 @@
 
 #include <testkit/TempRoot.h>
 #include <ui/HelpBook.h>
+#include <ui/Message.h>
 #include <ui/ToolImage.h>
 
 #include <wx/aui/auibar.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/splitter.h>
 #include <wx/testing.h>
@@ -198,8 +202,6 @@ TEST_F(ToolBars, EachBarsToolsDoWhatTheirCommandsDo)
          [&] { return !doc.ScanLine().ChannelShown(1) && doc.ScanLine().ChannelShown(0); }},
         {right, ID_CHANNEL_1 + 1, [&] { return doc.ScanLine().ChannelShown(1); }},
         {right, ID_AUTOSCALING, [&] { return doc.ScanLine().FixedScale(); }},
-        {right, ID_CONTEXT_HELP,
-         [&] { return !requests.empty() && requests.back().kind == ui::HelpRequest::Contents; }},
         {left, ID_EPHV_NODE, [&] { return frame->NodeDialog(ID_EPHV_NODE) != nullptr; }},
         {left, ID_TMPR_NODE, [&] { return frame->NodeDialog(ID_TMPR_NODE) != nullptr; }},
         {top, ID_RAISE_CATSTAGE,
@@ -297,6 +299,82 @@ TEST_F(ToolBars, MacroDocumentsSaveOpenAndStartNewThroughTheFileKeys)
     std::memcpy(next.bytes + host::kTitle, "Q7", 2);
     sendHost(frame, next);
     EXPECT_EQ(caption(), "Q7 - Vantorel Morvel");
+}
+
+TEST_F(ToolBars, TheContextHelpToolOpensTheHelpOfTheWindowClickedNext)
+{
+    CMainFrame* frame = startTall();
+    ASSERT_TRUE(right);
+    ui::sendCommand(frame, ID_SCAN_NODE);
+    pump();
+    CMorvelDlg* dialog = frame->Dialog(ID_SCAN_NODE);
+    ASSERT_NE(dialog, nullptr);
+    wxWindow* rawView = frame->RawView();
+    // Where the next click lands: inside the dialog, its page; on the main window, the contents;
+    // Escape, nothing.
+    struct Case {
+        const char* what;
+        std::function<void()> pick;
+        std::vector<ui::HelpRequest> opened;
+    };
+    const Case cases[] = {
+        {"a dialog's field",
+         [&] {
+             dialog->Raise();
+             pump();
+             click(dialog, wxPoint(dialog->GetClientSize().x / 2, dialog->GetClientSize().y / 2));
+         },
+         {{ui::HelpRequest::Topic, "scan.html"}}},
+        {"the scan line",
+         [&] { click(rawView, wxPoint(rawView->GetClientSize().x / 2, rawView->GetClientSize().y / 2)); },
+         {{ui::HelpRequest::Contents, ""}}},
+        {"Escape", [&] { key(WXK_ESCAPE); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        requests.clear();
+        clickTool(frame, right, ID_CONTEXT_HELP);
+        ASSERT_TRUE(ui::inContextHelp()) << "the tool starts context help, not the book";
+        EXPECT_TRUE(requests.empty());
+        c.pick();
+        pump();
+        EXPECT_FALSE(ui::inContextHelp());
+        ASSERT_EQ(requests.size(), c.opened.size());
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].kind, c.opened[i].kind);
+            EXPECT_EQ(requests[i].topic, c.opened[i].topic);
+        }
+        if (wxFrame* help = helpWindow(frame))
+            help->Hide();
+    }
+}
+
+TEST_F(ToolBars, AMacroFileDroppedOnTheWindowOpensAsTheDocument)
+{
+    CMainFrame* frame = start();
+    const std::filesystem::path file = root.path() / "dropped.mac";
+    testkit::writeFile(file, "");
+    // The window takes drops; the toolkit hands a drop to its target as a list of paths.
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr) << "the main window accepts dropped files";
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(file.string()));
+    paths.Add(wxString::FromUTF8((root.path() / "second.mac").string()));
+    EXPECT_TRUE(target->OnDropFiles(40, 40, paths));
+    pump();
+    EXPECT_EQ(frame->Document().GetPathName(), file.string());
+    EXPECT_EQ(frame->GetTitle(), "dropped.mac - Vantorel Morvel");
+    EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+
+    // A file that cannot be opened is refused with a message; the open document stays.
+    const std::string missing = (root.path() / "gone.mac").string();
+    paths.Clear();
+    paths.Add(wxString::FromUTF8(missing));
+    target->OnDropFiles(40, 40, paths);
+    pump();
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find(missing), std::string::npos) << messages[0];
+    EXPECT_EQ(frame->Document().GetPathName(), file.string());
 }
 
 TEST_F(ToolBars, AFileOnTheCommandLineOpensAsTheDocument)

@@ -136,7 +136,7 @@ const PartItem kImageMenu[] = {
     {57602, "File", "&Close"}, {57603, "File", "&Save\tCtrl+S"},
     {10090, "File", "Save Re&gion of Interest as..."},
     {5815, "File", "Cop&y Image to File..."}, {15810, "File", "&Export Draw Objects..."},
-    {10027, "File", "&Insert Draw Objects..."},
+    {10027, "File", "I&nsert Draw Objects from File.."},
 };
 // clang-format on
 

@@ -52,6 +52,13 @@ namespace ui {
 /// first button when it has fewer (IDOK for an unknown set).
 int defaultAnswer(unsigned type);
 
+/// The window API's message box with a caption of the caller's: `text` shown as AfxMessageBox
+/// shows it, in a box titled `caption` where AfxMessageBox's boxes carry the program's name.
+int messageBox(const char* text, const char* caption, unsigned type = MB_OK);
+/// The caption of the box being shown on this thread (for the handler that shows it): empty for
+/// AfxMessageBox's boxes.
+std::string_view messageBoxCaption();
+
 using MessageBoxHandler = std::function<int(std::string_view text, unsigned type)>;
 
 /// Routes every later AfxMessageBox to `handler` (a window program shows a dialog, a test records

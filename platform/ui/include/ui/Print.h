@@ -48,6 +48,14 @@ bool choosePrinter(wxWindow* parent, wxPrintData& setup);
 /// The File Print Setup command: the page set-up dialog over `setup` (paper, orientation and the
 /// printer they are for); OK keeps the choice in `setup`, Cancel leaves it.
 bool choosePrintSetup(wxWindow* parent, wxPrintData& setup);
+/// What became of a print the user started.
+enum class PrintResult { printed, cancelled, failed };
+/// The File Print command over `setup` (the program's paper and orientation): the toolkit's print
+/// dialog, and the pages printed by the job that dialog belongs to, so whatever the dialog offers
+/// gets them, a printer or its Print to File (PDF or PostScript). The toolkit's dialog cannot
+/// stand apart from its job: shown alone it prints nowhere.
+PrintResult printViewWithDialog(wxWindow* parent, CView* view, const std::string& title,
+                                const wxPrintData& setup);
 /// The pages of `view` to the printer `setup` names, or as PostScript into the file it chose (the
 /// toolkit's own printer would ignore that file). Returns whether pages printed.
 bool printViewTo(CView* view, const std::string& title, const wxPrintData& setup);

@@ -26,10 +26,18 @@ bool isPrintableName(const std::string& name);
 /// names a folder.
 bool isOnlyDots(const std::string& name);
 
+/// `name` as a message may show it: every control byte written as an escape (\t, \n, \r, else
+/// \xHH), so a line break or an escape sequence cannot reshape the box that quotes it.
+std::string escapeControls(const std::string& name);
+
 /// The forbidden-character and path-length checks of a plate name under the file-system root:
-/// empty when acceptable, else the message text. A name that is not printable or only dots is
-/// refused with the forbidden-character text.
+/// empty when acceptable, else the message text. A name holding none of the forbidden characters
+/// but a control byte, or made of dots only, is refused with a text that says so.
 std::string plateNameProblem(const std::string& name, const std::string& fileSystemPath);
+/// The character check of the sample name of `well` (its file suffix, such as "A01"): empty when
+/// acceptable, else the message text. The forbidden characters come first (a blank among them only
+/// with `blankForbidden`), then a control byte, then a name of dots only.
+std::string sampleNameCharacterProblem(const std::string& name, const std::string& well, bool blankForbidden);
 /// Whether a sample name cannot name a sample file: a blank or a character the file names forbid,
 /// a byte that is not printable, or dots only. An empty name (an unused well) has no problem.
 bool isWrongSampleName(const std::string& name);

@@ -121,6 +121,9 @@ public:
     /// Opens the help book at its contents (context 0) or at the page of a dialog's help context.
     /// A book that cannot be read is named in a message box.
     void ShowHelp(int context);
+    /// The context-help tool: the next click picks a window, whose help opens: a dialog's page,
+    /// else the book's contents. Escape opens nothing.
+    void BeginContextHelp();
     /// The help book once it was opened, else null.
     ui::CHelpBook* HelpBook() const { return m_help.get(); }
     /// The "Control Bar" tool bar (docked at the top).

@@ -388,8 +388,10 @@ void CMainFrame::onCommand(int id)
         Close();
         break;
     case ID_FILE_PRINT:
-        if (ui::choosePrinter(this, *m_printSetup))
-            ui::printViewTo(printedView(), m_doc->GetTitle(), *m_printSetup);
+        // A print the dialog accepted but the job could not make must not pass for done.
+        if (ui::printViewWithDialog(this, printedView(), m_doc->GetTitle(), *m_printSetup) ==
+            ui::PrintResult::failed)
+            AfxMessageBox("The page could not be printed.");
         break;
     case ID_FILE_PRINT_PREVIEW:
         ui::previewView(printedView(), m_doc->GetTitle(), *m_printSetup);
@@ -404,8 +406,10 @@ void CMainFrame::onCommand(int id)
         toggleBar(m_statusLine);
         break;
     case ID_HELP_FINDER:
-    case ID_CONTEXT_HELP:
         ShowHelp(0);
+        break;
+    case ID_CONTEXT_HELP:
+        BeginContextHelp();
         break;
     case ID_FILE_NEW:
         onFileNew();

@@ -1,14 +1,17 @@
 // MainFrameFile.cpp -- the macro document's file keys (New, Open, Save), the window's caption, and
-// the program's start with a file named on its command line.
+// the program's start with a file named on its command line; files dropped on the window.
 #include <morvel/MainFrame.h>
 #include <morvel/MorvelDoc.h>
 
+#include <ui/DropFiles.h>
 #include <ui/FileDialog.h>
 #include <ui/MessageBox.h>
 
 #include <wx/app.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,11 @@ CMainFrame* StartMainWindow(const std::vector<std::string>& arguments)
         }
         break;
     }
+    // A macro file dropped on the window opens as Open would open it; of several, the first.
+    ui::acceptDroppedFiles(frame, [frame](const std::vector<std::string>& paths) {
+        frame->Raise();
+        frame->OpenDocumentFile(paths.front());
+    });
     frame->Show();
     wxTheApp->SetTopWindow(frame);
     return frame;

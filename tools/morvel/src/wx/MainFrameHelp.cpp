@@ -1,11 +1,14 @@
 // MainFrameHelp.cpp -- the Help menu: the help book, which the dialogs' Help buttons open at their
 // pages too, and the About box.
 #include <morvel/MainFrame.h>
+#include <morvel/MorvelDlg.h>
 #include <morvel/MorvelHelp.h>
 
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/MessageBox.h>
+
+#include <wx/weakref.h>
 
 #include <cstdio>
 
@@ -52,4 +55,24 @@ void CMainFrame::ShowHelp(int context)
         m_help->DisplayContents();
     else
         m_help->DisplayTopic(morvel::HelpPageOf(context));
+}
+
+void CMainFrame::BeginContextHelp()
+{
+    wxWeakRef<CMainFrame> self(this);
+    ui::beginContextHelp([self](wxWindow* picked) {
+        if (picked == nullptr || !self)
+            return;
+        // A window inside a dialog has the dialog's page where the book has one.
+        for (wxWindow* w = picked; w != nullptr; w = w->GetParent())
+            if (const auto* dialog = dynamic_cast<const CMorvelDlg*>(w)) {
+                const int context = dialog->HelpContext();
+                if (context != 0 && !morvel::HelpPageOf(context).empty()) {
+                    self->ShowHelp(context);
+                    return;
+                }
+                break;
+            }
+        self->ShowHelp(0);
+    });
 }

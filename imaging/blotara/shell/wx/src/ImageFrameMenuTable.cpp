@@ -42,7 +42,7 @@ const MenuRow kBar[] = {
     {"&File"},
     {"&File", kCopyImageToFile, "Cop&y Image to File...", "Copy the image, or section of the image, to a file..."},
     {"&File", kExportDrawObjects, "&Export Draw Objects...", "Export Draw Objects to a separate file"},
-    {"&File", kInsertDrawObjects, "&Insert Draw Objects...", "Insert draw objects from a file"},
+    {"&File", kInsertDrawObjects, "I&nsert Draw Objects from File..", "Insert draw objects from a file"},
     {"&File"},
     {"&File", M::ID_IMAGE_PROPERTIES, "Image P&roperties...\tShift+F2", "Calls Image Properties", kCheck},
     {"&File"},

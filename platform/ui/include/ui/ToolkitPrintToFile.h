@@ -1,0 +1,41 @@
+// ToolkitPrintToFile.h -- window tests of the toolkit's own print job: its print dialog answered
+// as a user who picks the dialog's Print to File printer and a file, and presses Print.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+
+namespace ui::testing {
+
+/// While one lives, each print dialog of the toolkit's job opens on the Print to File printer,
+/// writing `path` as PDF, and its Print button is clicked once the dialog has chosen that
+/// printer; other modal dialogs are cancelled.
+class ToolkitPrintToFile : public wxModalDialogHook {
+public:
+    explicit ToolkitPrintToFile(std::filesystem::path path);
+    ~ToolkitPrintToFile() override;
+    ToolkitPrintToFile(const ToolkitPrintToFile&) = delete;
+    ToolkitPrintToFile& operator=(const ToolkitPrintToFile&) = delete;
+
+    int dialogs = 0; // print dialogs shown
+    int printed = 0; // Print buttons clicked
+    bool answered = true; // false when the toolkit's print dialog could not be reached
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override { }
+
+private:
+    /// Clicks Print of the shown print dialog once it has its printer; a dialog that does not get
+    /// there in time is cancelled, so no test waits for a hand.
+    void poll();
+
+    std::filesystem::path m_path;
+    wxTimer m_timer;
+    int m_polls = 0;
+};
+
+} // namespace ui::testing
