@@ -114,8 +114,8 @@ TEST_F(Program, PrintSetupPrintAndPreviewTheScanLineOnTheChosenPaper)
 
     // Print (Ctrl+P): the toolkit's print dialog, where the user picks Print to File and a file;
     // the page lands in it as PDF.
-    // The test's own folder: the fixture's scan controller lives in the program's root.
-    const std::filesystem::path folder = std::filesystem::current_path() / "print-commands";
+    // The test's own temporary folder, never the folder it was started in (a source tree, say).
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "print-commands";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path pdf = folder / "scan line.pdf";
