@@ -122,7 +122,12 @@ bool ZQCapSequen::baselineRemove()
     deAnomalousHighPk();
     cleaning(0.0, true);
     dePrimer();
-    if (!deBaseline(50))
+    // The test above lets through a signal of 150 s, which may hold fewer than two baseline windows
+    // of 50 (a short read whose end was cut back): it takes as many windows as it holds.
+    bool lifted = deBaseline(50);
+    for (int m = 49; !lifted && m > 0; --m)
+        lifted = deBaseline(m);
+    if (!lifted)
         return false;
     deAnomalousHighPk();
     deAnomalousNegativePeaks(false);
@@ -145,6 +150,12 @@ bool ZQCapSequen::baselineRemove()
     setSignalStartPnt(S);
     setSignalEndPnt(E);
     return true;
+}
+
+int ZQCapSequen::baselineWindowScans(int m) const
+{
+    const int pw = m_approxPeakWidth;
+    return pw > 0 ? trunc(m * std::max(2.0001 * pw, 10.0) + 0.5) : trunc(5 * m_sampleRate) * m;
 }
 
 bool ZQCapSequen::deBaseline(int m)
@@ -295,12 +306,16 @@ void ZQCapSequen::dePrimer()
     bool inside = allAbove(S);
     int runStart = S, runEnd = -1, interruptions = 0;
     const int w = trunc(m_sampleRate * 25.00001f);
+    // A primer run must last longer the later it ends, and never less than a quarter of w: near
+    // scan 0 (a read too short for the host's start) the scaled length falls to a few scans, which
+    // four bands that happen to overlap reach in plain signal. From the host's start at 800 s on,
+    // the scaled length asks as much or more.
+    const int shortest = w / 4;
     for (int i = S + 1; i <= p40 && interruptions <= 30; ++i) {
         if (inside && !allAbove(i)) {
             ++interruptions;
             inside = false;
-            // A primer run must last longer the later it ends.
-            if (i - runStart >= static_cast<double>(w) * i * 0.00016666666f) {
+            if (i - runStart >= shortest && i - runStart >= static_cast<double>(w) * i * 0.00016666666f) {
                 runEnd = i - 1;
                 break;
             }
@@ -316,6 +331,10 @@ void ZQCapSequen::dePrimer()
         getTrace(c).extendBoundaries(a, b, kLargest);
         start = std::max(start, b);
     }
+    // On raw counts a run's widened end may reach far into the read; a start that leaves less than
+    // two baseline windows of signal behind it ends no primer, it would lose the read.
+    if (2 * baselineWindowScans(50) > E - start + 1)
+        return;
     setSignalStartPnt(start);
 }
 
