@@ -306,16 +306,12 @@ void ZQCapSequen::dePrimer()
     bool inside = allAbove(S);
     int runStart = S, runEnd = -1, interruptions = 0;
     const int w = trunc(m_sampleRate * 25.00001f);
-    // A primer run must last longer the later it ends, and never less than a quarter of w: near
-    // scan 0 (a read too short for the host's start) the scaled length falls to a few scans, which
-    // four bands that happen to overlap reach in plain signal. From the host's start at 800 s on,
-    // the scaled length asks as much or more.
-    const int shortest = w / 4;
     for (int i = S + 1; i <= p40 && interruptions <= 30; ++i) {
         if (inside && !allAbove(i)) {
             ++interruptions;
             inside = false;
-            if (i - runStart >= shortest && i - runStart >= static_cast<double>(w) * i * 0.00016666666f) {
+            // A primer run must last longer the later it ends.
+            if (i - runStart >= static_cast<double>(w) * i * 0.00016666666f) {
                 runEnd = i - 1;
                 break;
             }
@@ -331,8 +327,10 @@ void ZQCapSequen::dePrimer()
         getTrace(c).extendBoundaries(a, b, kLargest);
         start = std::max(start, b);
     }
-    // On raw counts a run's widened end may reach far into the read; a start that leaves less than
-    // two baseline windows of signal behind it ends no primer, it would lose the read.
+    // A start that leaves less than two baseline windows of signal behind it ends no primer and
+    // would lose the read: on raw counts the widened run can reach the end of the read, and near
+    // scan 0 of a read shorter than the host's start the length asked falls to a few scans, which
+    // four overlapping bands reach in plain signal.
     if (2 * baselineWindowScans(50) > E - start + 1)
         return;
     setSignalStartPnt(start);
