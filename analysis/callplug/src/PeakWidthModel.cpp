@@ -1,5 +1,6 @@
 // PeakWidthModel.cpp -- the expected width of a clean single band along the run (a quadratic Legendre
 // fit to isolated single-peak events of ordinary height) and the removal of much broader events.
+#include <callplug/ZQBandEvent.h>
 #include <callplug/ZQCapSequen.h>
 
 #include "ForwardWalk.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,26 @@ void checkRunShape(const ZQCapSequen& well, const tracekit::ZQTrace& t, int c, c
     }
 }
 } // namespace
+
+bool ZQCapSequen::modelingPeakWidthOrApprox(std::vector<double>& out, int n, double factor,
+                                            int approxWidth) const
+{
+    if (modelingPeakWidth(out, n, factor))
+        return true;
+    if (n < 2 || approxWidth < 1 || out.size() < static_cast<std::size_t>(n))
+        return false;
+    // A channel without a single band is too little signal to call, fit or no fit.
+    for (int c = 0; c < m_numChnls; ++c) {
+        ZQBandEvent e;
+        if (!findChannelEvent(m_signalStartPnt, *m_traces[c], static_cast<char>(c), m_signalStartPnt,
+                              dataEndPnt, e))
+            return false;
+    }
+    // The approximate width is measured on the same bands, and the fit's widths at half height
+    // lie close to it wherever both are known.
+    std::fill_n(out.begin(), n, factor * approxWidth);
+    return true;
+}
 
 bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
 {

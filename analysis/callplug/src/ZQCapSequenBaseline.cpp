@@ -122,7 +122,12 @@ bool ZQCapSequen::baselineRemove()
     deAnomalousHighPk();
     cleaning(0.0, true);
     dePrimer();
-    if (!deBaseline(50))
+    // The test above lets through a signal of 150 s, which may hold fewer than two baseline windows
+    // of 50 (a short read whose end was cut back): it takes as many windows as it holds.
+    bool lifted = deBaseline(50);
+    for (int m = 49; !lifted && m > 0; --m)
+        lifted = deBaseline(m);
+    if (!lifted)
         return false;
     deAnomalousHighPk();
     deAnomalousNegativePeaks(false);
@@ -145,6 +150,12 @@ bool ZQCapSequen::baselineRemove()
     setSignalStartPnt(S);
     setSignalEndPnt(E);
     return true;
+}
+
+int ZQCapSequen::baselineWindowScans(int m) const
+{
+    const int pw = m_approxPeakWidth;
+    return pw > 0 ? trunc(m * std::max(2.0001 * pw, 10.0) + 0.5) : trunc(5 * m_sampleRate) * m;
 }
 
 bool ZQCapSequen::deBaseline(int m)
@@ -316,6 +327,12 @@ void ZQCapSequen::dePrimer()
         getTrace(c).extendBoundaries(a, b, kLargest);
         start = std::max(start, b);
     }
+    // A start that leaves less than two baseline windows of signal behind it ends no primer and
+    // would lose the read: on raw counts the widened run can reach the end of the read, and near
+    // scan 0 of a read shorter than the host's start the length asked falls to a few scans, which
+    // four overlapping bands reach in plain signal.
+    if (2 * baselineWindowScans(50) > E - start + 1)
+        return;
     setSignalStartPnt(start);
 }
 

@@ -128,6 +128,8 @@ public:
     // Steps of the baseline subtraction, also used by the spectral separation.
     /// Baseline removal on every channel with m windows; false when a channel is shorter than two.
     bool deBaseline(int m);
+    /// The scans of one of deBaseline(m)'s windows at the present approximate peak width.
+    int baselineWindowScans(int m) const;
     /// Scales down anomalously high peaks, the highest channel first.
     void deAnomalousHighPk();
     /// Multiplies every channel over a..b by a factor that dips to level / top at channel c's top.
@@ -247,6 +249,11 @@ public:
     /// start + i, i < n. False, with out untouched, for n < 2 or when some channel has no event or
     /// at most two isolated single-peak events of ordinary height before dataEndPnt.
     bool modelingPeakWidth(std::vector<double>& out, int n, double factor) const;
+    /// modelingPeakWidth, or, when it finds too few clean bands to fit (a short read may have two
+    /// in some channel) but every channel has a band before dataEndPnt, factor x approxWidth at
+    /// every place. False, with out untouched, otherwise, for n < 2, approxWidth < 1 or out
+    /// shorter than n.
+    bool modelingPeakWidthOrApprox(std::vector<double>& out, int n, double factor, int approxWidth) const;
     int removeBroadPeaks();
     bool eventIsBroadPeak(const ZQBandEvent& e, const std::vector<double>& W) const;
 
