@@ -13,6 +13,7 @@
 #include <ui/PrintDialogsToFiles.h>
 
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
