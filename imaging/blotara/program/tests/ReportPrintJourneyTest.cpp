@@ -68,7 +68,9 @@ void seedFilePrinter(const std::string& path)
     blotara::SetSharedPrinterSetup(&setup, &name);
 }
 
-TEST_F(BlotaraJourney, VolumeReportPrintedToAPostScriptFile)
+class ReportPrint : public BlotaraJourney { };
+
+TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
 {
     auto* frame = startOn(copyGelWithObjects("bands"));
     ASSERT_NE(frame, nullptr);
