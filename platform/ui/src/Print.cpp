@@ -174,8 +174,10 @@ bool choosePrinter(wxWindow* parent, wxPrintData& setup)
     wxPrintDialog dialog(parent, &dialogData);
     if (!runPrintChoice(dialog))
         return false;
-    setup = dialog.GetPrintDialogData().GetPrintData();
-    adoptPostScriptFile(setup);
+    wxPrintData chosen = dialog.GetPrintDialogData().GetPrintData();
+    if (!adoptPostScriptFile(chosen))
+        return false;
+    setup = chosen;
     return true;
 }
 

@@ -1,6 +1,8 @@
 // PrintChoice.cpp -- the toolkit's print dialog used on its own.
 #include <ui/PrintChoice.h>
 
+#include <ui/MessageBox.h>
+
 #ifdef __WXGTK__
 #include <wx/gtk/print.h>
 #endif
@@ -101,20 +103,26 @@ PrintFile printFileOf(const wxPrintData& data)
     return file;
 }
 
-void adoptPostScriptFile(wxPrintData& data)
+bool adoptPostScriptFile(wxPrintData& data)
 {
     const PrintFile file = printFileOf(data);
+    if (file.path.empty())
+        return true;
+    if (file.format != "ps") {
+        AfxMessageBox(kPostScriptOnly, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(wxString::FromUTF8(file.path));
 #ifdef __WXGTK__
-    // A dialog opened on a set-up that names a file format reads freed memory while it builds
-    // its format buttons; kept without one, it opens on its default format.
+    // The file is the program's to write, so the print system's format is not needed; and a
+    // dialog opened on a set-up that names one reads freed memory while it builds its format
+    // buttons, so the next dialog opens on its default format instead.
     if (auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData()))
         if (GtkPrintSettings* settings = native->GetPrintConfig())
             gtk_print_settings_unset(settings, "output-file-format");
 #endif
-    if (file.path.empty() || file.format != "ps")
-        return;
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(file.path));
+    return true;
 }
 
 } // namespace ui

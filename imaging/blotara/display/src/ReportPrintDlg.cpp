@@ -30,9 +30,9 @@ int CReportPrintDlg::SelectPrinter()
     if (DoModal() != IDOK)
         return IDCANCEL;
     wxPrintData chosen = GetPrintDialogData().GetPrintData();
-    // A file printer's PostScript is written by the report itself; other formats the print
-    // system writes when the report is sent to it.
-    ui::adoptPostScriptFile(chosen);
+    // A file printer's PostScript is written by the report itself.
+    if (!ui::adoptPostScriptFile(chosen))
+        return IDCANCEL;
     const bool toFile = chosen.GetPrintMode() == wxPRINT_MODE_FILE && !chosen.GetFilename().empty();
     if (!chosen.IsOk() || (chosen.GetPrinterName().empty() && !toFile))
         return IDCANCEL;

@@ -13,6 +13,8 @@
 #include <inspector/CInspectorWnd.h>
 #include <testkit/ToolRunner.h>
 
+#include <ui/PrintChoice.h>
+
 #include <wx/checkbox.h>
 #include <wx/gtk/print.h>
 #include <wx/modalhook.h>
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 extern "C" void gtk_print_settings_set(GtkPrintSettings* settings, const char* key, const char* value);
 
@@ -32,7 +35,11 @@ using M = CBlotaraImageMDI;
 // open after that is cancelled, so no run waits for a hand.
 class PrintDialogsAnsweredAsPostScript : public wxModalDialogHook {
 public:
-    PrintDialogsAnsweredAsPostScript() { Register(); }
+    /// `postScript` false leaves the dialog's own format, PDF.
+    explicit PrintDialogsAnsweredAsPostScript(bool postScript = true) : m_postScript(postScript)
+    {
+        Register();
+    }
     ~PrintDialogsAnsweredAsPostScript() override { Unregister(); }
     int shown = 0;
 
@@ -42,16 +49,21 @@ protected:
         if (dynamic_cast<wxPrintDialogBase*>(dialog) == nullptr)
             return wxID_NONE;
         ++shown;
-        std::system("(w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1); "
-                    "[ -n \"$w\" ] || exit 0; "
-                    "xdotool mousemove --window $w 478 296 click 1; "
-                    "xdotool mousemove --window $w 578 486 click 1; "
-                    "for i in $(seq 100); do xdotool search --onlyvisible --name '^Print$' >/dev/null || "
-                    "exit 0; sleep 0.1; done; "
-                    "xdotool mousemove --window $w 481 486 click 1) >/dev/null 2>&1 &");
+        const std::string format = m_postScript ? "xdotool mousemove --window $w 478 296 click 1; " : "";
+        std::system(("(w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1); "
+                     "[ -n \"$w\" ] || exit 0; " +
+                     format +
+                     "xdotool mousemove --window $w 578 486 click 1; "
+                     "for i in $(seq 100); do xdotool search --onlyvisible --name '^Print$' >/dev/null || "
+                     "exit 0; sleep 0.1; done; "
+                     "xdotool mousemove --window $w 481 486 click 1) >/dev/null 2>&1 &")
+                        .c_str());
         return wxID_NONE;
     }
     void Exit(wxDialog*) override { }
+
+private:
+    bool m_postScript;
 };
 
 // The set-up a user leaves after printing to a PostScript file at `path`.
@@ -110,6 +122,32 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
         std::snprintf(volume, sizeof volume, "%.2f", blob->volume);
         EXPECT_NE(text.find(volume), std::string::npos) << object->getName() << " " << volume << "\n" << text;
     }
+}
+
+// The dialog's own PDF format: refused with a message, and nothing printed.
+TEST_F(ReportPrint, APdfFileIsRefusedWithAMessage)
+{
+    auto* frame = startOn(copyGelWithObjects("bands"));
+    ASSERT_NE(frame, nullptr);
+    const fs::path pdf = m_root / "report.pdf";
+    seedFilePrinter(pdf.string());
+    frame->ActiveImageView()->GetCanvas()->SetFocus();
+    pump();
+    key('a', wxMOD_CONTROL);
+    pump();
+    ASSERT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
+    auto* report = dynamic_cast<InspVolumeReport*>(program.app()->GetMainFrame()->m_pInspector->FindPane(
+        frame->ActiveObjectManager(), RUNTIME_CLASS(InspVolumeReport)));
+    ASSERT_NE(report, nullptr);
+    click(report->PrintBox(), {6, report->PrintBox()->GetSize().y / 2});
+    pump();
+    messages.clear();
+    PrintDialogsAnsweredAsPostScript dialogs(false);
+    ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
+    pump();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{ui::kPostScriptOnly});
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 } // namespace

@@ -22,8 +22,11 @@ struct PrintFile {
 PrintFile printFileOf(const wxPrintData& data);
 
 /// A choice of the file printer writing PostScript becomes a print into that file
-/// (wxPRINT_MODE_FILE), which the program writes itself; any other choice stays as it is. The
-/// format is not kept for the next dialog, which opens on its default format.
-void adoptPostScriptFile(wxPrintData& data);
+/// (wxPRINT_MODE_FILE), which the program writes itself (the next dialog then opens on its default
+/// format). A file in another format is refused with kPostScriptOnly in a message box: false. Any
+/// other choice stays as it is: true.
+bool adoptPostScriptFile(wxPrintData& data);
+inline constexpr const char* kPostScriptOnly =
+    "Pages can be printed to a file only as PostScript: choose Postscript as the output format.";
 
 } // namespace ui
