@@ -146,8 +146,7 @@ TEST_F(BackgroundReopen, TheReportNamesTheMethodAndTheUsersDefaultComesBack)
     ASSERT_EQ(first.size(), 3u);
     for (const auto& [name, m] : first)
         EXPECT_EQ(m.method, "LocalMedian") << name;
-    EXPECT_NE(text.find("LocalMedian"), std::string::npos) << "the printed report names the method\n"
-                                                            << text;
+    EXPECT_NE(text.find("LocalMedian"), std::string::npos) << "the printed report names the method\n" << text;
     const auto kept = looks(manager);
 
     // Saved, closed and reopened: every object as it was, measured again with the user's default.
