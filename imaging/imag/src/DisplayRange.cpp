@@ -1,5 +1,5 @@
 // DisplayRange.cpp -- the display range of an image: found from its histogram, taken over from its
-// file, and written back into the file's colour table in place.
+// file, and written back into the file's colour table (the whole file replaced at once).
 #include "imag/DiscardImage.h"
 #include "imag/Img.h"
 #include "imag/ZQStatus.h"
@@ -8,9 +8,13 @@
 
 #include <ui/MessageBox.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <os/AtomicFile.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -162,30 +166,32 @@ int Img::writeColorMap(std::uint16_t low, std::uint16_t high, int mode, std::uin
         AfxMessageBox(kNoColorTable);
         return 0;
     }
-    int handle = fileHandle;
-    int opened = -1;
-    if (handle == -1 || fileAccess == 0) {
-        opened = FILE_open(info.fileName, FILE_MODE_READWRITE, nullptr);
-        if (opened == -1) {
-            AfxMessageBox(kReadOnly);
-            return 0;
-        }
-        handle = opened;
+    // A file the user may not write is refused as before, although a new file could take its name.
+    const int probe = FILE_open(info.fileName, FILE_MODE_READWRITE, nullptr);
+    if (probe == -1) {
+        AfxMessageBox(kReadOnly);
+        return 0;
     }
-    struct stat st { };
-    if (fstat(handle, &st) != 0 ||
-        static_cast<std::uint64_t>(t) + 2ull * n > static_cast<std::uint64_t>(st.st_size)) {
-        FILE_close(opened);
+    FILE_close(probe);
+    std::vector<std::byte> bytes;
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(info.fileName, sizeError);
+    std::ifstream in(info.fileName, std::ios::binary);
+    if (!sizeError && in) {
+        bytes.resize(static_cast<std::size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+            bytes.clear();
+    }
+    if (static_cast<std::uint64_t>(t) + 2ull * n > bytes.size()) {
         AfxMessageBox(kNoColorTable);
         return 0;
     }
-    const auto order = [&](std::uint16_t v) {
-        return info.originalFormat != 0 ? static_cast<std::uint16_t>((v >> 8) | (v << 8)) : v;
-    };
-    bool ok = true;
     const auto put = [&](std::uint32_t entry, std::uint16_t value) {
-        const std::uint16_t v = order(value);
-        ok = ok && ::pwrite(handle, &v, 2, static_cast<off_t>(t) + 2 * entry) == 2;
+        const std::size_t at = static_cast<std::size_t>(t) + 2 * entry;
+        // The file's own byte order: big-endian files were read swapped.
+        const bool big = info.originalFormat != 0;
+        bytes[at] = static_cast<std::byte>(big ? value >> 8 : value & 0xFF);
+        bytes[at + 1] = static_cast<std::byte>(big ? value & 0xFF : value >> 8);
     };
     if (mode == 0) {
         put(1, low);
@@ -206,6 +212,13 @@ int Img::writeColorMap(std::uint16_t low, std::uint16_t high, int mode, std::uin
         }
         put(n - 3, high);
     }
-    FILE_close(opened);
-    return ok ? 1 : 0;
+    // The whole file with its new entries replaces the old one, so a failed write (a full disk, a
+    // locked folder) leaves the gel as it was; the image's open view keeps reading its pixels.
+    os::AtomicFile out{std::filesystem::path(info.fileName)};
+    std::string error;
+    if (!out.write(bytes) || !out.commit(&error)) {
+        AfxMessageBox((std::string(kNoColorTable) + (error.empty() ? out.error() : error)).c_str());
+        return 0;
+    }
+    return 1;
 }

@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -251,7 +257,7 @@ std::vector<std::byte> bytesOf(const std::string& path)
     return tifftest::load(path);
 }
 
-TEST_F(Image, ColorMapWritesOnlyItsEntriesInPlace)
+TEST_F(Image, ColorMapWritesOnlyItsEntries)
 {
     struct Case {
         std::size_t n;
@@ -312,6 +318,63 @@ TEST_F(Image, ColorMapWritesOnlyItsEntriesInPlace)
     EXPECT_EQ(readOnly.writeColorMap(1, 2, 0, 0, 0, 0), 0);
     EXPECT_EQ(boxes.texts.back(),
               "Unable to save colormaper settings for this image\nPlease make sure file is not Read-only");
+}
+
+// The colour table reaches the file as a whole new file: an open image keeps reading its pixels,
+// and a write that fails midway (a file-size limit far below the gel's size) leaves the gel byte
+// for byte as it was and says why.
+TEST_F(Image, ColorMapReplacesTheFileWholeOrNotAtAll)
+{
+    geltest::Gel g;
+    g.width = 64;
+    g.height = 64;
+    for (std::uint32_t i = 0; i < 64 * 64; ++i)
+        g.samples.push_back(static_cast<std::uint16_t>(i));
+    g.colorTable = std::vector<std::uint16_t>(17, 0);
+    const std::string file = at("w.gel");
+    geltest::write(file, g);
+    const auto before = bytesOf(file);
+    ASSERT_GT(before.size(), 8192u);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Boxes boxes;
+        TiffImg image(file.c_str(), 1);
+        const int saved = image.writeColorMap(5, 9, 0, 0, 0, 0);
+        const bool told =
+            boxes.texts.size() == 1 &&
+            boxes.texts[0].rfind("Unable to save colormaper settings for this image\n", 0) == 0 &&
+            boxes.texts[0].size() > std::strlen("Unable to save colormaper settings for this image\n");
+        std::_Exit(saved == 0 && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused, with the reason";
+    EXPECT_EQ(bytesOf(file), before) << "the gel as it was";
+
+    TiffImg image(file.c_str(), 1);
+    ASSERT_EQ(image.getError(), 0);
+    double first = 0, last = 0;
+    image.getPixel(1, 0, first, 1);
+    image.getPixel(63, 63, last, 1);
+    ASSERT_NE(first, last);
+    ASSERT_EQ(image.writeColorMap(5, 9, 0, 0, 0, 0), 1);
+    double firstAfter = 0, lastAfter = 0;
+    image.getPixel(1, 0, firstAfter, 1);
+    image.getPixel(63, 63, lastAfter, 1);
+    EXPECT_EQ(firstAfter, first) << "the open image still reads its pixels";
+    EXPECT_EQ(lastAfter, last);
+    const auto after = bytesOf(file);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        differing += after[i] != before[i];
+    EXPECT_EQ(differing, 4u) << "low twice and high twice, one byte each";
 }
 
 TEST_F(Image, AutoScaleTakesOverStoredRangeOrComputesAndSavesOne)

@@ -1,6 +1,7 @@
 // Print.cpp -- views printed through the toolkit's print system.
 #include <ui/Print.h>
 
+#include <ui/PrintChoice.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
@@ -171,9 +172,12 @@ bool choosePrinter(wxWindow* parent, wxPrintData& setup)
 {
     wxPrintDialogData dialogData(setup);
     wxPrintDialog dialog(parent, &dialogData);
-    if (dialog.ShowModal() != wxID_OK)
+    if (!runPrintChoice(dialog))
         return false;
-    setup = dialog.GetPrintDialogData().GetPrintData();
+    wxPrintData chosen = dialog.GetPrintDialogData().GetPrintData();
+    if (!adoptPostScriptFile(chosen))
+        return false;
+    setup = chosen;
     return true;
 }
 

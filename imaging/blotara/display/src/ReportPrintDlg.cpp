@@ -3,25 +3,36 @@
 
 #include "display/SharedPrinterSetup.h"
 
+#include <ui/PrintChoice.h>
+
 namespace blotara {
 
-CReportPrintDlg::CReportPrintDlg() : CXPrintDlg(0)
+// The program-wide set-up seeds the dialog as it is made: the toolkit's dialog keeps its print job
+// in the data it starts with.
+CReportPrintDlg::CReportPrintDlg() : CReportPrintDlg(GetSharedDevMode()) { }
+
+CReportPrintDlg::CReportPrintDlg(const std::optional<wxPrintData>& setup)
+    : CXPrintDlg(0, 0, nullptr, setup ? &*setup : nullptr)
 {
     wxPrintDialogData& data = GetPrintDialogData();
     data.EnablePageNumbers(false);
     data.EnableSelection(false);
+    // A report prints all its pages; a range would open on "0-", since no page exists yet.
+    data.SetAllPages(true);
+    data.SetFromPage(1);
+    data.SetToPage(1);
 }
 
 CReportPrintDlg::~CReportPrintDlg() = default;
 
 int CReportPrintDlg::SelectPrinter()
 {
-    wxPrintDialogData& data = GetPrintDialogData();
-    if (auto shared = GetSharedDevMode())
-        data.SetPrintData(*shared);
     if (DoModal() != IDOK)
         return IDCANCEL;
-    const wxPrintData& chosen = GetPrintDialogData().GetPrintData();
+    wxPrintData chosen = GetPrintDialogData().GetPrintData();
+    // A file printer's PostScript is written by the report itself.
+    if (!ui::adoptPostScriptFile(chosen))
+        return IDCANCEL;
     const bool toFile = chosen.GetPrintMode() == wxPRINT_MODE_FILE && !chosen.GetFilename().empty();
     if (!chosen.IsOk() || (chosen.GetPrinterName().empty() && !toFile))
         return IDCANCEL;

@@ -1,8 +1,12 @@
 // ModalDialogs.cpp -- default parents and the nesting-counted disabling of the other windows.
 #include "corewx/ModalDialogs.h"
 
+#include <ui/PrintChoice.h>
+
 #include <wx/app.h>
 #include <wx/toplevel.h>
+
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CXModalDlg, CDialog)
 IMPLEMENT_DYNAMIC(CXFileDlg, CObject)
@@ -84,11 +88,21 @@ CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow
     : CFontDialog(initial, flags, printer, parentOr(parent))
 { }
 
-CXPrintDlg::CXPrintDlg(int setupOnly, long, wxWindow* parent)
-    : wxPrintDialog(parentOr(parent)), m_setupOnly(setupOnly)
+namespace {
+
+// The dialog copies what it is given; the copy lives until the dialog is made.
+std::unique_ptr<wxPrintDialogData> seed(const wxPrintData* initial)
+{
+    return initial ? std::make_unique<wxPrintDialogData>(*initial) : nullptr;
+}
+
+} // namespace
+
+CXPrintDlg::CXPrintDlg(int setupOnly, long, wxWindow* parent, const wxPrintData* initial)
+    : wxPrintDialog(parentOr(parent), seed(initial).get()), m_setupOnly(setupOnly)
 { }
 
 int CXPrintDlg::DoModal()
 {
-    return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+    return ui::runPrintChoice(*this) ? IDOK : IDCANCEL;
 }

@@ -13,7 +13,8 @@ namespace blotara {
 
 class CReportPrintDlg : public CXPrintDlg {
 public:
-    /// A full print dialog without page numbers or a selection to print.
+    /// A full print dialog without page numbers or a selection to print, on the program's
+    /// printer set-up.
     CReportPrintDlg();
     ~CReportPrintDlg() override;
 
@@ -28,6 +29,9 @@ public:
     /// The selected settings and printer name; null until an OK selection.
     const wxPrintData* m_pDevMode = nullptr;
     const std::string* m_pDevNames = nullptr;
+
+private:
+    explicit CReportPrintDlg(const std::optional<wxPrintData>& setup);
 };
 
 } // namespace blotara

@@ -110,6 +110,15 @@ void CBlotaraImageMDI::ActivateFrame(int show)
     else if (doc->nGetUnSepCount() > 1)
         m_nChannelLayout = 4;
     DispXMgr::ActivateFrame(show);
+    // Fitted once the window has the size of its tab: the toolkit lays the new page out after
+    // the activation.
+    if (ImageFrameHost* main = applicationImageFrame(); main != nullptr && main->FullSizeAtStartup())
+        CallAfter([this] {
+            if (auto* view =
+                    dynamic_cast<CBlotaraImageView*>(GetSingleView() ? GetSingleView() : GetActiveView()))
+                if (blotara::DispXView* display = view->GetDisplayView())
+                    display->FitToWindow(TRUE);
+        });
     ui::CWaitCursor wait;
     LoadImageObjects();
     const int n = doc->GetSize();

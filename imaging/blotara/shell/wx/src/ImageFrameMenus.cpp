@@ -159,6 +159,11 @@ void CBlotaraImageMDI::OnMDIActivate(bool active)
     if (target == nullptr)
         return;
     target->SetFocus();
+    // The panes, the Auto Tracer and the overlay queries work on the main window's active image
+    // view: it becomes this frame's before the panes below follow it.
+    if (CDocument* doc = GetActiveDocument())
+        doc->UpdateAllViews(activeView, 0, nullptr);
+    target->ActivateViewImage(0);
     if (CInspectorWnd* inspector = main->FrameInspector()) {
         const CRuntimeClass* pane = m_pInspectorPane ? m_pInspectorPane : target->m_pInspectorPane;
         MDrawObjectMgr* manager = target->GetActiveObjectManager();

@@ -74,9 +74,13 @@ public:
 class CXPrintDlg : public wxPrintDialog, public CObject, public virtual CXBaseModal {
     DECLARE_DYNAMIC(CXPrintDlg)
 public:
-    CXPrintDlg(int setupOnly, long flags = 0, wxWindow* parent = nullptr);
+    /// `initial` seeds the dialog; the toolkit's dialog keeps its print job in the data it was
+    /// made with, so data given later would leave it without one.
+    CXPrintDlg(int setupOnly, long flags = 0, wxWindow* parent = nullptr,
+               const wxPrintData* initial = nullptr);
     using CObject::IsKindOf;
     using wxPrintDialog::IsKindOf;
+    /// IDOK when the user chose to print (the choice is in the dialog's data), else IDCANCEL.
     virtual int DoModal();
     /// The set-up-only flag given; the toolkit's print dialog has no separate set-up form.
     int IsSetupOnly() const { return m_setupOnly; }

@@ -189,6 +189,7 @@ public:
     CChannelComboBox* ChannelBox() const override;
     std::array<wxWindow*, 6> Toolbars() const override;
     double StartupMagnification() const override { return m_dStartupMagnification; }
+    bool FullSizeAtStartup() const override { return m_bFullSizeAtStartup == 1; }
     CView* ActiveImageView() const override { return m_pActiveImageView; }
     void SetImpulseFilterWeight(double weight) override { m_dImpulseFilterWeight = weight; }
     /// The frame class of the graph windows (histogram frames derive from it); the code that

@@ -51,6 +51,8 @@ public:
     virtual std::array<wxWindow*, 6> Toolbars() const = 0;
     /// The magnification new image windows start with.
     virtual double StartupMagnification() const = 0;
+    /// Whether new image windows fit their image to the window instead (Full Size At Startup).
+    virtual bool FullSizeAtStartup() const = 0;
     /// The image view that last had the keyboard; null for none.
     virtual CView* ActiveImageView() const = 0;
     virtual void SetActiveImageView(CView* view) = 0;

@@ -1,0 +1,109 @@
+// GridJourneyTest.cpp -- a grid drawn as a user draws one: Draw > Grid, its cells typed into
+// "Define Grid Cells" and OK clicked, a drag over the gel's bands; the Object Manager lists the
+// grid and the volume report lists every cell.
+#include "BlotaraJourney.h"
+
+#include <drawobj/MGrid.h>
+#include <quantwx/CDefineGridCellsDlg.h>
+#include <shellwx/CBlotaraImageView.h>
+
+#include <inspector/CInspectorWnd.h>
+#include <quantwx/InspVolumeReport.h>
+#include <testkit/ToolRunner.h>
+#include <ui/PrintDialogsToFiles.h>
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using M = CBlotaraImageMDI;
+constexpr int kGridType = 1008;
+
+class GridJourney : public BlotaraJourney {
+protected:
+    /// Draw > Grid with `rows` and `columns` typed into the dialog and OK clicked.
+    void chooseGrid(const char* rows, const char* columns)
+    {
+        bool chosen = false;
+        ASSERT_TRUE(whileModal<CDefineGridCellsDlg>(
+            [&] { chosen = chooseFromMenu(M::ID_GRID); },
+            [&](CDefineGridCellsDlg* dialog) {
+                for (const auto& [id, text] :
+                     {std::pair{IDC_GRID_ROWS, rows}, std::pair{IDC_GRID_COLUMNS, columns}}) {
+                    auto* edit = dynamic_cast<wxTextCtrl*>(dialog->GetDlgItem(id));
+                    ASSERT_NE(edit, nullptr);
+                    edit->SetFocus();
+                    edit->SelectAll();
+                    pump();
+                    type(text);
+                    pump();
+                }
+                wxWindow* ok = dialog->GetDlgItem(IDOK);
+                ASSERT_NE(ok, nullptr);
+                click(ok, {ok->GetSize().x / 2, ok->GetSize().y / 2});
+                pump();
+            }));
+        EXPECT_TRUE(chosen);
+    }
+};
+
+TEST_F(GridJourney, AnEightByTwelveGridMakesNinetySixCells)
+{
+    auto* frame = startOn(copyGel());
+    ASSERT_NE(frame, nullptr);
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
+
+    chooseGrid("8", "12");
+    EXPECT_EQ(MGrid::defaultRows(), 8);
+    EXPECT_EQ(MGrid::defaultColumns(), 12);
+    EXPECT_EQ(frame->m_nCurrentMode, M::ID_GRID);
+    drag(canvas, at(canvas, 20, 20), at(canvas, 300, 220));
+    pump();
+    const std::vector<MDrawObject*> grids = objectsOfType(manager, kGridType);
+    ASSERT_EQ(grids.size(), 1u) << "the drag made a grid";
+    const auto* grid = dynamic_cast<const MGrid*>(grids.front());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getRows(), 8);
+    EXPECT_EQ(grid->getColumns(), 12);
+
+    // Selected and reported in print: every cell has its line.
+    ASSERT_TRUE(chooseFromMenu(M::ID_OBJECT_SELECT));
+    ASSERT_TRUE(chooseFromMenu(M::ID_SELECT_ALL));
+    ASSERT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
+    CMainFrame* main = program.app()->GetMainFrame();
+    auto* report = dynamic_cast<InspVolumeReport*>(
+        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->Objects()->GetCount(), 1u) << "the pane lists the grid";
+    report->PrintBox()->SetValue(true);
+    report->OnPrintCheck();
+    std::vector<fs::path> printed;
+    {
+        ui::testing::PrintDialogsToFiles answers(m_root.path());
+        ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
+        pump();
+        printed = answers.files;
+    }
+    std::string text;
+    for (const fs::path& ps : printed) {
+        std::string page;
+        ASSERT_EQ(testkit::runTool("ps2ascii '" + ps.string() + "'", &page), 0);
+        text += page;
+    }
+    int listed = 0;
+    for (int row = 1; row <= 8; ++row)
+        for (int column = 1; column <= 12; ++column)
+            listed += text.find("R" + std::to_string(row) + "C" + std::to_string(column) + " ") !=
+                      std::string::npos;
+    EXPECT_EQ(listed, 96) << text;
+}
+
+} // namespace
