@@ -458,7 +458,7 @@ void ForwardWalk::check(const ZQBandEvent* e) const
 ChannelWalkRecord::ChannelWalkRecord(const ZQCapSequen& well)
     : record(well.walkRecord()), recording(record.active && !record.complete && well.getNumChnls() <= 4 &&
                                            well.eventIndexInUse() != nullptr),
-      start(well.editCount())
+      start(well.editCount()), lastScan(std::min(well.getSignalEndPnt(), well.getNumScans() - 1))
 { }
 
 ZQBandEvent& ChannelWalkRecord::slot()
@@ -481,7 +481,10 @@ void ChannelWalkRecord::discard()
 
 void ChannelWalkRecord::keep(int c, const ZQBandEvent& e)
 {
-    if (recording && c >= 0 && c < 4)
+    // The merged search takes no event whose first peak stands on the last scan it reads, which a
+    // channel search does take: the record is the merged walk's, so it ends before such an event
+    // (the channel walks that read it search for it).
+    if (recording && c >= 0 && c < 4 && e.getFirstPeakLocatn() < lastScan)
         lists[static_cast<std::size_t>(c)].push_back(Kept{e.getFirstPeakLocatn(), &e});
 }
 
@@ -558,11 +561,9 @@ const ZQBandEvent* ChannelReplay::give(int from)
                 last = r;
                 return r;
             }
-        } else if (!record.editedSince(chnl, lo, INT_MAX, record.stamp)) {
-            check(nullptr, from);
-            last = nullptr;
-            return nullptr;
         }
+        // Past the record's last event of the channel a channel search may still find one whose
+        // first peak stands on the signal's last scan, which the merged walk never takes: searched.
     }
     ZQBandEvent& e = found[spare];
     spare ^= 1;

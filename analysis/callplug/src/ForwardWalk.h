@@ -204,6 +204,8 @@ private:
     ZQCapSequen::WalkRecord& record;
     bool recording;
     unsigned long long start;
+    // The last scan a merged search reads: no event it takes has its first peak there.
+    int lastScan;
     // Per channel, the events with their first peaks, which order the merge.
     struct Kept {
         int key;
