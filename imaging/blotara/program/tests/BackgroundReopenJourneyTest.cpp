@@ -87,7 +87,7 @@ protected:
         return kept;
     }
 
-    CBlotaraImageMDI* saveCloseAndReopen(CBlotaraImageMDI* frame, const std::string& path)
+    CBlotaraImageMDI* saveCloseAndReopen(const std::string& path)
     {
         answers = {IDYES, IDYES, IDNO, IDNO};
         EXPECT_TRUE(chooseFromMenu(M::ID_FILE_SAVE));
@@ -150,7 +150,7 @@ TEST_F(BackgroundReopen, TheReportNamesTheMethodAndTheUsersDefaultComesBack)
     const auto kept = looks(manager);
 
     // Saved, closed and reopened: every object as it was, measured again with the user's default.
-    frame = saveCloseAndReopen(frame, path);
+    frame = saveCloseAndReopen(path);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(looks(frame->ActiveObjectManager()), kept) << "what the object file keeps came back";
     EXPECT_EQ(report(frame, text), first) << "the same report";
@@ -167,7 +167,7 @@ TEST_F(BackgroundReopen, TheReportNamesTheMethodAndTheUsersDefaultComesBack)
             click(ok, {ok->GetSize().x / 2, ok->GetSize().y / 2});
             pump();
         }));
-    frame = saveCloseAndReopen(frame, path);
+    frame = saveCloseAndReopen(path);
     ASSERT_NE(frame, nullptr);
     const auto plain = report(frame, text);
     ASSERT_EQ(plain.size(), 3u);
