@@ -17,7 +17,6 @@
 #include <wx/textctrl.h>
 #include <wx/windowid.h>
 
-#include <algorithm>
 #include <map>
 
 namespace ui {
@@ -116,24 +115,6 @@ int templateIdOf(int wxId)
     return wxId;
 }
 
-namespace {
-
-// A template's box is measured in the units of another system's font: a check box or radio button
-// whose label is wider (or whose mark is taller) than its box would be drawn cut, and the toolkit
-// complains of a size below its least. Such a control grows to its label, around the same middle.
-void fitToLabel(wxWindow* w)
-{
-    const wxSize given = w->GetSize();
-    const wxSize best = w->GetBestSize();
-    if (best.x <= given.x && best.y <= given.y)
-        return;
-    const wxSize size(std::max(given.x, best.x), std::max(given.y, best.y));
-    const wxPoint at = w->GetPosition();
-    w->SetSize(at.x, at.y - (size.y - given.y) / 2, size.x, size.y);
-}
-
-} // namespace
-
 void buildControls(wxWindow* parent, const DialogTemplate& tpl)
 {
     for (const ControlTemplate& c : tpl.controls) {
@@ -191,12 +172,7 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             w = new wxListBox(parent, id, pos, size, 0, nullptr, wxLB_SINGLE);
             break;
         }
-        if (!w)
-            continue;
-        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioFirst ||
-            c.kind == ControlKind::Radio)
-            fitToLabel(w);
-        if (c.disabled)
+        if (w && c.disabled)
             w->Disable();
     }
 }
