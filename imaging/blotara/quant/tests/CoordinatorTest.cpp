@@ -96,7 +96,7 @@ TEST(Coordinator, VolumesAloneAreTheFullRowsVolumesToTheBit)
     const auto noise = [](std::uint32_t top) {
         return [top](int x, int y) {
             std::uint32_t h =
-                static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663);
+                static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
             h ^= h >> 13;
             h *= 0x5bd1e995u;
             return (h ^ (h >> 15)) % (top + 1);
