@@ -1,4 +1,4 @@
-// BenchQuant.cpp -- bench_quant [--size N] [--objects K] [--bands-size M] [--part 1|2]: the
+// BenchQuant.cpp -- bench_quant [--size N] [--objects K] [--bands-size M] [--only bands|objects]: the
 // quantitation engine beside numpy on the same pixels.
 //
 // Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; the peer's:
@@ -165,7 +165,7 @@ void writeGel(const std::filesystem::path& work, int size, const std::uint16_t* 
     raw.write(reinterpret_cast<const char*>(samples), static_cast<std::streamsize>(size) * size * 2);
 }
 
-/// Part 1: the volumes of 96 band rectangles, then their full rows.
+/// The band rectangles: their volumes alone, then their full rows.
 void benchBands(int size, const std::filesystem::path& work)
 {
     const std::uint16_t bits = 16;
@@ -217,7 +217,7 @@ void benchBands(int size, const std::filesystem::path& work)
                 volumeDifference, same ? "equal" : "DIFFER FROM");
 }
 
-/// Part 2: K outlines with three backgrounds, and the whole image, full rows on both sides.
+/// K outlines with three backgrounds, and the whole image, full rows on both sides.
 void benchObjects(int size, int count, const std::filesystem::path& work)
 {
     const std::uint16_t bits = 16;
@@ -293,7 +293,8 @@ void benchObjects(int size, int count, const std::filesystem::path& work)
 
 int main(int argc, char** argv)
 {
-    int size = 4000, count = 1000, bandsSize = 4096, part = 0;
+    int size = 4000, count = 1000, bandsSize = 4096;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
             size = std::atoi(argv[++i]);
@@ -301,11 +302,11 @@ int main(int argc, char** argv)
             count = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--bands-size") && i + 1 < argc)
             bandsSize = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--part") && i + 1 < argc)
-            part = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only = argv[++i];
         else {
-            std::puts("usage: bench_quant [--size N] [--objects K] [--bands-size M] [--part 1|2]\n"
-                      "  (defaults 4000, 1000, 4096 and both parts)");
+            std::puts("usage: bench_quant [--size N] [--objects K] [--bands-size M] [--only bands|objects]\n"
+                      "  (defaults 4000, 1000, 4096 and both)");
             return std::strcmp(argv[i], "--help") ? 2 : 0;
         }
     }
@@ -317,9 +318,9 @@ int main(int argc, char** argv)
                 benchpeer::kClockWords, kPeerForm);
     const std::filesystem::path work =
         std::filesystem::temp_directory_path() / ("bench_quant_" + std::to_string(getpid()));
-    if (part != 2)
+    if (only != "objects")
         benchBands(bandsSize, work / "bands");
-    if (part != 1)
+    if (only != "bands")
         benchObjects(size, count, work / "objects");
     std::filesystem::remove_all(work);
     return 0;
