@@ -1,12 +1,18 @@
 // BenchCanvas.cpp -- bench_canvas [--rounds N]: full repaints of a 1280 x 1024 canvas picture of a
-// 4000 x 5000 two-channel 16-bit gel at zoom 1/4, 1/1 and 4/1, beside numpy's lut[a] over the image
-// samples the same picture shows, and the slowest zoom fraction search (9999999).
+// 4000 x 5000 two-channel 16-bit gel at zoom 1/4, 1/1 and 4/1, beside numpy painting the same
+// picture of the same samples, and the slowest zoom fraction search (9999999).
 //
 // Each repaint is timed warm (the display strips cached, as when a window is uncovered) and fresh
-// (every display strip converted again from the raw cache, as after a zoom or a colour change).
-// numpy gets one 65536-entry table per channel that folds range, curve and palette into one look-up
-// and ORs the two channels; at 1/4 it reads every fourth sample, at 4/1 it enlarges with np.repeat.
-// Each figure is the median of N rounds (default 5).
+// (every display strip converted again from the raw cache, as after a zoom or a colour change);
+// the fresh one is numpy's work too, and the ratio is set on it.
+// Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; numpy's:
+// time.process_time in its own process, the samples and tables read before any timing).
+// Statistic: the median of N rounds (default 5) after one untimed warm round each, ours and numpy's
+// taking turns. Peer: canvas_peer.py, one 65536-entry table per channel that folds range, curve and
+// palette into one look-up (np.take of the shown samples, every DEN-th one below 1/1), the second
+// channel ORed in place, and at 4/1 one enlargement by broadcasting.
+#include <benchpeer/CpuClock.h>
+#include <benchpeer/PeerProcess.h>
 #include <display/CanvasRender.h>
 #include <display/ZoomRules.h>
 
@@ -18,74 +24,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kW = 4000;
 constexpr int kH = 5000;
 constexpr int kViewW = 1280;
 constexpr int kViewH = 1024;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Shown : blotara::ChannelShownSource {
     int ChannelCount() const override { return 2; }
     bool IsChannelShown(int) const override { return true; }
 };
-
-std::string numpyFigure(int num, int den, int rounds)
-{
-    const std::string script =
-        "import numpy as np, time\n"
-        "rng = np.random.default_rng(1)\n"
-        "a = [rng.integers(0, 50000, size=(" +
-        std::to_string(kH) + ", " + std::to_string(kW) +
-        "), dtype=np.uint16) for c in range(2)]\n"
-        "lut = [rng.integers(0, 1 << 24, size=65536, dtype=np.uint32) for c in range(2)]\n"
-        "num, den = " +
-        std::to_string(num) + ", " + std::to_string(den) +
-        "\n"
-        "vw, vh = " +
-        std::to_string(kViewW) + ", " + std::to_string(kViewH) +
-        "\n"
-        "def paint():\n"
-        "    out = None\n"
-        "    for c in range(2):\n"
-        "        if num < den:\n"
-        "            s = a[c][:vh * den:den, :vw * den:den]\n"
-        "            p = lut[c][s]\n"
-        "        else:\n"
-        "            s = a[c][:(vh + num - 1) // num, :(vw + num - 1) // num]\n"
-        "            p = np.repeat(np.repeat(lut[c][s], num, axis=0), num, axis=1)[:vh, :vw]\n"
-        "        out = p if out is None else out | p\n"
-        "    return out\n"
-        "t = []\n"
-        "for r in range(" +
-        std::to_string(rounds) +
-        "):\n"
-        "    s = time.perf_counter(); paint(); t.append(time.perf_counter() - s)\n"
-        "t.sort(); print('%.2f' % (t[len(t) // 2] * 1000))\n";
-    FILE* pipe = ::popen(("/usr/bin/python3 -c \"" + script + "\" 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return "n/a";
-    char line[64] = {};
-    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-    ::pclose(pipe);
-    if (!got)
-        return "n/a";
-    line[std::strcspn(line, "\n")] = 0;
-    return line;
-}
 
 } // namespace
 
@@ -105,10 +62,18 @@ int main(int argc, char** argv)
     DiscardImage* caches[2] = {};
     blotara::CurveTable curve{};
     blotara::ZQColorMapper::BuildCurveTable(curve.data(), -20, 0, 0);
+    // The peer's input: both channels' samples, then a table per channel.
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("bench_canvas_" + std::to_string(::getpid()) + ".raw");
+    std::ofstream peerInput(work, std::ios::binary);
+    const std::uint32_t dims[2] = {kW, kH};
+    peerInput.write(reinterpret_cast<const char*>(dims), sizeof dims);
     for (int c = 0; c < 2; ++c) {
         std::vector<std::uint16_t> samples(static_cast<std::size_t>(kW) * kH);
         for (auto& s : samples)
             s = static_cast<std::uint16_t>(rng() % 50000);
+        peerInput.write(reinterpret_cast<const char*>(samples.data()),
+                        static_cast<std::streamsize>(samples.size() * 2));
         images[c] = std::make_unique<MemImg>(kW, kH, &bits, 1, 1);
         images[c]->setData(_irect{0, 0, kW, kH}, samples.data());
         transports[c].Init(images[c].get());
@@ -123,10 +88,20 @@ int main(int argc, char** argv)
         display[c]->SetSigmoidal(1);
         caches[c] = display[c].get();
     }
+    for (int c = 0; c < 2; ++c) {
+        std::vector<std::uint32_t> table(65536);
+        for (auto& t : table)
+            t = static_cast<std::uint32_t>(rng() & 0xFFFFFFu);
+        peerInput.write(reinterpret_cast<const char*>(table.data()),
+                        static_cast<std::streamsize>(table.size() * 4));
+    }
+    peerInput.close();
+    benchpeer::PeerProcess peer("/usr/bin/python3", {CORVEX_BENCH_PEER, work.string()});
     blotara::ZQColorMapper mapper(2);
     Shown shown;
 
-    std::printf("bench_canvas: %d x %d picture of a %d x %d two-channel 16-bit gel, median of %d rounds\n",
+    std::printf("bench_canvas: %d x %d picture of a %d x %d two-channel 16-bit gel; CPU time of the work "
+                "alone, median of %d rounds after a warm one, ours and numpy's taking turns\n",
                 kViewW, kViewH, kW, kH, rounds);
     const blotara::ZoomFraction zooms[] = {{1, 4}, {1, 1}, {4, 1}};
     for (const blotara::ZoomFraction z : zooms) {
@@ -143,29 +118,40 @@ int main(int argc, char** argv)
         blotara::CanvasPicture pic;
         pic.Resize(view.TopLeft(), view.Width(), view.Height());
         blotara::RenderCanvas(src, view, pic); // fills the caches once
-        std::vector<double> warm, fresh;
+        const std::string request =
+            "round " + std::to_string(z.numerator) + " " + std::to_string(z.denominator);
+        bool peerRan = peer.askMs(request) >= 0;
+        std::vector<double> warm, fresh, numpy;
         for (int r = 0; r < rounds; ++r) {
-            auto t = Clock::now();
+            double t = benchpeer::processCpuMs();
             blotara::RenderCanvas(src, view, pic);
-            warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+            warm.push_back(benchpeer::processCpuMs() - t);
             for (DiscardImage* d : caches)
                 d->vReload();
-            t = Clock::now();
+            t = benchpeer::processCpuMs();
             blotara::RenderCanvas(src, view, pic);
-            fresh.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+            fresh.push_back(benchpeer::processCpuMs() - t);
+            const double ms = peer.askMs(request);
+            peerRan = peerRan && ms >= 0;
+            numpy.push_back(ms);
         }
-        std::printf("zoom %d/%d (%d x %d): warm %.2f ms, fresh %.2f ms; numpy lut[a] %s ms\n", z.numerator,
-                    z.denominator, view.Width(), view.Height(), median(warm), median(fresh),
-                    numpyFigure(z.numerator, z.denominator, rounds).c_str());
+        std::printf("zoom %d/%d (%d x %d): warm %.2f ms, fresh %.2f ms", z.numerator, z.denominator,
+                    view.Width(), view.Height(), benchpeer::median(warm), benchpeer::median(fresh));
+        if (peerRan)
+            std::printf("; numpy %.2f ms, ratio fresh/numpy %.2f\n", benchpeer::median(numpy),
+                        benchpeer::median(fresh) / benchpeer::median(numpy));
+        else
+            std::printf("; numpy not run\n");
     }
+    std::filesystem::remove(work);
     std::vector<double> search;
     for (int r = 0; r < rounds; ++r) {
-        const auto t = Clock::now();
+        const double t = benchpeer::processCpuMs();
         const auto f = blotara::ZoomToFraction(blotara::kMaxZoom, blotara::kZoomTolerance);
-        search.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+        search.push_back(benchpeer::processCpuMs() - t);
         if (!f)
             return 1;
     }
-    std::printf("ZoomToFraction(9999999): %.2f ms\n", median(search));
+    std::printf("ZoomToFraction(9999999): %.2f ms (no peer)\n", benchpeer::median(search));
     return 0;
 }

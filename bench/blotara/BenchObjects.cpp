@@ -1,9 +1,16 @@
 // BenchObjects.cpp -- bench_objects [--counts N,...]: for objects laid out in a grid (default 1536
 // and 5000 objects, shuffled): the manager's sort by name, beside Python's sorted keyed by (first
-// word, number); the numbering orders by rows and by columns, beside Python's sorted keyed by
-// (row centre, left) and (column centre, top); a rename of all from one base name (start number
-// and new names); and, with a display, the Object Manager pane's rebuild of its objects list (its
-// name sort included), beside the same Python sort by name. Prints the times and the ratios.
+// word, number): the same work; the numbering orders by rows and by columns, beside Python's sorted
+// keyed by (row centre, left) and (column centre, top), which give the same numbering on a clean
+// grid but are not the same work (the orders cluster the centres first), so those lines print no
+// ratio; a rename of all from one base name (start number and new names); and, with a display,
+// the Object Manager pane's rebuild of its objects list (its name sort included; no peer).
+// Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; Python's:
+// time.process_time in its own process, the objects read before any timing). Statistic: the median
+// of 5 rounds after one untimed warm round each, ours and Python's taking turns. Peer:
+// objects_peer.py, sorted with a key function, the form a Python user writes.
+#include <benchpeer/CpuClock.h>
+#include <benchpeer/PeerProcess.h>
 #include <drawobj/MRect.h>
 #include <quant/ObjectNameOrder.h>
 #include <quant/ObjectOrder.h>
@@ -14,13 +21,13 @@
 #include <wx/listbox.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -31,7 +38,6 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 struct Grid {
     std::vector<std::unique_ptr<MRect>> owned;
@@ -60,9 +66,9 @@ Grid makeGrid(int count)
 double timeOrder(const Grid& grid, bool rows)
 {
     objectorder::Objects objects = grid.objects;
-    const auto start = Clock::now();
+    const double start = benchpeer::processCpuMs();
     const bool done = rows ? objectorder::sortByRows(objects) : objectorder::sortByColumns(objects);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = benchpeer::processCpuMs() - start;
     return done ? ms : -1;
 }
 
@@ -87,21 +93,21 @@ std::pair<double, double> timeNames(const Grid& grid)
         copy->setName(o->getName());
         manager.addObject(std::move(copy), 0);
     }
-    auto start = Clock::now();
+    double start = benchpeer::processCpuMs();
     objectorder::sortManagerByName(manager);
-    const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double sortMs = benchpeer::processCpuMs() - start;
 
     std::set<std::string> taken;
     for (const auto& o : manager.getObjectList())
         taken.insert(o->getName());
-    start = Clock::now();
+    start = benchpeer::processCpuMs();
     const int first =
         objectorder::firstFreeNumber("Band", manager.getObjectList().size(),
                                      [&](const std::string& name) { return taken.count(name) == 0; });
     int number = first;
     for (const auto& o : manager.getObjectList())
         o->setName("Band " + std::to_string(number++));
-    const double renameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double renameMs = benchpeer::processCpuMs() - start;
     return {sortMs, renameMs};
 }
 
@@ -123,9 +129,9 @@ double timePaneList(const Grid& grid)
     if (pane->Create(frame, 1, CRect(0, 0, 400, 420))) {
         manager.AddView(pane);
         pane->OnInitialUpdate(); // the type list, every type chosen
-        const auto start = Clock::now();
+        const double start = benchpeer::processCpuMs();
         pane->fillObjectList(true);
-        ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms = benchpeer::processCpuMs() - start;
         if (pane->Objects()->GetCount() != grid.objects.size())
             ms = -1;
         pane->Destroy(); // leaves the manager before it goes
@@ -135,31 +141,30 @@ double timePaneList(const Grid& grid)
     return ms;
 }
 
-/// The peer's times in ms by step name, from its "step ms" lines.
-std::map<std::string, double> runPeer(const Grid& grid)
+/// Writes the grid's objects for the peer: one a line, name TAB left top width height.
+void writeObjects(const Grid& grid, const std::filesystem::path& file)
 {
-    std::map<std::string, double> times;
-    char dir[] = "/tmp/bench_objects.XXXXXX";
-    if (!mkdtemp(dir))
-        return times;
-    const std::filesystem::path file = std::filesystem::path(dir) / "objects.txt";
-    {
-        std::ofstream out(file);
-        for (MDrawObject* o : grid.objects)
-            out << o->getName() << '\t' << o->getLeft() << ' ' << o->getTop() << ' ' << o->getWidth() << ' '
-                << o->getHeight() << '\n';
+    std::ofstream out(file);
+    for (MDrawObject* o : grid.objects)
+        out << o->getName() << '\t' << o->getLeft() << ' ' << o->getTop() << ' ' << o->getWidth() << ' '
+            << o->getHeight() << '\n';
+}
+
+/// Medians of our step and the peer's, after a warm round each, the rounds taking turns; the
+/// peer's is negative when it did not run.
+std::pair<double, double> inTurns(benchpeer::PeerProcess& peer, const std::string& step,
+                                  const std::function<double()>& ours)
+{
+    ours();
+    bool ran = peer.askMs("round " + step) >= 0;
+    std::vector<double> mine, theirs;
+    for (int round = 0; round < benchpeer::kRuns; ++round) {
+        mine.push_back(ours());
+        const double ms = peer.askMs("round " + step);
+        ran = ran && ms >= 0;
+        theirs.push_back(ms);
     }
-    const std::string command = "/usr/bin/python3 " + std::string(CORVEX_BENCH_PEER) + " " + file.string();
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256], step[64];
-        double ms = 0;
-        while (std::fgets(line, sizeof line, pipe))
-            if (std::sscanf(line, "%63s %lf", step, &ms) == 2)
-                times[step] = ms;
-        pclose(pipe);
-    }
-    std::filesystem::remove_all(dir);
-    return times;
+    return {benchpeer::median(mine), ran ? benchpeer::median(theirs) : -1};
 }
 } // namespace
 
@@ -187,34 +192,45 @@ int main(int argc, char** argv)
     char* wxArgv[] = {argv[0], nullptr};
     wxApp::SetInstance(new wxApp);
     const bool display = wxEntryStart(wxArgc, wxArgv);
+    std::printf("%s; ours and Python's rounds taking turns after a warm round each\n",
+                benchpeer::kClockWords);
     for (int count : counts) {
         const Grid grid = makeGrid(count);
-        const auto peer = runPeer(grid);
+        char dir[] = "/tmp/bench_objects.XXXXXX";
+        if (!mkdtemp(dir))
+            return 1;
+        const std::filesystem::path file = std::filesystem::path(dir) / "objects.txt";
+        writeObjects(grid, file);
+        benchpeer::PeerProcess peer("/usr/bin/python3", {CORVEX_BENCH_PEER, file.string()});
         std::printf("%d objects in a grid\n", count);
-        const auto [sortMs, renameMs] = timeNames(grid);
-        const double peerSort = peer.count("names") ? peer.at("names") : 0;
+        std::vector<double> renames;
+        const auto [sortMs, peerSort] = inTurns(peer, "names", [&] {
+            const auto [sort, rename] = timeNames(grid);
+            renames.push_back(rename);
+            return sort;
+        });
         std::printf("  sort by name      %10.3f ms | python sorted %8.3f ms", sortMs, peerSort);
         if (peerSort > 0)
             std::printf("  ratio %.2f", sortMs / peerSort);
-        std::printf("\n  rename all        %10.3f ms\n", renameMs);
+        std::printf("\n  rename all        %10.3f ms (no peer)\n", benchpeer::median(renames));
         if (display) {
-            const double paneMs = timePaneList(grid);
-            std::printf("  pane list rebuild %10.3f ms | python sorted %8.3f ms", paneMs, peerSort);
-            if (peerSort > 0 && paneMs >= 0)
-                std::printf("  ratio %.2f", paneMs / peerSort);
-            std::printf("\n");
+            std::vector<double> panes;
+            for (int round = 0; round <= benchpeer::kRuns; ++round)
+                panes.push_back(timePaneList(grid));
+            panes.erase(panes.begin()); // the warm round
+            std::printf("  pane list rebuild %10.3f ms (no peer: the list is more than a sort)\n",
+                        benchpeer::median(panes));
         } else {
             std::printf("  pane list rebuild (no display: run under xvfb-run)\n");
         }
         for (bool rows : {true, false}) {
-            const double ours = timeOrder(grid, rows);
             const char* step = rows ? "rows" : "columns";
-            const double theirs = peer.count(step) ? peer.at(step) : 0;
-            std::printf("  order by %-8s %10.3f ms | python sorted %8.3f ms", step, ours, theirs);
-            if (theirs > 0)
-                std::printf("  ratio %.2f", ours / theirs);
-            std::printf("\n");
+            const auto [ours, theirs] = inTurns(peer, step, [&] { return timeOrder(grid, rows); });
+            std::printf(
+                "  order by %-8s %10.3f ms | python sorted by key %8.3f ms (not the same work: no ratio)\n",
+                step, ours, theirs);
         }
+        std::filesystem::remove_all(dir);
     }
     if (display)
         wxEntryCleanup();

@@ -1,8 +1,15 @@
 // BenchSpots.cpp -- bench_spots [--size N] [--gel W H | --no-wand]: the spot finder over an N x N
 // 16-bit rectangle (default 4000; 5 x 5 smoothing, one pass) by threshold and by edge operator,
-// beside scipy.ndimage's correlate and label on the same pixels; then one magic-wand click with a
-// 100 x 100 window on a W x H gel (default 10000 x 20000). Prints Mpixel/s of both and their
-// ratio, the regions each found, and the click's time.
+// beside scipy.ndimage on the same pixels; then one magic-wand click with a 100 x 100 window on a
+// W x H gel (default 10000 x 20000). Prints Mpixel/s of both and their ratio, the regions each
+// found, and the click's time.
+// Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; the peer's:
+// time.process_time in its own process, the image read before any timing). Statistic: the median
+// of 5 rounds after one untimed warm round each, ours and the peer's taking turns (the click: one
+// click, no peer). Peer: spots_peer.py, separable box sums (two scipy.ndimage.correlate1d passes,
+// the same integer sums as the square kernel), the threshold and scipy.ndimage.label.
+#include <benchpeer/CpuClock.h>
+#include <benchpeer/PeerProcess.h>
 #include <drawobj/ClipBoard.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <quant/QntCoordinator.h>
@@ -19,7 +26,9 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -85,24 +94,6 @@ int main(int argc, char** argv)
     auto* pixels = static_cast<std::uint16_t*>(image->MemData());
     fill(pixels, size, size, 20261213);
 
-    const auto run = [&](int algorithm, std::size_t& regions) {
-        CVQParameters p;
-        p.left = p.top = 0;
-        p.right = p.bottom = size - 1;
-        p.algorithm = algorithm;
-        p.threshold = 1500;
-        p.smoothTimes = algorithm ? 0 : 1;
-        QntWorker worker;
-        const auto start = Clock::now();
-        std::unique_ptr<VBlobList> list = worker.findSpots(image.get(), CBgCorrectionSettings{}, p);
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        regions = list ? list->size() : 0;
-        return static_cast<double>(size) * size / s / 1e6;
-    };
-    std::size_t ourThreshold = 0, ourEdge = 0;
-    const double threshold = run(0, ourThreshold);
-    const double edge = run(1, ourEdge);
-
     const std::filesystem::path work =
         std::filesystem::temp_directory_path() / ("bench_spots_" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
@@ -112,33 +103,51 @@ int main(int argc, char** argv)
         raw.write(reinterpret_cast<const char*>(dims), sizeof dims);
         raw.write(reinterpret_cast<const char*>(pixels), static_cast<std::streamsize>(size) * size * 2);
     }
-    std::map<std::string, double> peer;
-    const std::string command =
-        "/usr/bin/python3 " + std::string(CORVEX_BENCH_PEER) + " " + (work / "image.raw").string();
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, pipe)) {
-            char a[64], b[64];
-            double v = 0;
-            if (std::sscanf(line, "%63s %63s %lf", a, b, &v) == 3)
-                peer[std::string(a) + " " + b] = v;
+    benchpeer::PeerProcess peer("/usr/bin/python3", {CORVEX_BENCH_PEER, (work / "image.raw").string()});
+
+    /// One finder pass; its CPU ms.
+    const auto find = [&](int algorithm, std::size_t& regions) {
+        CVQParameters p;
+        p.left = p.top = 0;
+        p.right = p.bottom = size - 1;
+        p.algorithm = algorithm;
+        p.threshold = 1500;
+        p.smoothTimes = algorithm ? 0 : 1;
+        QntWorker worker;
+        const double start = benchpeer::processCpuMs();
+        std::unique_ptr<VBlobList> list = worker.findSpots(image.get(), CBgCorrectionSettings{}, p);
+        const double ms = benchpeer::processCpuMs() - start;
+        regions = list ? list->size() : 0;
+        return ms;
+    };
+    std::printf("spot finder on %d x %d, 16 bits; %s, ours and the peer's rounds taking turns after a warm "
+                "round each\n",
+                size, size, benchpeer::kClockWords);
+    const double mpixels = static_cast<double>(size) * size / 1e6;
+    for (const auto& [algorithm, key, name] :
+         {std::tuple{0, "threshold", "threshold, 5x5 smooth"}, std::tuple{1, "edge", "edge operator 13/7"}}) {
+        std::size_t regions = 0;
+        find(algorithm, regions);
+        bool peerRan = peer.askMs(std::string("round ") + key) >= 0;
+        std::vector<double> ours, theirs;
+        for (int round = 0; round < benchpeer::kRuns; ++round) {
+            ours.push_back(find(algorithm, regions));
+            const double ms = peer.askMs(std::string("round ") + key);
+            peerRan = peerRan && ms >= 0;
+            theirs.push_back(ms);
         }
-        pclose(pipe);
+        const double oursRate = mpixels / benchpeer::median(ours) * 1e3;
+        std::printf("  %-22s %9.2f Mpixel/s  %6zu spots", name, oursRate, regions);
+        if (peerRan) {
+            const double theirRate = mpixels / benchpeer::median(theirs) * 1e3;
+            std::printf(" | scipy box sums+label %9.2f Mpixel/s  %6s regions  ratio %.2f", theirRate,
+                        peer.ask(std::string("regions ") + key).c_str(), oursRate / theirRate);
+        } else {
+            std::printf(" | peer not run");
+        }
+        std::printf("\n");
     }
     std::filesystem::remove_all(work);
-
-    std::printf("spot finder on %d x %d, 16 bits\n", size, size);
-    const auto row = [&](const char* name, double ours, std::size_t regions, const std::string& key) {
-        const double theirs = peer.count("mpixels " + key) ? peer["mpixels " + key] : 0;
-        std::printf(
-            "  %-22s %9.2f Mpixel/s  %6zu spots | scipy correlate+label %9.2f Mpixel/s  %6.0f regions", name,
-            ours, regions, theirs, peer.count("regions " + key) ? peer["regions " + key] : -1.0);
-        if (theirs > 0)
-            std::printf("  ratio %.2f", ours / theirs);
-        std::printf("\n");
-    };
-    row("threshold, 5x5 smooth", threshold, ourThreshold, "threshold");
-    row("edge operator 13/7", edge, ourEdge, "edge");
     std::printf(
         "  (scipy counts every region above 200 pixels; the spot finder leaves out holes and regions\n"
         "   open at the last labelled row)\n");

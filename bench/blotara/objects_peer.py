@@ -1,23 +1,18 @@
 #!/usr/bin/python3
-"""The Python peer of bench_objects: sorted over the same objects with the orders' keys.
+"""The Python peer of bench_objects: sorted over the same objects with the orders' keys, a round
+at a time.
 
 usage: objects_peer.py FILE  (one object a line: name TAB left top width height)
-Names: key (first word, integer after it), as the manager's sort by name.
-Rows: key (top + height // 2, left); columns: key (left + width // 2, top). On a clean grid these
-give the numbering the row and column orders find by clustering. Prints "names MS", "rows MS" and "columns MS"
-(the best of five runs).
+It answers one line for each line read on standard input, so that its rounds take turns with
+bench_objects':
+  round STEP  one sort of STEP; answers its CPU time in ms (time.process_time, the work alone)
+Steps: names, key (first word, integer after it), as the manager's sort by name: the same work.
+rows: key (top + height // 2, left); columns: key (left + width // 2, top). On a clean grid these
+give the numbering the row and column orders find, but the orders find it by clustering the
+centres, more work than a key sort: those two figures are not the same work.
 """
 import sys
 import time
-
-
-def best_of(objects, key):
-    times = []
-    for _ in range(5):
-        start = time.perf_counter()
-        sorted(objects, key=key)
-        times.append((time.perf_counter() - start) * 1000)
-    return min(times)
 
 
 def name_key(name):
@@ -33,9 +28,19 @@ def main():
                 name, numbers = line.rstrip("\n").split("\t")
                 names.append(name)
                 objects.append(tuple(int(v) for v in numbers.split()))
-    print("names %.3f" % best_of(names, name_key))
-    print("rows %.3f" % best_of(objects, lambda o: (o[1] + o[3] // 2, o[0])))
-    print("columns %.3f" % best_of(objects, lambda o: (o[0] + o[2] // 2, o[1])))
+    steps = {
+        "names": lambda: sorted(names, key=name_key),
+        "rows": lambda: sorted(objects, key=lambda o: (o[1] + o[3] // 2, o[0])),
+        "columns": lambda: sorted(objects, key=lambda o: (o[0] + o[2] // 2, o[1])),
+    }
+    for line in sys.stdin:
+        word, _, step = line.strip().partition(" ")
+        if word == "round" and step in steps:
+            start = time.process_time()
+            steps[step]()
+            print("%.4f" % ((time.process_time() - start) * 1e3), flush=True)
+        else:
+            print("error %s" % line.strip(), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,23 @@
 #!/usr/bin/python3
-"""The numpy/scipy peer of bench_quant: the same statistics over the same pixels.
+"""The numpy peer of bench_quant: the same figures over the same pixels, a round at a time.
 
-usage: quant_peer.py WORKDIR  (gel.raw: width, height as two uint32 then uint16 rows; outlines.txt)
-Masks are built before the timing. Every figure is CPU time (time.process_time), the median of
-five runs, after one untimed run, as bench_quant times its own. Prints
-"objects_per_second METHOD VALUE" per method, "whole_image_mpixels VALUE", and writes
-volumes_METHOD.txt, one volume a line.
+usage: quant_peer.py WORKDIR  (gel.raw: width, height as two uint32 then uint16 rows; bands.txt: one
+rectangle a line, x0 y0 x1 y1, right and bottom exclusive; outlines.txt: one outline a line)
+
+It answers one line for each line read on standard input, so that its rounds take turns with
+bench_quant's:
+  round NAME   one round of NAME; answers its CPU time in ms (time.process_time, the work alone)
+  write NAME   writes NAME's results of its last round to WORKDIR/NAME.txt; answers "ok"
+  form NAME    the form of the work NAME uses
+NAME is volumes (the rectangles' sums), bandrows (the rectangles' full rows), whole (the whole
+image's full row), or objects0, objects4, objects1 (the outlines' full rows and volumes with no
+background, the local median and the histogram peak).
+
+Its forms are the fastest fair ones a numpy user writes: each object's values read once into an
+array and every statistic taken from it by numpy's own reductions (no per-object scipy.ndimage
+calls, which pass over the pixels once a statistic); masks, their pixel positions and outline
+chains are made before any timing, as the engine is given its outlines. For the volumes the peer
+times its candidate forms at start and keeps the fastest.
 """
 import math
 import os
@@ -14,83 +26,182 @@ import sys
 import time
 
 import numpy as np
-from scipy import ndimage
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "imaging", "blotara", "quant", "tests"))
 from check_gel_quant import covered, outline_chain  # noqa: E402
 
-
-RUNS = 5
-
-
-def quantify(image, objects, method):
-    volumes = []
-    for x0, y0, x1, y1, mask, cx, cy in objects:
-        window = image[y0:y1 + 1, x0:x1 + 1]
-        values = window[mask].astype(np.int64)
-        total = float(values.sum())
-        area = values.size
-        ndimage.maximum_position(window, labels=mask)
-        ndimage.minimum_position(window, labels=mask)
-        ndimage.median(window, labels=mask)
-        ndimage.mean(window, labels=mask)
-        ndimage.standard_deviation(window, labels=mask)
-        ndimage.center_of_mass(window.astype(np.float64), labels=mask)
-        if method == 0:
-            background = 0
-        elif method == 4:
-            line = np.sort(window[cy, cx])
-            background = int(line[len(line) // 2])
-        else:
-            counts = np.bincount(image[:, x0:x1].ravel(), minlength=65536)
-            top = 65533
-            while top > 0 and counts[top] == 0:
-                top -= 1
-            below = counts[:top]
-            background = max(int(np.argmax(below)) if below.size and below.max() else -2, 0)
-        volumes.append(total - area * background)
-    return volumes
+LEAST = 1e-9  # a zero pixel's weight in the centroid, as the engine weighs it
 
 
-def whole_image(image):
-    np.bincount(image.ravel(), minlength=65536)
-    return float(image.sum(dtype=np.int64))
+def sum_whole(w):
+    return int(w.sum(dtype=np.uint64))
+
+
+def sum_by_rows(w):
+    # Rows of at most 65,537 samples cannot overflow 32 bits: the engine's own order of sums.
+    return int(w.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64))
+
+
+VOLUME_FORMS = {"sum(dtype=uint64)": sum_whole, "sum(axis=1, dtype=uint32).sum()": sum_by_rows}
+
+
+def statistics_of(v, xs, ys, background):
+    """The full row of one object from its values v (one array) and their positions."""
+    n = v.size
+    total = int(v.sum(dtype=np.uint64))
+    low, high = int(v.argmin()), int(v.argmax())
+    k = (n + 1) // 2 - 1
+    median = int(np.partition(v, k)[k])
+    mean = total / n
+    deviation = math.sqrt(float(np.square(v - mean).sum()) / n)
+    weights = np.maximum(v, LEAST) if v.min() == 0 else v
+    wsum = float(weights.sum())
+    cx, cy = float(np.dot(weights, xs)) / wsum, float(np.dot(weights, ys)) / wsum
+    above = v > math.trunc(background)
+    return (total, n, int(v[low]), (int(xs[low]), int(ys[low])), int(v[high]), (int(xs[high]), int(ys[high])),
+            median, mean, deviation, (cx, cy), int(above.sum()), int(v[above].sum(dtype=np.uint64)))
+
+
+def band_row(window, x0, y0, cols, rows):
+    """The same figures of a rectangle, numpy's 2-D reductions on the window (no copy of it)."""
+    h, w = window.shape
+    n = h * w
+    total = int(window.sum(dtype=np.uint64))
+    low, high = int(window.argmin()), int(window.argmax())
+    k = (n + 1) // 2 - 1
+    median = int(np.partition(window, k, axis=None)[k])
+    mean = total / n
+    deviation = float(window.std(dtype=np.float64))
+    column_sums = window.sum(axis=0, dtype=np.uint64)
+    row_sums = window.sum(axis=1, dtype=np.uint64)
+    cx, cy = float(np.dot(column_sums, cols[:w])) / total + x0, float(np.dot(row_sums, rows[:h])) / total + y0
+    above = window > 0
+    return (total, n, int(window.flat[low]), (x0 + low % w, y0 + low // w), int(window.flat[high]),
+            (x0 + high % w, y0 + high // w), median, mean, deviation, (cx, cy), int(above.sum()),
+            int(window.sum(where=above, dtype=np.uint64)))
+
+
+def histogram_peak(image, x0, x1):
+    counts = np.bincount(image[:, x0:x1].ravel(), minlength=65536)
+    top = 65533
+    while top > 0 and counts[top] == 0:
+        top -= 1
+    below = counts[:top]
+    return max(int(np.argmax(below)) if below.size and below.max() else -2, 0)
+
+
+class Peer:
+    def __init__(self, work):
+        self.work = work
+        dims = np.fromfile(os.path.join(work, "gel.raw"), dtype=np.uint32, count=2)
+        self.width, self.height = int(dims[0]), int(dims[1])
+        self.image = np.fromfile(os.path.join(work, "gel.raw"), dtype=np.uint16, offset=8).reshape(
+            self.height, self.width)
+        self.cols = np.arange(self.width, dtype=np.float64)
+        self.rows = np.arange(self.height, dtype=np.float64)
+        self.bands = []
+        path = os.path.join(work, "bands.txt")
+        if os.path.exists(path):
+            with open(path) as f:
+                self.bands = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+        self.objects = []
+        path = os.path.join(work, "outlines.txt")
+        if os.path.exists(path):
+            with open(path) as f:
+                for line in f:
+                    fields = [int(v) for v in line.split()[1:]]
+                    pts = list(zip(fields[0::2], fields[1::2]))
+                    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+                    x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
+                    chain = outline_chain([(x - x0, y - y0) for x, y in pts])
+                    mask = covered(chain, x1 - x0 + 1, y1 - y0 + 1)
+                    py, px = np.nonzero(mask)
+                    cx = np.array([p[0] for p in chain])
+                    cy = np.array([p[1] for p in chain])
+                    self.objects.append((x0, y0, x1, y1, mask, (px + x0).astype(np.float64),
+                                         (py + y0).astype(np.float64), cx, cy))
+        self.results = {}
+        self.volume_form = self.fastest_volume_form()
+
+    def fastest_volume_form(self):
+        if not self.bands:
+            return next(iter(VOLUME_FORMS))
+        best, best_ms = None, None
+        for name, form in VOLUME_FORMS.items():
+            times = []
+            for _ in range(4):
+                start = time.process_time()
+                for x0, y0, x1, y1 in self.bands:
+                    form(self.image[y0:y1, x0:x1])
+                times.append(time.process_time() - start)
+            ms = statistics.median(times[1:])
+            if best_ms is None or ms < best_ms:
+                best, best_ms = name, ms
+        return best
+
+    def volumes(self):
+        form = VOLUME_FORMS[self.volume_form]
+        return [form(self.image[y0:y1, x0:x1]) for x0, y0, x1, y1 in self.bands]
+
+    def band_rows(self):
+        return [band_row(self.image[y0:y1, x0:x1], x0, y0, self.cols, self.rows) for x0, y0, x1, y1 in self.bands]
+
+    def whole(self):
+        return [band_row(self.image, 0, 0, self.cols, self.rows)]
+
+    def objects_of(self, method):
+        out = []
+        image = self.image
+        for x0, y0, x1, y1, mask, xs, ys, cx, cy in self.objects:
+            window = image[y0:y1 + 1, x0:x1 + 1]
+            if method == 0:
+                background = 0
+            elif method == 4:
+                line = np.sort(window[cy, cx])
+                background = int(line[len(line) // 2])
+            else:
+                background = histogram_peak(image, x0, x1)
+            row = statistics_of(window[mask], xs, ys, background)
+            out.append((row[0] - row[1] * background,) + row)
+        return out
+
+    def run(self, name):
+        if name == "volumes":
+            return self.volumes()
+        if name == "bandrows":
+            return self.band_rows()
+        if name == "whole":
+            return self.whole()
+        if name.startswith("objects"):
+            return self.objects_of(int(name[len("objects"):]))
+        raise ValueError(name)
+
+    def answer(self, line):
+        word, _, name = line.partition(" ")
+        if word == "round":
+            start = time.process_time()
+            self.results[name] = self.run(name)
+            return "%.4f" % ((time.process_time() - start) * 1e3)
+        if word == "write":
+            with open(os.path.join(self.work, name + ".txt"), "w") as f:
+                for r in self.results.get(name, []):
+                    f.write("%r\n" % (r if isinstance(r, int) else r[0]))
+            return "ok"
+        if word == "form":
+            if name == "volumes":
+                return "numpy's %s over each rectangle's view, the fastest of %d forms" % (
+                    self.volume_form, len(VOLUME_FORMS))
+            return "numpy, each object's values read once, every statistic by numpy's reductions"
+        raise ValueError(line)
 
 
 def main():
-    work = sys.argv[1]
-    raw = np.fromfile(os.path.join(work, "gel.raw"), dtype=np.uint32, count=2)
-    width, height = int(raw[0]), int(raw[1])
-    image = np.fromfile(os.path.join(work, "gel.raw"), dtype=np.uint16, offset=8).reshape(height, width)
-    objects = []
-    with open(os.path.join(work, "outlines.txt")) as f:
-        for line in f:
-            fields = [int(v) for v in line.split()[1:]]
-            pts = list(zip(fields[0::2], fields[1::2]))
-            xs, ys = [p[0] for p in pts], [p[1] for p in pts]
-            x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
-            chain = outline_chain([(x - x0, y - y0) for x, y in pts])
-            mask = covered(chain, x1 - x0 + 1, y1 - y0 + 1)
-            cx = np.array([p[0] for p in chain])
-            cy = np.array([p[1] for p in chain])
-            objects.append((x0, y0, x1, y1, mask, cx, cy))
-    for method, name in ((0, "None"), (4, "LocalMedian"), (1, "HistPeak")):
-        volumes = quantify(image, objects, method)
-        times = []
-        for _ in range(RUNS):
-            start = time.process_time()
-            quantify(image, objects, method)
-            times.append(time.process_time() - start)
-        print("objects_per_second %s %.1f" % (name, len(objects) / statistics.median(times)))
-        with open(os.path.join(work, "volumes_%d.txt" % method), "w") as f:
-            f.write("\n".join("%.2f" % v for v in volumes) + "\n")
-    whole_image(image)
-    times = []
-    for _ in range(RUNS):
-        start = time.process_time()
-        whole_image(image)
-        times.append(time.process_time() - start)
-    print("whole_image_mpixels %.1f" % (width * height / statistics.median(times) / 1e6))
+    peer = Peer(sys.argv[1])
+    for line in sys.stdin:
+        try:
+            print(peer.answer(line.strip()), flush=True)
+        except (ValueError, KeyError, IndexError) as e:
+            print("error %s" % e, flush=True)
 
 
 if __name__ == "__main__":

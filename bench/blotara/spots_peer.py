@@ -1,11 +1,17 @@
 #!/usr/bin/python3
-"""The scipy peer of bench_spots: the spot finder's steps on the same pixels.
+"""The scipy peer of bench_spots: the spot finder's steps on the same pixels, a round at a time.
 
 usage: spots_peer.py RAW  (width, height as two uint32, then uint16 rows)
-Threshold: 5 x 5 box sums by scipy.ndimage.correlate, integer division, the threshold map and
-scipy.ndimage.label (8-connected). Edge operator: 13 x 13 and 7 x 7 box sums by correlate, the
-centre-minus-surround value, its threshold and label. Prints "mpixels threshold|edge VALUE" and
-"regions threshold|edge COUNT" (regions of more than 200 pixels).
+It answers one line for each line read on standard input, so that its rounds take turns with
+bench_spots':
+  round NAME    one round of NAME (threshold or edge); answers its CPU time in ms
+                (time.process_time, the work alone)
+  regions NAME  the regions of more than 200 pixels its last round found
+Threshold: 5 x 5 box sums, integer division, the threshold map and scipy.ndimage.label
+(8-connected). Edge operator: 13 x 13 and 7 x 7 box sums, the centre-minus-surround value, its
+threshold and label. The box sums are separable: two scipy.ndimage.correlate1d passes of ones give
+the same integer sums as one correlate with the square kernel at a fraction of its work, the
+fastest fair form.
 """
 import sys
 import time
@@ -13,33 +19,50 @@ import time
 import numpy as np
 from scipy import ndimage
 
+EIGHT = np.ones((3, 3), dtype=bool)
+
+
+def box(image, n):
+    ones = np.ones(n, dtype=image.dtype)
+    return ndimage.correlate1d(ndimage.correlate1d(image, ones, axis=0, mode="constant"), ones, axis=1,
+                               mode="constant")
+
+
+def threshold(image):
+    src = image.astype(np.int32)
+    sums = box(src, 5)
+    smooth = src.copy()
+    smooth[2:-3, 2:-3] = sums[2:-3, 2:-3] // 25
+    labels, _ = ndimage.label(smooth > 1500, structure=EIGHT)
+    return labels
+
+
+def edge(image):
+    src = image.astype(np.int64)
+    outer = box(src, 13)
+    inner = box(src, 7)
+    value = np.floor(inner * np.float32(169.0 / 49.0) + 0.5) - outer
+    labels, _ = ndimage.label(value >= 1000, structure=EIGHT)
+    return labels
+
 
 def main():
     raw = np.fromfile(sys.argv[1], dtype=np.uint32, count=2)
     width, height = int(raw[0]), int(raw[1])
     image = np.fromfile(sys.argv[1], dtype=np.uint16, offset=8).reshape(height, width)
-    eight = np.ones((3, 3), dtype=bool)
-
-    start = time.perf_counter()
-    sums = ndimage.correlate(image.astype(np.int32), np.ones((5, 5), dtype=np.int32), mode="constant")
-    smooth = image.astype(np.int32)
-    smooth[2:-3, 2:-3] = sums[2:-3, 2:-3] // 25
-    labels, _ = ndimage.label(smooth > 1500, structure=eight)
-    sizes = np.bincount(labels.ravel())[1:]
-    elapsed = time.perf_counter() - start
-    print("mpixels threshold %.3f" % (width * height / elapsed / 1e6))
-    print("regions threshold %d" % int((sizes > 200).sum()))
-
-    start = time.perf_counter()
-    src = image.astype(np.int64)
-    outer = ndimage.correlate(src, np.ones((13, 13), dtype=np.int64), mode="constant")
-    inner = ndimage.correlate(src, np.ones((7, 7), dtype=np.int64), mode="constant")
-    edge = np.floor(inner * np.float32(169.0 / 49.0) + 0.5) - outer
-    labels, _ = ndimage.label(edge >= 1000, structure=eight)
-    sizes = np.bincount(labels.ravel())[1:]
-    elapsed = time.perf_counter() - start
-    print("mpixels edge %.3f" % (width * height / elapsed / 1e6))
-    print("regions edge %d" % int((sizes > 200).sum()))
+    work = {"threshold": threshold, "edge": edge}
+    labels = {}
+    for line in sys.stdin:
+        word, _, name = line.strip().partition(" ")
+        if word == "round" and name in work:
+            start = time.process_time()
+            labels[name] = work[name](image)
+            print("%.4f" % ((time.process_time() - start) * 1e3), flush=True)
+        elif word == "regions" and name in labels:
+            sizes = np.bincount(labels[name].ravel())[1:]
+            print(int((sizes > 200).sum()), flush=True)
+        else:
+            print("error %s" % line.strip(), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,12 @@
 // BenchImag.cpp -- bench_imag [WxH] [--rounds N]: the pixel access of the image library beside numpy.
 //
 // Every contender reads a mapping of the same gel file that it has already read whole once (warm):
-// the quantitation engine's whole-image volume beside numpy doing the same work over np.memmap in
-// its own process (each row summed in 32 bits), then what the engine stands on: the volume through
+// the quantitation engine's whole-image volume, asked for volumes alone as a report of volumes asks,
+// beside numpy doing the same work over np.memmap in its own process (each row summed in 32 bits,
+// its fastest fair form), and the engine's full row of the same rectangle (volume, extremes and
+// their positions, median, mean, deviation, centroid, the above-background figures) beside numpy's
+// full row (bench/blotara/quant_peer.py's, one read of the values and numpy's reductions); then
+// what the engine stands on: the volume through
 // ImageTransport and the raw strip cache and a plain loop over the very mapping the image holds. Warm
 // figures are CPU time, the median of the rounds, on both sides. A cold figure, after
 // posix_fadvise(DONTNEED) drops the file from the page cache, is printed apart on the wall clock
@@ -122,8 +126,9 @@ std::uint64_t volumePlain(const std::uint16_t* samples, int w, int h)
     return sum;
 }
 
-/// The quantitation engine's volume of a rectangle over the whole image, as the program measures one.
-std::uint64_t engineVolume(QntCoordinator& engine, Img& image)
+/// The quantitation engine's volume of a rectangle over the whole image, as the program measures one
+/// for a report that asks `measures`.
+std::uint64_t engineVolume(QntCoordinator& engine, Img& image, QntMeasures measures)
 {
     const int w = image.getWidth(), h = image.getHeight();
     CPoint corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
@@ -133,7 +138,7 @@ std::uint64_t engineVolume(QntCoordinator& engine, Img& image)
     MPolygon whole(list);
     CBgCorrectionSettings none;
     none.method = 0;
-    if (!engine.quantifyObject(&whole, &none, &image, nullptr))
+    if (!engine.quantifyObject(&whole, &none, &image, nullptr, measures))
         return 0;
     QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(whole.getOwner()));
     whole.setOwner(nullptr);
@@ -171,15 +176,19 @@ struct NumpyFigures {
 };
 
 /// numpy's sum over np.memmap of the samples: warm (the median of the rounds after one pass over
-/// the mapping) or cold (one pass after dropping the file from the page cache).
-NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int h, bool cold)
+/// the mapping) or cold (one pass after dropping the file from the page cache). With `fullRow`, the
+/// warm full row of quant_peer.py instead, whose first figure is the sum.
+NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int h, bool cold,
+                      bool fullRow = false)
 {
     const std::string map = "a = np.memmap('" + path +
                             "', dtype='<u2', mode='r', offset=" + std::to_string(offset) + ", shape=(" +
                             std::to_string(h) + "," + std::to_string(w) + "))\n";
     // The same work as ours: each row summed in 32 bits, the rows in 64; numpy's fastest fair form
     // (summing every sample widened to 64 bits costs it about half again).
-    const std::string rowSums = "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
+    const std::string rowSums = fullRow ? "s = band_row(a, 0, 0, np.arange(a.shape[1], dtype=np.float64), "
+                                          "np.arange(a.shape[0], dtype=np.float64))[0]"
+                                        : "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
     const std::string warm = map + rowSums +
                              "\n"
                              "times = []\n"
@@ -200,7 +209,10 @@ NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int 
                               "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64); "
                               "t = time.perf_counter() - t\n"
                               "print(a.size / t / 1e6, int(s))\n";
-    const std::string script = "import numpy as np, os, time, statistics\n" + (cold ? first : warm);
+    const std::string script = "import numpy as np, os, sys, time, statistics\n"
+                               "sys.path.insert(0, '" QUANT_PEER_DIR "')\n"
+                               "from quant_peer import band_row\n" +
+                               (cold ? first : warm);
     NumpyFigures f;
     FILE* pipe = ::popen(("/usr/bin/python3 -c \"" + script + "\" 2>/dev/null").c_str(), "r");
     if (!pipe)
@@ -294,6 +306,7 @@ void run(int w, int h, const std::filesystem::path& folder)
         image.getImgInfo(info);
         offset = info.firstStripOffset;
         const NumpyFigures numpy = numpySum(path, offset, w, h, false);
+        const NumpyFigures numpyRow = numpySum(path, offset, w, h, false, true);
 
         // The image's own mapping read whole once: every contender starts from mapped pages.
         const std::uint64_t expected = volumePlain(samples, w, h);
@@ -312,14 +325,18 @@ void run(int w, int h, const std::filesystem::path& folder)
         shown.vSetHighLowValue(high, low);
 
         QntCoordinator engine;
-        std::vector<double> engineRates, plainRates, cacheRates, viewRates, histRates, freshRates;
+        std::vector<double> engineRates, rowRates, plainRates, cacheRates, viewRates, histRates, freshRates;
         std::vector<double> plainFaults, cacheFaults, freshFaults;
         std::uint64_t stripHighWater = 0;
-        bool sumsAgree = numpy.mpixels <= 0 || numpy.sum == expected;
+        bool sumsAgree = (numpy.mpixels <= 0 || numpy.sum == expected) &&
+                         (numpyRow.mpixels <= 0 || numpyRow.sum == expected);
         for (int round = 0; round < g_rounds; ++round) {
             double t = processCpuMs();
-            sumsAgree = engineVolume(engine, image) == expected && sumsAgree;
+            sumsAgree = engineVolume(engine, image, QntMeasures::volumes) == expected && sumsAgree;
             engineRates.push_back(mpix / cpuSeconds(t));
+            t = processCpuMs();
+            sumsAgree = engineVolume(engine, image, QntMeasures::all) == expected && sumsAgree;
+            rowRates.push_back(mpix / cpuSeconds(t));
             long faults = faultsSoFar();
             t = processCpuMs();
             sumsAgree = volumePlain(samples, w, h) == expected && sumsAgree;
@@ -353,7 +370,7 @@ void run(int w, int h, const std::filesystem::path& folder)
         const double viewRate = median(viewRates);
         const double plainRate = median(plainRates);
         const double histRate = median(histRates);
-        std::printf("  whole-image volume, quantitation engine:          %8.1f Mpixel/s%s\n", engineRate,
+        std::printf("  whole-image volume alone, quantitation engine:    %8.1f Mpixel/s%s\n", engineRate,
                     sumsAgree ? "" : "  SUMS DIFFER");
         if (numpy.mpixels > 0) {
             const double ratio = engineRate / numpy.mpixels;
@@ -364,6 +381,12 @@ void run(int w, int h, const std::filesystem::path& folder)
         } else {
             std::printf("  peer: numpy not available\n");
         }
+        const double rowRate = median(rowRates);
+        std::printf("  whole-image full row, quantitation engine:        %8.1f Mpixel/s\n", rowRate);
+        if (numpyRow.mpixels > 0)
+            std::printf(
+                "  peer: numpy's full row over np.memmap:            %8.1f Mpixel/s  ratio %.2f, no goal\n",
+                numpyRow.mpixels, rowRate / numpyRow.mpixels);
         std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
                     "pass; no goal)\n",
                     cacheRate, median(cacheFaults));

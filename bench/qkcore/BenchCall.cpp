@@ -1,13 +1,19 @@
 // Benchmark: the whole base caller on synthetic reads of the three read classes, beside the peer
 // caller ttuner set up as in bench_callplug (the ideal separated channels with the peer picker's
 // calls). Accuracy in the table layout bench_callplug prints (errors per 1000 truth bases over the
-// whole read), CPU time per trace (the work alone, median of 5 runs, for both) and peak memory, each
-// caller in a child process.
+// whole read) and peak memory, each caller in a child process.
+// Clock: CPU time of the work alone (ours: a child's CPU clock over a round of calls from the raw
+// rows; ttuner's: its runs over all files less its one-file runs, its process start taken out).
+// Statistic: the median of 5 rounds, ours and ttuner's taking turns as in bench_callplug, so that
+// the machine's drift meets both alike. Peer: ttuner with its default lookup table over SCF files
+// of the ideal separated channels (no pre-processing to do).
 #include "../../basecall/src/QRNQKWrapImpl.h"
 
+#include <benchpeer/CallerRun.h>
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerCaller.h>
 #include <benchpeer/Tally.h>
+#include <benchpeer/Turns.h>
 #include <qkcore/QRNQKWrap.h>
 #include <qkcore/RdrOut.h>
 #include <qksynth/ReadScore.h>
@@ -161,20 +167,6 @@ int main(int argc, char** argv)
         std::printf("qkcore  time per stage (mean ms per trace): preprocessing %.1f, reader passes %.1f, "
                     "editing %.1f, beautifying %.1f\n",
                     stage[0] / traces, stage[1] / traces, stage[2] / traces, stage[3] / traces);
-        // The figure compared: whole rounds of calls from the raw rows, the peer's clock and statistic.
-        const double roundMs = benchpeer::medianCpuMs([&] {
-            for (const auto& t : reads) {
-                RawInput input(t);
-                qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
-                input.feed(w);
-                w.doBaseCalling();
-            }
-        });
-        const double perTrace = roundMs / traces;
-        std::printf("qkcore  %.1f ms CPU per trace (%s; from raw counts with all pre-processing), %.2f "
-                    "traces/s per core\n",
-                    perTrace, benchpeer::kClockWords, perTrace > 0 ? 1e3 / perTrace : 0);
-        std::ofstream(dir / "qkcore.median") << perTrace << "\n";
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -182,12 +174,27 @@ int main(int argc, char** argv)
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     std::printf("qkcore  peak resident memory %ld kB, CPU %.0f ms in all\n", rusageKb(ru), cpuMs(ru));
-    double qkPerTrace = 0;
-    std::ifstream(dir / "qkcore.median") >> qkPerTrace;
 
-    // The peer, set up as in every base-caller benchmark.
+    // The figure compared: whole rounds of calls from the raw rows in a child of its own, taking
+    // turns with the peer's rounds, set up as in every base-caller benchmark.
+    benchpeer::CallerChild child(
+        dir, "qkcore", reads, [] { return true; },
+        [](const qksynth::SynthTrace& t) {
+            RawInput input(t);
+            qkcore::QRNQKWrap w(qkcore::Wvfm::QVTX, qkcore::QRNQKWrap::RAW);
+            input.feed(w);
+            return w.doBaseCalling() == 1 && w.getNumBases() > 0 ? w.getSequence() : std::string();
+        });
     scfserver::registerClassObject();
-    const benchpeer::PeerOutcome peerRun = benchpeer::runPeer(dir.string(), reads, benchpeer::kRuns);
+    benchpeer::PeerRounds peerRounds(dir.string(), reads);
+    benchpeer::CallerChild* const ourChildren[] = {&child};
+    benchpeer::takeTurns(ourChildren, peerRounds);
+    const benchpeer::CallerRun ours = child.finish();
+    const benchpeer::PeerOutcome peerRun = peerRounds.finish();
+    const double qkPerTrace = ours.ran ? ours.cpuMsPerTrace : 0;
+    std::printf("qkcore  %.1f ms CPU per trace (%s; from raw counts with all pre-processing; rounds taking "
+                "turns with ttuner's), %.2f traces/s per core\n",
+                qkPerTrace, benchpeer::kClockWords, qkPerTrace > 0 ? 1e3 / qkPerTrace : 0);
     Tally picker[3], peer[3];
     for (int i = 0; i < traces; ++i) {
         const std::string& truth = reads[static_cast<std::size_t>(i)].sequence;

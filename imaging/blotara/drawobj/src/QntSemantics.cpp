@@ -175,43 +175,55 @@ int QntSemantics::onDestroy()
 
 Notifier* QntSemantics::getData()
 {
-    if (QntResult* held = result())
-        return held;
+    return getData(QntMeasures::all);
+}
+
+Notifier* QntSemantics::getData(QntMeasures measures)
+{
+    if (QntResult* held = result()) {
+        if (held->holds(measures))
+            return held;
+        // A result of fewer figures (a volume report's) makes way for one that has them.
+        dropResult();
+    }
     if (!m_object || !m_coordinator || !m_object->isVisible())
         return nullptr;
     const int type = m_object->getType();
     if (isSingleShape(type))
-        m_result = quantifyShape();
+        m_result = quantifyShape(measures);
     else if (type == kGrid)
-        m_result = quantifyGrid();
+        m_result = quantifyGrid(measures);
     else if (type == kGroup)
-        m_result = quantifyGroup();
+        m_result = quantifyGroup(measures);
     return m_result.get();
 }
 
-QntRef<QntResult> QntSemantics::runEngine(MDrawObject& shape)
+QntRef<QntResult> QntSemantics::runEngine(MDrawObject& shape, QntMeasures measures)
 {
     Notifier* previous = shape.getOwner();
-    if (!m_coordinator->quantifyObject(&shape, &m_settings, 0, 0)) {
+    const int made = measures == QntMeasures::all
+                         ? m_coordinator->quantifyObject(&shape, &m_settings, 0, 0)
+                         : m_coordinator->measureObject(&shape, &m_settings, measures);
+    if (!made) {
         shape.setOwner(previous);
         return {};
     }
-    Notifier* made = shape.getOwner();
+    Notifier* owner = shape.getOwner();
     shape.setOwner(previous);
-    auto* counted = made != previous ? dynamic_cast<QntResult*>(made) : nullptr;
+    auto* counted = owner != previous ? dynamic_cast<QntResult*>(owner) : nullptr;
     return QntRef<QntResult>::adopt(counted);
 }
 
-QntRef<QntResult> QntSemantics::quantifyShape()
+QntRef<QntResult> QntSemantics::quantifyShape(QntMeasures measures)
 {
     if (m_object->getPoints().size() < 2) {
         AfxMessageBox(kTooFewPoints, MB_OK | MB_ICONINFORMATION);
         return {};
     }
-    return runEngine(*m_object);
+    return runEngine(*m_object, measures);
 }
 
-QntRef<QntResult> QntSemantics::quantifyGrid()
+QntRef<QntResult> QntSemantics::quantifyGrid(QntMeasures measures)
 {
     auto* grid = dynamic_cast<MGrid*>(m_object);
     if (!grid)
@@ -250,7 +262,7 @@ QntRef<QntResult> QntSemantics::quantifyGrid()
         for (CPoint& c : corners)
             points.push_back(&c);
         MPolygon polygon(points);
-        QntRef<QntResult> blob = runEngine(polygon);
+        QntRef<QntResult> blob = runEngine(polygon, measures);
         if (!blob)
             break;
         char suffix[32];
@@ -263,7 +275,7 @@ QntRef<QntResult> QntSemantics::quantifyGrid()
     return QntRef<QntResult>(list.get());
 }
 
-QntRef<QntResult> QntSemantics::quantifyGroup()
+QntRef<QntResult> QntSemantics::quantifyGroup(QntMeasures measures)
 {
     auto* group = dynamic_cast<MGroup*>(m_object);
     if (!group)
@@ -276,15 +288,16 @@ QntRef<QntResult> QntSemantics::quantifyGroup()
     ZQStatus status(static_cast<int>(members.size()) - 1, "Quantitation...");
     for (std::size_t i = 0; i < members.size(); ++i) {
         MDrawObject& member = *members[i];
-        auto* data = dynamic_cast<QntResult*>(member.getData());
+        QntSemantics* memberState = stateOf(member);
+        auto* data =
+            dynamic_cast<QntResult*>(memberState ? memberState->getData(measures) : member.getData());
         if (data) {
             if (QntResultList* memberList = holdsList(member.getType()) ? data->asList() : nullptr)
                 list->addBlobs(memberList);
             else
                 list->addBlob(data);
-            if (QntSemantics* state = stateOf(member))
-                if (state->result() == data)
-                    taken.push_back({&member, QntRef<QntResult>(data)});
+            if (memberState && memberState->result() == data)
+                taken.push_back({&member, QntRef<QntResult>(data)});
         }
         if (status.bReport(static_cast<int>(i)))
             break;

@@ -8,6 +8,15 @@ CVolumeReportOptions::CVolumeReportOptions()
     m_switch[GridColumn] = 0;
 }
 
+QntMeasures CVolumeReportOptions::measures() const
+{
+    for (Switch s : {Average, StandardDeviation, MaxValue, MinValue, MaxPosition, MinPosition, Median,
+                     Centroid, SumAboveBg, PixelsAboveBg})
+        if (on(s))
+            return QntMeasures::all;
+    return QntMeasures::volumes;
+}
+
 CVolumeReportOptions& GetVolumeReportOptions()
 {
     static CVolumeReportOptions global;

@@ -18,13 +18,28 @@ std::vector<QntRect> makePolygonRegion(const std::vector<QntPoint>& points)
         return rects;
     // Vertices are integers and centres half-integers, so a centre line never passes through a
     // vertex: an edge from y = a to y = b (a < b) crosses the centres of rows a to b - 1.
+    // An outline pixel chain climbs a vertical side one row at a time: consecutive vertical steps
+    // in one direction on one column become one edge, which crosses the same row centres at the
+    // same x, exactly. Only those are joined; a sloped edge's crossings are computed from its own
+    // ends, so that their rounding stays as it was.
     std::vector<Edge> edges;
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
         const QntPoint& a = points[i];
-        const QntPoint& b = points[(i + 1) % n];
+        const QntPoint& b = points[i + 1 < n ? i + 1 : 0];
         if (a.y == b.y)
             continue;
+        if (a.x == b.x && !edges.empty()) {
+            Edge& last = edges.back();
+            const double x = a.x;
+            if (last.dx == 0 && last.x0 == x && (last.dy > 0) == (b.y > a.y) &&
+                last.y0 + last.dy == static_cast<double>(a.y)) {
+                last.dy += static_cast<double>(b.y - a.y);
+                last.yTop = std::min(last.yTop, std::min(a.y, b.y));
+                last.yBottom = std::max(last.yBottom, std::max(a.y, b.y));
+                continue;
+            }
+        }
         const QntPoint& upper = a.y < b.y ? a : b;
         const QntPoint& lower = a.y < b.y ? b : a;
         edges.push_back({upper.y, lower.y, static_cast<double>(a.x), static_cast<double>(a.y),

@@ -114,8 +114,13 @@ int QntCoordinator::quantifyObject(MDrawObject* object, CBgCorrectionSettings* s
     return quantifyObject(object, settings, nullptr, nullptr);
 }
 
+int QntCoordinator::measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures measures)
+{
+    return quantifyObject(object, settings, nullptr, nullptr, measures);
+}
+
 int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
-                                   std::uint32_t* table)
+                                   std::uint32_t* table, QntMeasures measures)
 {
     if (!image)
         image = m_image;
@@ -191,19 +196,21 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
         std::copy(counts->begin(), counts->end(), table);
         return 1;
     }
-    QntRef<VBlob> blob = worker.quantify(pixels, image, use, outline, strip.get());
+    QntRef<VBlob> blob = worker.quantify(pixels, image, use, outline, strip.get(), measures);
     if (!blob)
         return 0;
     const auto dx = static_cast<std::int32_t>(x0), dy = static_cast<std::int32_t>(y0);
     blob->shiftBounds(dx, dy);
-    blob->maxPosition.x += dx;
-    blob->maxPosition.y += dy;
-    blob->minPosition.x += dx;
-    blob->minPosition.y += dy;
-    blob->centroidX += dx;
-    blob->centroidY += dy;
-    blob->imageCentroidX += dx;
-    blob->imageCentroidY += dy;
+    if (blob->holds(QntMeasures::all)) {
+        blob->maxPosition.x += dx;
+        blob->maxPosition.y += dy;
+        blob->minPosition.x += dx;
+        blob->minPosition.y += dy;
+        blob->centroidX += dx;
+        blob->centroidY += dy;
+        blob->imageCentroidX += dx;
+        blob->imageCentroidY += dy;
+    }
     blob->name = MDrawObject::makeObjectKey(object);
     blob->comment = object->getText();
     // The owner slot carries this reference; the object's quantitation state adopts it.

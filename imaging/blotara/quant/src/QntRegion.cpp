@@ -36,7 +36,7 @@ double sumOfSquares(std::int32_t xs, std::int32_t xe)
 }
 } // namespace
 
-void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe)
+void QntRegion::addCover(std::int32_t row, std::int32_t xs, std::int32_t xe)
 {
     if (xe <= xs)
         return;
@@ -49,6 +49,14 @@ void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t
     sumXX += sumOfSquares(xs, xe);
     sumXY += row * sumOf(xs, xe);
     m_runs.push_back({xs, xe, row});
+}
+
+void QntRegion::addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe)
+{
+    if (xe <= xs)
+        return;
+    addCover(row, xs, xe);
+    const double len = xe - xs;
     // Pixels outside the source image (the outer region of a map labelling reaches past the
     // labelling rectangle) weigh as zeros.
     const QntPixels* src = labeler.source();
@@ -190,6 +198,19 @@ void QntLabeler::setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
 std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& region,
                                                   const std::function<void(const QntRun&)>& eachRun) const
 {
+    return runsOf(region, eachRun, true);
+}
+
+std::unique_ptr<QntRegion> QntLabeler::coverOf(const std::vector<QntRect>& region,
+                                               const std::function<void(const QntRun&)>& eachRun) const
+{
+    return runsOf(region, eachRun, false);
+}
+
+std::unique_ptr<QntRegion> QntLabeler::runsOf(const std::vector<QntRect>& region,
+                                              const std::function<void(const QntRun&)>& eachRun,
+                                              bool weigh) const
+{
     auto outer = std::make_unique<QntRegion>();
     outer->xMin = m_x0;
     outer->xMax = m_x1;
@@ -207,7 +228,10 @@ std::unique_ptr<QntRegion> QntLabeler::fromRegion(const std::vector<QntRect>& re
         if (xe <= xs)
             continue;
         for (std::int32_t y = std::max(r.top, -m_y0); y < std::min(r.bottom, cy1); ++y) {
-            outer->addRun(*this, y, xs, xe);
+            if (weigh)
+                outer->addRun(*this, y, xs, xe);
+            else
+                outer->addCover(y, xs, xe);
             if (eachRun)
                 eachRun(QntRun{xs, xe, y});
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 struct Bounds {
@@ -26,6 +27,18 @@ Bounds boundsOf(const std::vector<QntPoint>& points)
     b.yMin = std::max(b.yMin, 0);
     return b;
 }
+
+// Whether the values of the polygon's pixels sum within 2^53 for certain, where the full row's
+// sum of x * count in doubles is exact: an exact integer sum is then that sum to the bit.
+bool sumIsExact(const std::vector<QntRect>& polygon, const QntPixels& pixels)
+{
+    std::uint64_t cells = 0;
+    for (const QntRect& r : polygon)
+        cells += static_cast<std::uint64_t>(std::max(r.right - r.left, 0));
+    const std::uint64_t top = pixels.bits() == 16 ? 65535u : 255u;
+    const std::uint64_t largest = pixels.squareRoot() ? top * top : top;
+    return cells <= (std::uint64_t{1} << 53) / largest;
+}
 } // namespace
 
 void QntWorker::setRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
@@ -42,7 +55,7 @@ QntRef<VBlob> QntWorker::quantify(Img* window, const CBgCorrectionSettings& sett
 }
 
 QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CBgCorrectionSettings& settings,
-                                  const std::vector<QntPoint>& outline, Img* strip)
+                                  const std::vector<QntPoint>& outline, Img* strip, QntMeasures measures)
 {
     ZQStatus report(7, "Quantitation...", 0);
     if (!pixels.valid() || report.bReport(0) || outline.empty())
@@ -61,10 +74,14 @@ QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CB
     labeler.setRect(0, 0, b.xMax - b.xMin, b.yMax - b.yMin);
     // The values are counted as each run is summed, while its samples are in the cache: a second
     // walk over a large object reads it from memory again. The labelling rectangle starts at the
-    // window's origin, so its runs are the window's own pixels.
+    // window's origin, so its runs are the window's own pixels. Volumes alone need neither the
+    // table nor the value-weighted sums of the centroid: the runs' values are only summed.
+    const bool volumesOnly = measures == QntMeasures::volumes && sumIsExact(polygon, pixels);
     QntValueCounts counts;
+    QntValueSum values;
     std::unique_ptr<QntRegion> region =
-        labeler.fromRegion(polygon, [&](const QntRun& run) { counts.add(pixels, run); });
+        volumesOnly ? labeler.coverOf(polygon, [&](const QntRun& run) { values.add(pixels, run); })
+                    : labeler.fromRegion(polygon, [&](const QntRun& run) { counts.add(pixels, run); });
     // The labelling rectangle starts at 0, but an object in a window moved back from the image's
     // right or bottom edge starts further in: its bounds start where its outline does.
     region->xMin = std::max(region->xMin, b.xMin);
@@ -72,11 +89,19 @@ QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CB
     if (report.bReport(3))
         return {};
 
+    // A chain steps to a neighbouring pixel but for the closing step: the lengths of the unit
+    // steps are std::hypot's own, taken from a table.
+    static const double kStep[2] = {std::hypot(1.0, 0.0), std::hypot(1.0, 1.0)};
     double length = 0;
     for (std::size_t i = 0; i < outline.size(); ++i) {
         const QntPoint& p = outline[i];
-        const QntPoint& q = outline[(i + 1) % outline.size()];
-        length += std::hypot(static_cast<double>(q.x - p.x), static_cast<double>(q.y - p.y));
+        const QntPoint& q = outline[i + 1 < outline.size() ? i + 1 : 0];
+        const std::int64_t dx = std::llabs(static_cast<std::int64_t>(q.x) - p.x);
+        const std::int64_t dy = std::llabs(static_cast<std::int64_t>(q.y) - p.y);
+        if (dx <= 1 && dy <= 1 && dx + dy > 0)
+            length += kStep[dx + dy - 1];
+        else
+            length += std::hypot(static_cast<double>(q.x - p.x), static_cast<double>(q.y - p.y));
     }
     region->perimeter = static_cast<std::int32_t>(length + 0.5);
 
@@ -123,7 +148,10 @@ QntRef<VBlob> QntWorker::quantify(const QntPixels& pixels, Img* window, const CB
     blob->readImageScale(window);
     blob->setOrigin(m_rect2.left, m_rect2.top);
     blob->setBackground(background);
-    blob->computeStatistics(counts);
+    if (volumesOnly)
+        blob->computeSum(values);
+    else
+        blob->computeStatistics(counts);
     if (report.bReport(5))
         return {};
     if (pixels.bits() == 8)

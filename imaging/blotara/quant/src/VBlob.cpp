@@ -128,6 +128,52 @@ void QntValueCounts::add(const QntPixels& image, const QntRun& run)
                                      m_leastMet, m_greatestMet);
 }
 
+namespace {
+// The values of a run summed in 32-bit lanes (a block of 65,537 16-bit values cannot overflow
+// them), which the compiler vectorises, and the blocks in 64 bits.
+template <class T>
+std::uint64_t sumRun(const T* p, std::int32_t n)
+{
+    constexpr std::int32_t kBlock = 65537;
+    std::uint64_t total = 0;
+    for (std::int32_t b = 0; b < n; b += kBlock) {
+        const std::int32_t m = std::min(kBlock, n - b);
+        std::uint32_t s = 0;
+        for (std::int32_t i = 0; i < m; ++i)
+            s += p[b + i];
+        total += s;
+    }
+    return total;
+}
+
+template <class T>
+std::uint64_t sumSquaresRun(const T* p, std::int32_t n)
+{
+    std::uint64_t total = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        total += static_cast<std::uint64_t>(p[i]) * p[i];
+    return total;
+}
+} // namespace
+
+void QntValueSum::add(const QntPixels& image, const QntRun& run)
+{
+    if (run.row < 0 || run.row >= image.height())
+        return;
+    const std::int32_t xs = std::max(run.xs, 0);
+    const std::int32_t xe = std::min(run.xe, image.width());
+    if (xe <= xs)
+        return;
+    const bool squares = image.squareRoot();
+    if (image.bits() == 16) {
+        const auto* p = static_cast<const std::uint16_t*>(image.row(run.row)) + xs;
+        m_total += squares ? sumSquaresRun(p, xe - xs) : sumRun(p, xe - xs);
+    } else {
+        const auto* p = static_cast<const std::uint8_t*>(image.row(run.row)) + xs;
+        m_total += squares ? sumSquaresRun(p, xe - xs) : sumRun(p, xe - xs);
+    }
+}
+
 template <int Bits>
 void VBlob::countPixels(const QntPixels& image, std::uint32_t* bins, std::uint32_t& lo, std::uint32_t& hi)
 {
@@ -183,6 +229,18 @@ int VBlob::computeStatistics(const QntValueCounts& counts)
     if (counts.m_greatestMet)
         maxPosition = counts.m_greatestAt;
     statisticsFromCounts(counts.bins(), counts.least(), counts.greatest());
+    return 1;
+}
+
+int VBlob::computeSum(const QntValueSum& values)
+{
+    measures = QntMeasures::volumes;
+    if (right - left < 1 || bottom - top < 1)
+        return 0;
+    // computeMoments adds x * count value by value in doubles: exact integers while the total is
+    // within 2^53, so the one conversion here gives the same double.
+    rawSum = static_cast<double>(values.total());
+    sum = rawSum * scale;
     return 1;
 }
 

@@ -44,16 +44,24 @@ QntSemantics* stateOf(MDrawObject& object)
     return dynamic_cast<QntSemantics*>(object.getOwner());
 }
 
+/// The object's result with the figures the report's columns need (a state measures no more).
+Notifier* reportData(MDrawObject& object, const CVolumeReportOptions& options)
+{
+    if (QntSemantics* state = stateOf(object))
+        return state->getData(options.measures());
+    return object.getData();
+}
+
 /// The object's result list after the default background; a grid made under another grid-column
 /// switch than `options` holds is quantified again first.
 QntBlobList* listResult(MDrawObject& object, const CVolumeReportOptions& options)
 {
-    auto* list = dynamic_cast<QntBlobList*>(object.getData());
+    auto* list = dynamic_cast<QntBlobList*>(reportData(object, options));
     if (list && object.getType() == kGrid &&
         list->options.get(CVolumeReportOptions::GridColumn) != options.get(CVolumeReportOptions::GridColumn))
         if (QntSemantics* state = stateOf(object)) {
             state->releaseResult();
-            list = dynamic_cast<QntBlobList*>(object.getData());
+            list = dynamic_cast<QntBlobList*>(reportData(object, options));
         }
     return list;
 }
@@ -119,7 +127,7 @@ VolumeReportResults collectVolumeResults(MDrawObjectMgr& manager, const std::vec
                         out.results->add(list->itemAt(k));
                     found = list->size() > 0;
                 }
-            } else if (auto* blob = dynamic_cast<VBlob*>(object->getData())) {
+            } else if (auto* blob = dynamic_cast<VBlob*>(reportData(*object, options))) {
                 blob->comment = object->getText();
                 out.results->add(blob);
                 found = true;

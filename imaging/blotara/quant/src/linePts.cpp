@@ -40,6 +40,20 @@ void linePts::segment(QntPoint from, QntPoint to)
     if (b1 < b0)
         slope = -slope;
     const double direction = a1 < a0 ? -1.0 : 1.0;
+    if (b0 == b1) {
+        // Along a row or column every step is one pixel on and the minor coordinate stays: the
+        // rounding below gives exactly these points, and only the first can repeat the last one.
+        const std::int32_t minor = static_cast<std::int32_t>(b0);
+        const std::int32_t start = static_cast<std::int32_t>(a0), sign = a1 < a0 ? -1 : 1;
+        m_points.reserve(m_points.size() + static_cast<std::size_t>(steps));
+        for (std::int64_t i = 0; i < steps; ++i) {
+            const std::int32_t major = start + sign * static_cast<std::int32_t>(i);
+            const QntPoint p = xMajor ? QntPoint{major, minor} : QntPoint{minor, major};
+            if (i > 0 || !(p == m_points.back()))
+                m_points.push_back(p);
+        }
+        return;
+    }
     for (std::int64_t i = 0; i < steps; ++i) {
         const std::int32_t major =
             static_cast<std::int32_t>(a0) + nearest(static_cast<double>(i) * direction);

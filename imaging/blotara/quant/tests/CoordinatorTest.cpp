@@ -88,6 +88,67 @@ TEST(Coordinator, ObjectsAtTheEdgesOfTheImage)
     }
 }
 
+TEST(Coordinator, VolumesAloneAreTheFullRowsVolumesToTheBit)
+{
+    // Noise over the whole range of each depth, so sums are large and every background method
+    // has something to find; rectangles inside, on and past every edge, one row and one column
+    // tall (whose statistics, and so sum, the full row leaves at zero).
+    const auto noise = [](std::uint32_t top) {
+        return [top](int x, int y) {
+            std::uint32_t h =
+                static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            return (h ^ (h >> 15)) % (top + 1);
+        };
+    };
+    struct Gel {
+        const char* name;
+        std::unique_ptr<MemImg> image;
+    } gels[] = {
+        {"16-bit", makeImage(40, 30, 16, noise(65535))},
+        {"16-bit, ScalePixel 3/7", makeImage(40, 30, 16, noise(65535), 3, 7)},
+        {"8-bit", makeImage(40, 30, 8, noise(255))},
+        {"16-bit square root", makeImage(40, 30, 16, noise(65535), 1, 1, 2)},
+    };
+    const CPoint corners[][2] = {{{5, 6}, {14, 11}},  {{-2, 3}, {8, 8}},   {{30, 20}, {40, 30}},
+                                 {{35, 2}, {44, 7}},  {{-1, 0}, {60, 4}},  {{0, 0}, {40, 30}},
+                                 {{3, 29}, {20, 31}}, {{39, 4}, {41, 12}}, {{6, 9}, {16, 10}}};
+    for (const Gel& gel : gels) {
+        for (int method : {CBgCorrectionSettings::kNone, CBgCorrectionSettings::kHistogramPeak,
+                           CBgCorrectionSettings::kObjectAverage, CBgCorrectionSettings::kLinearRegression,
+                           CBgCorrectionSettings::kLocalMedian, CBgCorrectionSettings::kLocalAverage}) {
+            CBgCorrectionSettings settings;
+            settings.method = method;
+            settings.value = 1234.5;
+            for (const auto& c : corners) {
+                SCOPED_TRACE(std::string(gel.name) + ", method " + std::to_string(method) + ", (" +
+                             std::to_string(c[0].x) + ", " + std::to_string(c[0].y) + ") to (" +
+                             std::to_string(c[1].x) + ", " + std::to_string(c[1].y) + ")");
+                QntCoordinator coordinator;
+                MRect full(c[0], c[1]), alone(c[0], c[1]);
+                ASSERT_EQ(coordinator.quantifyObject(&full, &settings, gel.image.get(), nullptr), 1);
+                ASSERT_EQ(coordinator.quantifyObject(&alone, &settings, gel.image.get(), nullptr,
+                                                     QntMeasures::volumes),
+                          1);
+                QntRef<VBlob> row = takeBlob(full), volumes = takeBlob(alone);
+                EXPECT_TRUE(row->holds(QntMeasures::all));
+                EXPECT_TRUE(volumes->holds(QntMeasures::volumes));
+                EXPECT_FALSE(volumes->holds(QntMeasures::all));
+                EXPECT_EQ(std::memcmp(&volumes->volume, &row->volume, sizeof(double)), 0)
+                    << volumes->volume << " against " << row->volume;
+                EXPECT_EQ(std::memcmp(&volumes->sum, &row->sum, sizeof(double)), 0);
+                EXPECT_EQ(std::memcmp(&volumes->background, &row->background, sizeof(double)), 0);
+                EXPECT_EQ(volumes->area, row->area);
+                EXPECT_EQ(volumes->perimeter, row->perimeter);
+                EXPECT_EQ(volumes->backgroundType, row->backgroundType);
+                EXPECT_EQ((QntRect{volumes->left, volumes->top, volumes->right, volumes->bottom}),
+                          (QntRect{row->left, row->top, row->right, row->bottom}));
+            }
+        }
+    }
+}
+
 TEST(Coordinator, RepeatedVerticesAndUnusableImages)
 {
     auto image = makeImage(20, 20, 16, ramp);

@@ -195,6 +195,50 @@ TEST(VolumeReport, AGridMadeUnderTheOtherColumnOrderIsQuantifiedAnew)
         (std::vector<std::string>{"GRID-   G-R1C1", "GRID-   G-R2C1", "GRID-   G-R1C2", "GRID-   G-R2C2"}));
 }
 
+TEST(VolumeReport, ColumnsOfVolumesAloneMeasureNoMore)
+{
+    SavedGlobals saved;
+    Manager manager;
+    manager.add(rect(5, 6, 14, 11), "A");
+    manager.add(std::make_unique<MGrid>(CPoint(10, 10), CPoint(50, 30), 2, 2, &manager), "G");
+    CVolumeReportOptions volumesOnly = GetVolumeReportOptions();
+    EXPECT_EQ(volumesOnly.measures(), QntMeasures::all) << "every column is on by default";
+    for (CVolumeReportOptions::Switch s :
+         {CVolumeReportOptions::Average, CVolumeReportOptions::StandardDeviation,
+          CVolumeReportOptions::MaxValue, CVolumeReportOptions::MinValue, CVolumeReportOptions::MaxPosition,
+          CVolumeReportOptions::MinPosition, CVolumeReportOptions::Median, CVolumeReportOptions::Centroid,
+          CVolumeReportOptions::SumAboveBg, CVolumeReportOptions::PixelsAboveBg})
+        volumesOnly.set(s, 0);
+    ASSERT_EQ(volumesOnly.measures(), QntMeasures::volumes);
+
+    VolumeReportResults got = collectVolumeResults(manager, {"A", "G"}, volumesOnly);
+    const std::vector<VBlob*> blobs = got.results->blobs();
+    ASSERT_EQ(blobs.size(), 5u);
+    std::vector<double> volumes;
+    for (const VBlob* blob : blobs) {
+        EXPECT_FALSE(blob->holds(QntMeasures::all)) << blob->name;
+        volumes.push_back(blob->volume);
+    }
+    EXPECT_DOUBLE_EQ(volumes[0], rampSum(5, 6, 14, 11));
+
+    // Whoever needs the statistics next gets them measured anew, the volumes unchanged; a report
+    // of volumes then takes the fuller result as it is.
+    MDrawObject* a = manager.getObjectByName("A");
+    auto* full = dynamic_cast<VBlob*>(a->getData());
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->holds(QntMeasures::all));
+    EXPECT_EQ(full->volume, volumes[0]);
+    EXPECT_DOUBLE_EQ(full->maxValue, ramp(13, 10));
+    const std::vector<VBlob*> all =
+        collectVolumeResults(manager, {"A", "G"}, GetVolumeReportOptions()).results->blobs();
+    ASSERT_EQ(all.size(), 5u);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_TRUE(all[i]->holds(QntMeasures::all)) << all[i]->name;
+        EXPECT_EQ(all[i]->volume, volumes[i]) << all[i]->name;
+    }
+    EXPECT_EQ(collectVolumeResults(manager, {"A"}, volumesOnly).results->blobs().front(), full);
+}
+
 TEST(VolumeReport, PrinterAndDisplayHooks)
 {
     SavedGlobals saved;

@@ -22,6 +22,12 @@ public:
     /// neither told nor deleted. On failure (0) the owner is unchanged. The state passes 0 and 0
     /// as the last two arguments.
     virtual int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) = 0;
+    /// As quantifyObject, measuring at least `measures` (`QntResult::holds` tells what the result
+    /// has). An engine that measures only everything does that.
+    virtual int measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures)
+    {
+        return quantifyObject(object, settings, 0, 0);
+    }
 
     /// A new, empty result list for a grid or a group.
     virtual QntRef<QntResultList> makeResultList() = 0;

@@ -11,6 +11,18 @@
 
 class QntResultList;
 
+/// What a quantitation measures. `volumes`: the object's bounds, area, perimeter, sum, background
+/// and volume; `all` adds the statistics of its values (extremes and where they are, median, mean,
+/// deviation, the value-weighted centroid, the figures above the background). A report that shows
+/// only the first kind asks for volumes; everything else asks for all.
+enum class QntMeasures : unsigned { volumes = 1u, all = 3u };
+
+/// Whether results holding `held` give every figure of `wanted`.
+constexpr bool covers(QntMeasures held, QntMeasures wanted)
+{
+    return (static_cast<unsigned>(held) & static_cast<unsigned>(wanted)) == static_cast<unsigned>(wanted);
+}
+
 /// One quantitation result. A group's list holds its members' own results, so a result can have
 /// several holders at once: each holder keeps one reference, and the last release destroys it.
 /// A result starts with no reference; `QntRef` takes and drops them.
@@ -35,6 +47,8 @@ public:
     virtual std::string getKey() const = 0;
     /// The list part of a grid's or group's result; null for a single result.
     virtual QntResultList* asList() { return nullptr; }
+    /// Whether the result holds every figure of `wanted`; one that was not told otherwise holds all.
+    virtual bool holds(QntMeasures) const { return true; }
 
 protected:
     /// Only the last release destroys a result.
@@ -59,6 +73,14 @@ public:
     /// (a member's state) still references lives on, any other is destroyed.
     virtual void removeAll() = 0;
     QntResultList* asList() override { return this; }
+    /// Whether each entry holds every figure of `wanted`.
+    bool holds(QntMeasures wanted) const override
+    {
+        for (std::size_t i = 0; i < blobCount(); ++i)
+            if (const QntResult* entry = blobAt(i); entry && !entry->holds(wanted))
+                return false;
+        return true;
+    }
 
 protected:
     ~QntResultList() override = default;

@@ -45,8 +45,11 @@ public:
     int onSize(TXSTATE state, long dx, long dy) override;
     int onMove(TXSTATE state, long dx, long dy) override;
     int onMove(TXSTATE state) override;
-    /// Quantifies when needed; null when the object cannot be quantified.
+    /// Quantifies when needed (every figure); null when the object cannot be quantified.
     Notifier* getData() override;
+    /// The same for a caller that needs only `measures`: a result held that lacks some of them is
+    /// measured anew; one that holds more serves as it is.
+    Notifier* getData(QntMeasures measures);
     /// Forgets object and engine and takes the user's background settings again, no longer as
     /// the object's own. 1.
     int onDestroy() override;
@@ -62,11 +65,11 @@ public:
     MDrawObject* object() const { return m_object; }
 
 private:
-    QntRef<QntResult> quantifyShape();
-    QntRef<QntResult> quantifyGrid();
-    QntRef<QntResult> quantifyGroup();
+    QntRef<QntResult> quantifyShape(QntMeasures measures);
+    QntRef<QntResult> quantifyGrid(QntMeasures measures);
+    QntRef<QntResult> quantifyGroup(QntMeasures measures);
     /// Runs the engine on `shape` and takes the result it made the shape's owner.
-    QntRef<QntResult> runEngine(MDrawObject& shape);
+    QntRef<QntResult> runEngine(MDrawObject& shape, QntMeasures measures);
     /// Drops the result when it agrees (its onDestroy answers nonzero).
     void discardIfAgreed();
     void dropResult();

@@ -2,6 +2,8 @@
 // result columns; one process-wide record that blobs and result lists copy before they write.
 #pragma once
 
+#include <drawobj/QntResult.h>
+
 #include <array>
 #include <cstdint>
 
@@ -47,6 +49,10 @@ public:
     std::int32_t get(Switch s) const { return m_switch[s]; }
     void set(Switch s, std::int32_t value) { m_switch[s] = value; }
     bool on(Switch s) const { return m_switch[s] != 0; }
+    /// What the switched-on result columns need measured: volumes while none of the statistics
+    /// of the values (average, deviation, extremes and their positions, median, centroid, the
+    /// above-background figures) is on, else all.
+    QntMeasures measures() const;
     bool operator==(const CVolumeReportOptions& other) const = default;
 
 private:

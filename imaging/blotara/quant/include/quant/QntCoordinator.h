@@ -37,12 +37,15 @@ public:
     /// counts; an 8-bit image writes the first 256). `image` null means the bound image.
     /// 0 when the object or image is missing, the object starts left of or above -1, the image is
     /// neither 8 nor 16 bits deep, the window cannot be copied ("Not enough memory to perform
-    /// quantitation.") or the engine yields nothing (also on Escape).
+    /// quantitation.") or the engine yields nothing (also on Escape). In volume mode `measures`
+    /// says what the blob is to hold (`VBlob::measures`): volumes alone skip the statistics of the
+    /// values, and every figure they share with the full row is the same to the bit.
     int quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
-                       std::uint32_t* table);
+                       std::uint32_t* table, QntMeasures measures = QntMeasures::all);
 
     // QntEngine
     int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) override;
+    int measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures measures) override;
     QntRef<QntResultList> makeResultList() override;
     void copyVolumeReportOptions(QntResultList& list) override;
     int useGridColumn() override;

@@ -117,6 +117,8 @@ public:
     /// Adds a run on `row` and its statistics from the labeller's source image; pixels outside the
     /// source weigh as zeros.
     void addRun(const QntLabeler& labeler, std::int32_t row, std::int32_t xs, std::int32_t xe);
+    /// Adds a run on `row` without reading any pixel: bounds, pixel count and the plain moments.
+    void addCover(std::int32_t row, std::int32_t xs, std::int32_t xe);
     /// Takes over `other`'s pixels: bounds widened (y-max excepted), counts and sums added, its runs
     /// appended after this region's; `other` is left empty.
     void absorb(QntRegion& other);
@@ -160,6 +162,10 @@ public:
     /// run as it is added, in row order, while its samples are still in the cache.
     std::unique_ptr<QntRegion> fromRegion(const std::vector<QntRect>& region,
                                           const std::function<void(const QntRun&)>& eachRun = {}) const;
+    /// The same region without its value-weighted sums (addCover): no pixel is read but by
+    /// `eachRun`, and the region's centroid is (0, 0).
+    std::unique_ptr<QntRegion> coverOf(const std::vector<QntRect>& region,
+                                       const std::function<void(const QntRun&)>& eachRun = {}) const;
     /// Counts the 16-bit values of the labelling rectangle into `table` (cleared first), each into
     /// bin min(value, size - 1); the largest count.
     std::uint32_t histogram16(std::vector<std::uint32_t>& table) const;
@@ -181,6 +187,9 @@ public:
                    std::uint16_t high) const;
 
 private:
+    std::unique_ptr<QntRegion> runsOf(const std::vector<QntRect>& region,
+                                      const std::function<void(const QntRun&)>& eachRun, bool weigh) const;
+
     std::int32_t m_width, m_height;
     std::int32_t m_x0 = 0, m_y0 = 0, m_x1, m_y1;
     const QntPixels* m_source = nullptr;

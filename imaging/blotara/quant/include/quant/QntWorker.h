@@ -20,9 +20,12 @@ public:
     QntRef<VBlob> quantify(Img* window, const CBgCorrectionSettings& settings,
                            const std::vector<QntPoint>& outline, Img* strip);
     /// The same over samples read in place; `scaleSource` gives the intensity scale and the
-    /// square-root flag (the image the samples belong to).
+    /// square-root flag (the image the samples belong to). With `measures` volumes the values
+    /// are only summed (VBlob::computeSum), unless a square-root object is too large for that sum
+    /// to match the full row's: that one is measured whole.
     QntRef<VBlob> quantify(const QntPixels& pixels, Img* scaleSource, const CBgCorrectionSettings& settings,
-                           const std::vector<QntPoint>& outline, Img* strip);
+                           const std::vector<QntPoint>& outline, Img* strip,
+                           QntMeasures measures = QntMeasures::all);
     /// Counts the stored values inside the polygon of `vertices` into the work area's table (256
     /// or 65536 bins); null when the vertices span fewer than 3 columns or rows, on another depth,
     /// or on Escape. The table stays the work area's.

@@ -40,6 +40,18 @@ private:
     bool m_leastMet = false, m_greatestMet = false;
 };
 
+/// The stored values of an object's pixels summed exactly as its runs are found (their squares for
+/// square-root data): what a volume needs, without the table of QntValueCounts.
+class QntValueSum {
+public:
+    /// Adds columns [run.xs, run.xe) of row run.row of `image` (8 or 16 bits), cut to the image.
+    void add(const QntPixels& image, const QntRun& run);
+    std::uint64_t total() const { return m_total; }
+
+private:
+    std::uint64_t m_total = 0;
+};
+
 /// Held by counted references (QntRef<VBlob>); the last release destroys it.
 class VBlob : public QntResult {
 public:
@@ -49,6 +61,7 @@ public:
     // QntResult
     void setKey(const std::string& key) override { name = key; }
     std::string getKey() const override { return name; }
+    bool holds(QntMeasures wanted) const override { return covers(measures, wanted); }
 
     void setScale(double s, int root)
     {
@@ -71,6 +84,11 @@ public:
     /// Extremes, median and moments from the values of the region's pixels, counted as its runs
     /// were found; 0 (nothing computed) when the bounds are empty.
     int computeStatistics(const QntValueCounts& counts);
+    /// The sum alone from the exact sum of the region's values, where computeStatistics would give
+    /// it (the same bounds test); `measures` becomes volumes. The sum is the full row's to the bit
+    /// while the total stays within 2^53 (always, but for square-root data of more than 2^21
+    /// pixels). 0 when the bounds are empty.
+    int computeSum(const QntValueSum& values);
 
     /// The background type name of `method`; unchanged for a code without a name.
     void setBackgroundName(int method);
@@ -138,6 +156,10 @@ public:
     std::int32_t originX = 0, originY = 0;
     /// The method the background came from (the above-background test needs its unit).
     int backgroundMethod = 0;
+    /// What the blob holds: with volumes alone, the statistics of the values (extremes and their
+    /// positions, median, average, deviation, centroids, the above-background figures but for
+    /// the method None's) keep their initial values.
+    QntMeasures measures = QntMeasures::all;
 
 protected:
     ~VBlob() override = default;

@@ -38,7 +38,8 @@ struct VolumeReportResults {
 };
 
 /// Quantifies the named objects of `manager` in order (names the manager does not know are passed
-/// over) with a "Quantitation..." progress that Escape stops. Objects without their own background
+/// over), measuring what the switched-on columns of `options` need (`CVolumeReportOptions::measures`;
+/// a result that holds more serves), with a "Quantitation..." progress that Escape stops. Objects without their own background
 /// settings take the user's default method first; a grid whose list was made under another
 /// grid-column switch than `options` holds is quantified anew. Objects without a result are
 /// skipped and named, not an end to the collection.
