@@ -1,5 +1,6 @@
 // main.cpp -- batchcall: base-calls sample files in batch through base-calling plug-ins.
 #include "batchcall/BatchContext.h"
+#include "batchcall/ProcessHeap.h"
 
 #include <os/FileIo.h>
 #include <os/RegularFile.h>
@@ -16,6 +17,7 @@
 int main(int argc, char** argv)
 {
     using namespace batchcall;
+    SetUpProcessHeap();
     {
         const os::RegularFile log = os::openRegularFile(StartUpLogPath(), O_WRONLY | O_CREAT | O_TRUNC);
         if (log)

@@ -6,6 +6,7 @@
 #include "os/FileIo.h"
 #include "os/UniqueFd.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,11 +15,13 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <span>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace os {
@@ -142,11 +145,45 @@ std::string trialLoadModule(const std::filesystem::path& path, std::chrono::mill
     return kModuleCrashesLoader;
 }
 
+namespace {
+
+// A file as it was when a trial load passed: the same file, unchanged since, need not be tried again
+// by this process. A host that checks its plug-in when it starts and loads it again for its work
+// otherwise paid for a second child process, and the copy-on-write faults after it, every run.
+using FileState = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+bool stateOf(const std::filesystem::path& path, FileState& state)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    state = {st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+             st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    return true;
+}
+
+std::mutex g_triedLock;
+std::vector<FileState> g_tried;
+
+} // namespace
+
 void* loadModule(const std::filesystem::path& path, std::string* error)
 {
     std::string problem = checkModuleFile(path);
-    if (problem.empty())
+    FileState state{};
+    const bool known = problem.empty() && stateOf(path, state);
+    bool tried = false;
+    if (known) {
+        const std::lock_guard guard(g_triedLock);
+        tried = std::find(g_tried.begin(), g_tried.end(), state) != g_tried.end();
+    }
+    if (problem.empty() && !tried) {
         problem = trialLoadModule(path);
+        if (problem.empty() && known) {
+            const std::lock_guard guard(g_triedLock);
+            g_tried.push_back(state);
+        }
+    }
     if (!problem.empty()) {
         if (error)
             *error = std::move(problem);

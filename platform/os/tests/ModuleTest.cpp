@@ -105,3 +105,21 @@ TEST(Module, AnythingButARegularFileIsRefusedWithoutBeingOpened)
         EXPECT_EQ(error, os::kModuleNotRegular);
     }
 }
+
+// A trial that passed is not repeated for the same file, but a file put in its place is tried
+// again: a plug-in replaced by a damaged one between two loads is still refused.
+TEST(Module, AFileChangedSinceItsTrialIsTriedAgain)
+{
+    testkit::TempRoot root;
+    const fs::path path = root / "plugin.so";
+    testkit::writeFile(path, "not a library at all");
+    std::string error;
+    EXPECT_EQ(os::loadModule(path, &error), nullptr);
+    EXPECT_NE(error, os::kModuleCrashesLoader);
+    const std::string whole = testkit::readFile(cLibrary());
+    ASSERT_GT(whole.size(), 65536u);
+    const std::size_t half = whole.size() / 2;
+    testkit::writeFile(path, whole.substr(0, half) + std::string(whole.size() - half, '\0'));
+    EXPECT_EQ(os::loadModule(path, &error), nullptr);
+    EXPECT_EQ(error, os::kModuleCrashesLoader);
+}

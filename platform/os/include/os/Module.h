@@ -33,7 +33,9 @@ std::string trialLoadModule(const std::filesystem::path& path,
                             std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 /// dlopen(path, RTLD_NOW | RTLD_LOCAL) of a file that passed checkModuleFile and trialLoadModule:
-/// the handle, or null with the reason in *error (the checks' text, or the loader's).
+/// the handle, or null with the reason in *error (the checks' text, or the loader's). A file whose
+/// trial passed in this process and that is unchanged since (device, inode, size, modification and
+/// change times) is not tried again.
 void* loadModule(const std::filesystem::path& path, std::string* error = nullptr);
 
 } // namespace os
