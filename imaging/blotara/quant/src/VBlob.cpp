@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 VBlob::VBlob(const QntRegion* region) : m_region(region)
@@ -100,6 +101,16 @@ void countRun(const T* p, std::int32_t n, std::int32_t x0, std::int32_t row, std
         maxAt = {x0 + i, row};
     }
 }
+// The part of a run inside the image, [xs, xe); false when none of it is.
+bool clipRun(const QntPixels& image, const QntRun& run, std::int32_t& xs, std::int32_t& xe)
+{
+    if (run.row < 0 || run.row >= image.height())
+        return false;
+    xs = std::max(run.xs, 0);
+    xe = std::min(run.xe, image.width());
+    return xs < xe;
+}
+
 } // namespace
 
 QntValueCounts::QntValueCounts() : m_bins(countsTable()) { }
@@ -112,11 +123,8 @@ QntValueCounts::~QntValueCounts()
 
 void QntValueCounts::add(const QntPixels& image, const QntRun& run)
 {
-    if (run.row < 0 || run.row >= image.height())
-        return;
-    const std::int32_t xs = std::max(run.xs, 0);
-    const std::int32_t xe = std::min(run.xe, image.width());
-    if (xe <= xs)
+    std::int32_t xs = 0, xe = 0;
+    if (!clipRun(image, run, xs, xe))
         return;
     if (image.bits() == 16)
         countRun<std::uint16_t, 65535u>(static_cast<const std::uint16_t*>(image.row(run.row)) + xs, xe - xs,
@@ -158,11 +166,8 @@ std::uint64_t sumSquaresRun(const T* p, std::int32_t n)
 
 void QntValueSum::add(const QntPixels& image, const QntRun& run)
 {
-    if (run.row < 0 || run.row >= image.height())
-        return;
-    const std::int32_t xs = std::max(run.xs, 0);
-    const std::int32_t xe = std::min(run.xe, image.width());
-    if (xe <= xs)
+    std::int32_t xs = 0, xe = 0;
+    if (!clipRun(image, run, xs, xe))
         return;
     const bool squares = image.squareRoot();
     if (image.bits() == 16) {
