@@ -1,8 +1,10 @@
 // make_demo.cpp -- writes the demonstration gel and its objects: demo.gel, a 16-bit gel of four
 // lanes with three Gaussian bands each on a zero background, and demo.dox, rectangles Band001 to
 // Band003 around the three bands of the first lane. Deterministic: the same files on every run.
+// With --labelled the object file holds a rectangle around every band instead, B01 to B12 lane by
+// lane, each showing its name on the image, as a lab labels its bands.
 //
-//   blotara_make_demo <folder>
+//   blotara_make_demo [--labelled] <folder>
 #include <core/File.h>
 #include <core/Tiff.h>
 #include <drawobj/DBAccess.h>
@@ -113,18 +115,36 @@ bool writeGel(const std::string& path, const std::vector<std::uint16_t>& data)
     return ok;
 }
 
-bool writeObjects(const std::string& gelPath)
+std::unique_ptr<MDrawObject> bandBox(std::size_t lane, std::size_t band, int halfWidth)
+{
+    const int x = static_cast<int>(kLaneX[lane]);
+    const int y = static_cast<int>(kBandY[band]);
+    return std::make_unique<MRect>(CPoint(x - halfWidth, y - kBoxHalfHeight),
+                                   CPoint(x + halfWidth, y + kBoxHalfHeight));
+}
+
+bool writeObjects(const std::string& gelPath, bool labelled)
 {
     std::vector<std::unique_ptr<MDrawObject>> boxes;
-    for (std::size_t b = 0; b < kBandY.size(); ++b) {
-        const int x = static_cast<int>(kLaneX[0]);
-        const int y = static_cast<int>(kBandY[b]);
-        auto box = std::make_unique<MRect>(CPoint(x - kBoxHalfWidth, y - kBoxHalfHeight),
-                                           CPoint(x + kBoxHalfWidth, y + kBoxHalfHeight));
-        char name[16];
-        std::snprintf(name, sizeof name, "Band%03zu", b + 1);
-        box->setName(name);
-        boxes.push_back(std::move(box));
+    if (labelled) {
+        // Neighbouring lanes are 70 pixels apart: boxes of 60 leave a gap between them.
+        for (std::size_t l = 0; l < kLaneX.size(); ++l)
+            for (std::size_t b = 0; b < kBandY.size(); ++b) {
+                auto box = bandBox(l, b, 30);
+                char name[16];
+                std::snprintf(name, sizeof name, "B%02zu", l * kBandY.size() + b + 1);
+                box->setName(name);
+                box->setShowName(TRUE);
+                boxes.push_back(std::move(box));
+            }
+    } else {
+        for (std::size_t b = 0; b < kBandY.size(); ++b) {
+            auto box = bandBox(0, b, kBoxHalfWidth);
+            char name[16];
+            std::snprintf(name, sizeof name, "Band%03zu", b + 1);
+            box->setName(name);
+            boxes.push_back(std::move(box));
+        }
     }
     std::vector<const MDrawObject*> list;
     for (const auto& box : boxes)
@@ -137,16 +157,17 @@ bool writeObjects(const std::string& gelPath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    const bool labelled = argc == 3 && std::string(argv[1]) == "--labelled";
+    if (argc != 2 && !labelled) {
+        std::fprintf(stderr, "usage: %s [--labelled] <folder>\n", argv[0]);
         return 2;
     }
-    const std::string gel = (std::filesystem::path(argv[1]) / "demo.gel").string();
+    const std::string gel = (std::filesystem::path(argv[argc - 1]) / "demo.gel").string();
     if (!writeGel(gel, samples())) {
         std::fprintf(stderr, "cannot write %s\n", gel.c_str());
         return 1;
     }
-    if (!writeObjects(gel)) {
+    if (!writeObjects(gel, labelled)) {
         std::fprintf(stderr, "cannot write the objects of %s\n", gel.c_str());
         return 1;
     }

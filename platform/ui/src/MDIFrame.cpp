@@ -2,6 +2,9 @@
 #include <ui/MDIFrame.h>
 
 #include <ui/DocTemplate.h>
+#include <ui/StatusBar.h>
+
+#include <wx/statusbr.h>
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CObject)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CObject)
@@ -68,6 +71,17 @@ bool CMDIFrameWnd::ProcessEvent(wxEvent& event)
     if (child && child->m_entered != &event && child->RouteCommand(event))
         return true;
     return wxEvtHandler::ProcessEvent(event);
+}
+
+void CMDIFrameWnd::DoGiveHelp(const wxString& text, bool show)
+{
+    // The text from before a prompt is out of date once the prompt goes (a position, a mode's
+    // message); the class library shows its idle prompt then.
+    wxStatusBar* bar = GetStatusBar();
+    const int pane = GetStatusBarPane();
+    if (bar == nullptr || pane < 0 || pane >= bar->GetFieldsCount())
+        return;
+    bar->SetStatusText(show ? text : wxString(ui::kIdlePrompt), pane);
 }
 
 CMDIChildWnd::CMDIChildWnd()

@@ -5,12 +5,14 @@
 #include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/MDIFrame.h>
+#include <ui/StatusBar.h>
 #include <ui/View.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 #include <string>
 #include <vector>
@@ -271,6 +273,26 @@ TEST_F(MdiFrames, AFilePathIsRefusedWithNothingLeftBehind)
     EXPECT_EQ(docTemplate.OpenDocumentFile("/tmp/some.file"), nullptr);
     EXPECT_TRUE(docTemplate.GetDocuments().empty());
     EXPECT_EQ(main->GetNotebook()->GetPageCount(), 0u);
+}
+
+TEST_F(MdiFrames, APromptGivesWayToTheIdlePromptNotToTheTextBeforeIt)
+{
+    main->SetStatusBar(new ui::StatusBar(main, wxID_ANY));
+    main->GetStatusBar()->SetFieldsCount(2);
+    main->GetMenuBar()->GetMenu(0)->FindItem(commandId())->SetHelp("Process the document");
+    // A position written by a mouse mode, then the menu pointed at and left.
+    main->SetStatusText("x 12, y 40", 0);
+    main->SetStatusText("Mode: Pixel Locator", 1);
+    wxMenu* menu = main->GetMenuBar()->GetMenu(0);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    main->ProcessWindowEvent(open);
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, commandId(), menu);
+    main->ProcessWindowEvent(highlight);
+    EXPECT_EQ(main->GetStatusBar()->GetStatusText(0), "Process the document");
+    wxMenuEvent close(wxEVT_MENU_CLOSE, 0, menu);
+    main->ProcessWindowEvent(close);
+    EXPECT_EQ(main->GetStatusBar()->GetStatusText(0), ui::kIdlePrompt) << "the old position is stale";
+    EXPECT_EQ(main->GetStatusBar()->GetStatusText(1), "Mode: Pixel Locator") << "other panes keep theirs";
 }
 
 } // namespace

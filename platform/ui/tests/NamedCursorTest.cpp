@@ -127,4 +127,33 @@ TEST_F(NamedCursors, EventsPendingSeesQueuedAndWindowSystemEvents)
     EXPECT_FALSE(ui::eventsPending());
 }
 
+TEST_F(NamedCursors, MouseMovesPendingSeesMovesAndNothingElse)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "moves", wxPoint(100, 100), wxSize(300, 200));
+    frame->Show();
+    pump();
+    EXPECT_FALSE(ui::mouseMovesPending()) << "nothing waits after a pump";
+
+    // A queued event and a repaint are no moves.
+    frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_BUTTON));
+    frame->Refresh();
+    EXPECT_TRUE(ui::eventsPending());
+    EXPECT_FALSE(ui::mouseMovesPending());
+    pump();
+
+    // The pointer moved by the window system, as a hand moves it: the move waits until handled.
+    for (const wxPoint at : {wxPoint(40, 40), wxPoint(80, 60)}) {
+        movePointer(frame, at);
+        bool seen = false;
+        for (int i = 0; i < 100 && !seen; ++i) {
+            seen = ui::mouseMovesPending();
+            if (!seen)
+                wxMilliSleep(10);
+        }
+        EXPECT_TRUE(seen) << "a move over the window to " << at.x << "," << at.y;
+        pump();
+        EXPECT_FALSE(ui::mouseMovesPending()) << "handled moves wait no longer";
+    }
+}
+
 } // namespace

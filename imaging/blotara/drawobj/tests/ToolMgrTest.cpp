@@ -1,7 +1,8 @@
 // ToolMgrTest.cpp -- the tool manager with recording tools on a fake view: making tools by
 // number, switching them by action, the capture during gestures, the cursor over a selected
-// object, and the select tool's double click.
+// object (a grid's points and lines among them), and the select tool's double click.
 #include "drawobj/MDrawObjectMgr.h"
+#include "drawobj/MGrid.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MRect.h"
 #include "drawobj/MText.h"
@@ -63,7 +64,14 @@ public:
     void releaseCapture() override { ++releases; }
     void setCursor(const ToolCursor& c) override { cursor = c; }
     void redrawAll() override { ++redraws; }
+    bool mouseMovesPending() const override
+    {
+        ++pendingLooks;
+        return movesPending;
+    }
     FakeView view;
+    bool movesPending = false;
+    mutable int pendingLooks = 0;
     int captures = 0;
     int releases = 0;
     int redraws = 0;
@@ -214,6 +222,56 @@ TEST(ToolManager, CursorOverTheSelectedObject)
     EXPECT_EQ(f.view.cursor, (ToolCursor{ToolCursor::SizeAll, {}})) << "a line shows the move cursor";
     f.tools.mouseMove(0, CPoint(250, 50));
     EXPECT_EQ(f.view.cursor, ToolCursor::named("MOVEPOINT"));
+}
+
+TEST(ToolManager, CursorOverASelectedGridAndItsGivingWayToWaitingMoves)
+{
+    Fixture f;
+    // Three columns and rows: lattice points at x 100, 140, 180, 220 and y 50, 90, 130, 170.
+    MDrawObject* grid = f.put(std::make_unique<MGrid>(CPoint(100, 50), CPoint(220, 170), 3, 3, nullptr));
+    f.tools.doAction(916);
+    f.objects.doAction(916);
+    f.objects.selectObject(grid);
+    const ToolCursor movePoint = ToolCursor::named("MOVEPOINT");
+    const ToolCursor moveLine = ToolCursor::named("MOVEGVLINE");
+    const struct {
+        const char* what;
+        CPoint at;
+        unsigned flags;
+        ToolCursor cursor;
+    } cases[] = {
+        {"an outer corner", {100, 50}, 0, movePoint},
+        {"an inner vertex", {140, 90}, 0, movePoint},
+        {"beside a vertex, inside its handle", {181, 131}, 0, movePoint},
+        {"a vertex with Shift held", {180, 130}, 4, movePoint},
+        {"an inner column line between vertices", {140, 110}, 0, moveLine},
+        {"an inner row line between vertices", {160, 130}, 0, moveLine},
+        {"the outer right line", {220, 70}, 0, moveLine},
+        {"inside a cell, on no line", {120, 70}, 0, {ToolCursor::SizeAll, {}}},
+        {"outside the grid", {300, 250}, 0, {}},
+        // A drag keeps its cursor: with the button held nothing is chosen on the grid.
+        {"a vertex with the button held", {140, 90}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.view.cursor = {};
+        f.tools.mouseMove(c.flags, c.at);
+        EXPECT_EQ(f.view.cursor, c.cursor);
+    }
+
+    // While further moves wait, the cursor stays as it was and the points are not gone through:
+    // the next move chooses again.
+    f.tools.mouseMove(0, CPoint(140, 90));
+    ASSERT_EQ(f.view.cursor, movePoint);
+    f.view.movesPending = true;
+    f.view.pendingLooks = 0;
+    f.tools.mouseMove(0, CPoint(300, 250));
+    EXPECT_EQ(f.view.cursor, movePoint) << "a waiting move leaves the cursor unchanged";
+    EXPECT_EQ(f.view.pendingLooks, 1) << "the first look at the queue ends the rule";
+    f.view.movesPending = false;
+    f.tools.mouseMove(0, CPoint(300, 250));
+    EXPECT_EQ(f.view.cursor, ToolCursor{}) << "with the queue empty the rule runs to its end";
+    EXPECT_GT(f.view.pendingLooks, 16) << "one look before every point of every line";
 }
 
 TEST(ToolManager, SelectToolDoubleClickOpensWhatTheSelectionCallsFor)

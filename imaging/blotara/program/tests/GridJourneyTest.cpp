@@ -1,9 +1,14 @@
 // GridJourneyTest.cpp -- a grid drawn as a user draws one: Draw > Grid, its cells typed into
 // "Define Grid Cells" and OK clicked, a drag over the gel's bands; the Object Manager lists the
-// grid and the volume report lists every cell.
+// grid and the volume report lists every cell; over the selected grid the cursor offers to move a
+// vertex or a line.
 #include "BlotaraJourney.h"
 
+#include <drawobj/DOMDoc.h>
 #include <drawobj/MGrid.h>
+#include <drawobj/MPolyline.h>
+#include <drawobj/MToolMgr.h>
+#include <drawobj/ToolView.h>
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <shellwx/CBlotaraImageView.h>
 
@@ -15,6 +20,8 @@
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <string>
@@ -104,6 +111,74 @@ TEST_F(GridJourney, AnEightByTwelveGridMakesNinetySixCells)
             listed += text.find("R" + std::to_string(row) + "C" + std::to_string(column) + " ") !=
                       std::string::npos;
     EXPECT_EQ(listed, 96) << text;
+}
+
+TEST_F(GridJourney, OverTheSelectedGridTheCursorMovesVerticesAndLines)
+{
+    auto* frame = startOn(copyGel());
+    ASSERT_NE(frame, nullptr);
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    CBlotaraImageView* view = frame->ActiveImageView();
+    blotara::DispXCanvas* canvas = view->GetCanvas();
+    chooseGrid("2", "2");
+    drag(canvas, at(canvas, 40, 40), at(canvas, 280, 200));
+    pump();
+    const std::vector<MDrawObject*> grids = objectsOfType(manager, kGridType);
+    ASSERT_EQ(grids.size(), 1u) << "the drag made a grid";
+    const auto* grid = dynamic_cast<const MGrid*>(grids.front());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(chooseFromMenu(M::ID_OBJECT_SELECT));
+    ASSERT_TRUE(chooseFromMenu(M::ID_SELECT_ALL));
+    ASSERT_EQ(manager->getSelectedObjects().size(), 1u);
+
+    // The middle column line: its middle vertex, where the middle row line crosses it, and a
+    // point halfway to its top vertex.
+    ASSERT_EQ(grid->columnLines().size(), 3u);
+    MPolyline& column = *grid->columnLines()[1];
+    MPolyline& left = *grid->columnLines()[0];
+    ASSERT_EQ(column.getPoints().size(), 3u);
+    ASSERT_EQ(left.getPoints().size(), 3u);
+    const CPoint top = column.localToImage(*column.getPoints()[0]);
+    const CPoint middle = column.localToImage(*column.getPoints()[1]);
+    const CPoint between((top.x + middle.x) / 2, (top.y + middle.y) / 2);
+    const CPoint inCell((left.localToImage(*left.getPoints()[1]).x + middle.x) / 2, between.y);
+
+    DOMDoc* target = view->GetTargetDocument();
+    ASSERT_NE(target, nullptr);
+    MToolMgr* tools = target->getToolManager();
+    ASSERT_NE(tools, nullptr);
+    wxUIActionSimulator hand;
+    const struct {
+        const char* what;
+        CPoint at;
+        ToolCursor cursor;
+    } cases[] = {
+        {"a vertex", middle, ToolCursor::named("MOVEPOINT")},
+        {"a line between vertices", between, ToolCursor::named("MOVEGVLINE")},
+        {"inside a cell", inCell, {ToolCursor::SizeAll, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hand.MouseMove(canvas->ClientToScreen(at(canvas, c.at.x, c.at.y)));
+        pump();
+        EXPECT_EQ(tools->getCursor(), c.cursor);
+    }
+
+    // The owner the image view gives the tool manager sees a move the window system holds for
+    // the canvas, so the grid's rule can give way to it; once handled, it waits no longer.
+    auto* owner = dynamic_cast<ToolView*>(manager->getView());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(owner->mouseMovesPending()) << "a repaint or a timer is no move";
+    movePointer(canvas, at(canvas, middle.x, middle.y + 20));
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        seen = owner->mouseMovesPending();
+        if (!seen)
+            wxMilliSleep(10);
+    }
+    EXPECT_TRUE(seen);
+    pump();
+    EXPECT_FALSE(owner->mouseMovesPending());
 }
 
 } // namespace

@@ -140,6 +140,11 @@ TEST(ProgramManagerNaming, ChannelConventionsAndClashes)
         {0, {"7"}, kAddObjects, "7", "1"},
         {0, {"7", "1", "2"}, kAddObjects, "7", "3"},
         {0, {}, kAddObjects, "", "1"},
+        // A duplicate (a copy pasted beside its original) loses the original's number: the copy
+        // of B04 is B1, and of Whole, beside Whole1 and Whole2, Whole3.
+        {0, {"B04"}, kPaste, "B04", "B1"},
+        {0, {"B04", "B1"}, kPaste, "B04", "B2"},
+        {0, {"Whole", "Whole1", "Whole2"}, kPaste, "Whole", "Whole3"},
     };
     for (const Case& c : cases) {
         Manager manager(c.role);

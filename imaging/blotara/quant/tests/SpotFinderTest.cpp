@@ -1,15 +1,18 @@
 // SpotFinderTest.cpp -- spots found inside rectangles: sizes, order, smoothing, the edge operator,
-// the threshold's units, and the region objects handed to the object manager.
+// the threshold's units, the region objects handed to the object manager, and what the pane's
+// defaults find on the demonstration gel.
 #include "QuantTestImages.h"
 #include "quant/BgSettings.h"
 #include "quant/QntCoordinator.h"
 #include "quant/QntSpotFinder.h"
 #include "quant/QntWorker.h"
+#include "quant/SpotFinderParameters.h"
 
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MLine.h>
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
+#include <imag/TiffImg.h>
 #include <ui/MessageBox.h>
 
 #include <gtest/gtest.h>
@@ -315,4 +318,58 @@ TEST(SpotFinder, EscapeStopsTheSearchAndCountsAsFound)
     int found = 0;
     EXPECT_TRUE(finder.findSpots(&rect, found));
     EXPECT_FALSE(finder.aborted());
+}
+
+TEST(SpotFinder, OnTheDemoGelThePanesDefaultsFindOneRegionARowOfLanes)
+{
+    // Four lanes (x 50, 120, 190, 260) of three bands (y 60, 120, 180) on a background of 0; the
+    // bands' tails meet between the lanes at a few hundred, between the rows at nothing.
+    const std::string path = std::string(BLOTARA_DEMO_DIR) + "/demo.gel";
+    TiffImg gel(path.c_str(), 1);
+    ASSERT_EQ(gel.getError(), 0) << path;
+    constexpr double kLaneX[] = {50, 120, 190, 260};
+    constexpr double kBandY[] = {60, 120, 180};
+
+    // The pane starts from its reset values whenever no default template is set: a threshold of
+    // 0.8, which in the gel's stored units is 0, so every pixel of a band's tail is foreground
+    // and the four lanes of a row run together. The record's own creation value, 800, never
+    // reaches the pane; typed into its Threshold field it parts the lanes.
+    CVQParameters defaults;
+    spotfinder::applyResetValues(defaults);
+    ASSERT_EQ(defaults.threshold, 0.8);
+    ASSERT_EQ(defaults.minArea, 200);
+    ASSERT_EQ(defaults.smoothWidth, 5);
+    ASSERT_EQ(defaults.smoothTimes, 1);
+    CVQParameters typed = defaults;
+    typed.threshold = 800;
+
+    // The rectangle a user draws around the whole gel.
+    auto rows = search(&gel, defaults, 5, 5, 314, 234);
+    ASSERT_TRUE(rows);
+    const std::vector<VBlob*> found = rows->blobs();
+    ASSERT_EQ(found.size(), 3u) << "one region for each row of four bands";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(found[i]->left, kLaneX[0]);
+        EXPECT_GT(found[i]->right, kLaneX[3]);
+        EXPECT_LT(found[i]->top, kBandY[i]);
+        EXPECT_GT(found[i]->bottom, kBandY[i]);
+        EXPECT_NEAR(found[i]->centroidY, kBandY[i], 1.0);
+    }
+
+    auto bands = search(&gel, typed, 5, 5, 314, 234);
+    ASSERT_TRUE(bands);
+    const std::vector<VBlob*> each = bands->blobs();
+    ASSERT_EQ(each.size(), 12u) << "a threshold of 800 finds every band";
+    // Top to bottom by centroid; within a row the order is not defined, so each row is matched
+    // against the four lanes.
+    for (std::size_t row = 0; row < 3; ++row)
+        for (double x : kLaneX) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", lane at " + std::to_string(x));
+            int matches = 0;
+            for (std::size_t k = 4 * row; k < 4 * row + 4; ++k)
+                matches += std::abs(each[k]->centroidX - x) < 1.0 &&
+                           std::abs(each[k]->centroidY - kBandY[row]) < 1.0;
+            EXPECT_EQ(matches, 1);
+        }
 }

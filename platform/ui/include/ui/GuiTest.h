@@ -83,6 +83,10 @@ protected:
     /// A drag with the left button from `from` to `to` (client points of `window`), through a few
     /// points between, as a hand would move.
     static void drag(wxWindow* window, wxPoint from, wxPoint to);
+    /// Moves the pointer to `clientPoint` of `window` through the window system and returns at
+    /// once: the move waits in the queue until the next pump (the input simulator's moves are
+    /// handled before it returns).
+    static void movePointer(wxWindow* window, wxPoint clientPoint);
     /// Picks the item `commandId` (the program's command number) of `frame`'s menu bar as a click
     /// picks it: its popup opened (the open event, then its items brought up to date), a check item
     /// changing its mark first, a grayed item sending nothing. False when the item is missing or

@@ -36,6 +36,9 @@ public:
 
 protected:
     bool ProcessEvent(wxEvent& event) override;
+    /// A menu item's or tool's prompt shows in the status bar while it is pointed at; when it goes,
+    /// the idle prompt (ui::kIdlePrompt) takes its place, never the text from before the prompt.
+    void DoGiveHelp(const wxString& text, bool show) override;
 
 private:
     friend class CMDIChildWnd;

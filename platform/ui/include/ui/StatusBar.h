@@ -6,6 +6,9 @@
 
 namespace ui {
 
+/// What a frame's first status pane shows when no prompt is shown: the class library's idle prompt.
+inline constexpr const char* kIdlePrompt = "Ready";
+
 class StatusBar : public wxStatusBar {
 public:
     using wxStatusBar::wxStatusBar;

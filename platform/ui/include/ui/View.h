@@ -188,6 +188,10 @@ wxCursor loadNamedCursor(std::string_view name);
 /// system, so that work for a mouse position that is already out of date can be skipped. The
 /// window system's queue is not sorted by kind: any waiting event counts.
 bool eventsPending();
+/// Whether mouse moves already wait to be handled by this thread: the first event the toolkit has
+/// read, or any event still in the window system's queue, is a pointer motion. Other events do not
+/// count, so work that gives way to a newer mouse position is not skipped for a timer or a repaint.
+bool mouseMovesPending();
 } // namespace ui
 
 class CFormView : public CView {

@@ -115,7 +115,9 @@ void DispXObjectView::setCursor(const ToolCursor& cursor)
 
 bool DispXObjectView::mouseMovesPending() const
 {
-    return ui::eventsPending();
+    // Only moves count: a program always has a repaint or a timer waiting, and giving way to
+    // those would leave a grid's cursor unchosen for good.
+    return ui::mouseMovesPending();
 }
 
 void DispXObjectView::redrawAll()

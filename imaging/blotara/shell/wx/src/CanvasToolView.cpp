@@ -99,6 +99,13 @@ void CanvasToolView::setCursor(const ToolCursor& cursor)
     }
 }
 
+bool CanvasToolView::mouseMovesPending() const
+{
+    // Only moves count: a program always has a repaint or a timer waiting, and giving way to
+    // those would leave a grid's cursor unchosen for good.
+    return ui::mouseMovesPending();
+}
+
 void CanvasToolView::redrawAll()
 {
     m_canvas.Redraw();

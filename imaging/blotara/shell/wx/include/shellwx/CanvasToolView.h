@@ -27,6 +27,7 @@ public:
     void setCapture() override;
     void releaseCapture() override;
     void setCursor(const ToolCursor& cursor) override;
+    bool mouseMovesPending() const override;
     void redrawAll() override;
 
 private:
