@@ -9,6 +9,7 @@
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace batchcall {
 
@@ -82,7 +84,12 @@ void SampleListing::AddToLog(const std::string& path, int section)
     std::string listed;
     for (const char c : path)
         listed += c == '\t' ? std::string(1, c) : os::printableText(std::string_view(&c, 1));
-    m_logXml->entries()[static_cast<std::size_t>(section)].lines.push_back({listed});
+    // A file written again in place, by a rerun, is listed once.
+    auto& lines = m_logXml->entries()[static_cast<std::size_t>(section)].lines;
+    const std::vector<std::string> line{listed};
+    if (std::find(lines.begin(), lines.end(), line) != lines.end())
+        return;
+    lines.push_back(line);
     // Replaced whole after every file, so that a crash leaves a list of what was written; synced
     // once, by Finish.
     std::string why;

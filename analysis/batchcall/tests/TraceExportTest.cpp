@@ -170,6 +170,11 @@ TEST_F(ScfExportTest, FailedSamplesRerunsAndServerErrors)
     ASSERT_EQ(sample->ExportScf(*holder), 1);
     s = dump();
     EXPECT_EQ(s["A_Trace"].size(), 20u);
+    // ... and log.xml lists it once.
+    const std::string listed = logXml();
+    const std::size_t first = listed.find(scf.string());
+    ASSERT_NE(first, std::string::npos) << listed;
+    EXPECT_EQ(listed.find(scf.string(), first + 1), std::string::npos) << listed;
 
     // Excluded failures write nothing.
     std::filesystem::remove(scf);
