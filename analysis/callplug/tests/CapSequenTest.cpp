@@ -421,8 +421,9 @@ TEST(ZQTraceSequen, SmoothingPartOfATraceGivesTheWholeTraceValuesWhereTheWindowF
             for (int i = from; i <= to; ++i)
                 EXPECT_EQ(part[i], whole[i]) << "window " << window << " scan " << i;
             // Outside the part nothing changes.
-            if (first > 0)
+            if (first > 0) {
                 EXPECT_EQ(part[first - 1], v[static_cast<std::size_t>(first - 1)]);
+            }
         }
     }
 }

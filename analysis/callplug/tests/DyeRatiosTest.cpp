@@ -75,8 +75,9 @@ TEST(DyeRatios, InPlaceRatiosAreTheCopiedWellsBitForBit)
                 SCOPED_TRACE(testing::Message() << k.channels << " channels, " << k.length << " scans, dye "
                                                 << d << ", channel " << c);
                 EXPECT_EQ(std::memcmp(&got[c], &want[c], sizeof(double)), 0) << got[c] << " vs " << want[c];
-                if (!k.dyePositive)
+                if (!k.dyePositive) {
                     EXPECT_EQ(got[c], 0.0);
+                }
             }
         }
     }

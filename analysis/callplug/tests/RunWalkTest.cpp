@@ -162,9 +162,10 @@ TEST(ChannelSearch, FindsTheRunAPlainReadingFinds)
             callplug::ChannelRun run;
             const bool found = callplug::findChannelRun(t, scan, lo, hi, run);
             ASSERT_EQ(found, want != runs.end()) << "from " << scan << " in " << lo << ".." << hi;
-            if (found)
+            if (found) {
                 EXPECT_EQ(std::pair(run.start, run.end), std::pair(std::get<0>(*want), std::get<1>(*want)))
                     << "from " << scan << " in " << lo << ".." << hi;
+            }
         }
     }
 }

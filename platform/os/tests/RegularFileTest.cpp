@@ -44,8 +44,9 @@ TEST(RegularFile, RefusesEveryOtherKindWithoutWaiting)
         const os::RegularFile f = os::openRegularFile(c.path, O_RDONLY);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(static_cast<bool>(f), c.opens);
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(f.why(), c.why);
+        }
     }
     // A writer's end open on the FIFO changes nothing: it is still refused.
     const int writer = ::open((root / "fifo").c_str(), O_RDWR | O_NONBLOCK);

@@ -289,8 +289,9 @@ TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
                 expected += v;
                 largest = std::max(largest, v);
             }
-            if (c.format == 0 && c.maxSample == 0)
+            if (c.format == 0 && c.maxSample == 0) {
                 EXPECT_EQ(largest, 3 * 23 + 11 * 14) << "the samples written are read back";
+            }
             QntCoordinator coordinator;
             const CBgCorrectionSettings none;
             MRect rect(CPoint(4, 5), CPoint(24, 15));
