@@ -275,9 +275,11 @@ function(corvex_test name)
     list(APPEND extra FAIL_REGULAR_EXPRESSION "-(ERROR|CRITICAL|WARNING) [*][*]|invalid cast from")
   endif()
   if(A_SERIAL)
-    # A whole run of the simulated instrument on the faster clock: with other tests beside it on a
-    # small machine its programs fall behind the clock.
-    list(APPEND extra RUN_SERIAL TRUE)
+    # A whole run of the simulated instrument on the faster clock: squeezed among as many tests as
+    # the run has slots its programs fall behind the clock, yet alone it leaves most of the machine
+    # idle while it waits on that clock. It takes three slots: on two cores (four slots) one test
+    # runs beside it, on more about one a core.
+    list(APPEND extra PROCESSORS 3)
   endif()
   set(environment "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   if(CORVEX_TEST_CASES)
