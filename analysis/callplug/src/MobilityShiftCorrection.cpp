@@ -2,6 +2,8 @@
 // model, then the base spacing evened out by the drift that a spacing fit's high orders describe;
 // every move is replayed on the caller's raw arrays so what the caller reads stays in register.
 #include <callplug/ZQCapSequen.h>
+#include <callplug/ZQMobilShift.h>
+#include <callplug/ZQSpacingFit.h>
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -87,6 +90,366 @@ void replayMoves(ZQCapSequen& well, std::deque<ZQShiftRecord>& records, int chnl
     if (!whole.empty() && std::memcmp(whole.data(), raw[chnl], whole.size() * sizeof(double)) != 0)
         std::abort();
 #endif
+}
+
+// Writes one channel's moves straight into the caller's array. The targets written so far always
+// form the prefix 0..f-1: a write that starts beyond f first clears the skipped scans (they would
+// stay zero had nothing landed on them, and nothing before this write has). Old values are kept
+// only for the scans sLo..sHi that a write has actually changed, saved just before it; every other
+// scan still holds its old value. Most passes move few blocks of a channel, many none at all, and
+// a block that stays where it is need not be written.
+class RawArrayReplay {
+public:
+    RawArrayReplay(double* out, int n)
+        : m_out(out), m_n(n), m_old(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n))),
+          m_sLo(n)
+    { }
+
+    // Samples a..b move k scans earlier: out[t - k] = get(t) wherever t - k lies inside the array.
+    void move(long a, long b, long k)
+    {
+        const long lo = std::max(a, k), hi = std::min(b, m_n - 1 + k);
+        if (lo > hi)
+            return;
+        if (k == 0) {
+            // Only the scans an earlier write changed need their old values back.
+            hole(lo);
+            for (long t = std::max(lo, m_sLo), top = std::min({hi, m_f - 1, m_sHi}); t <= top; ++t)
+                m_out[t] = m_old[static_cast<std::size_t>(t)];
+            m_f = std::max(m_f, hi + 1);
+            return;
+        }
+        prepare(lo - k, hi - k);
+        // The targets are saved now, so a source outside sLo..sHi is not among them. Most of a read
+        // moves in long runs: the parts of the source inside the array are copied as blocks.
+        long t = lo;
+        for (; t <= hi && t < 0; ++t)
+            m_out[t - k] = get(t);
+        const long in = std::min(hi, m_n - 1);
+        while (t <= in) {
+            const bool saved = t >= m_sLo && t <= m_sHi;
+            const long end = saved ? std::min(in, m_sHi) : (t < m_sLo ? std::min(in, m_sLo - 1) : in);
+            const double* from = saved ? m_old.get() : m_out;
+            std::copy(from + t, from + end + 1, m_out + (t - k));
+            t = end + 1;
+        }
+        for (; t <= hi; ++t)
+            m_out[t - k] = get(t);
+    }
+
+    // Scans x..y, held to the array, are cleared.
+    void zero(long x, long y)
+    {
+        x = std::max(x, 0L);
+        y = std::min(y, m_n - 1);
+        if (x > y)
+            return;
+        prepare(x, y);
+        std::fill(m_out + x, m_out + y + 1, 0.0);
+    }
+
+    // The gap between block rec and the next block, resampled to the length their moves leave it.
+    void gapBetween(const ZQShiftRecord& rec, const ZQShiftRecord& next)
+    {
+        const long p = static_cast<long>(next.startScan) - rec.endScan - 1;
+        const long q = (static_cast<long>(next.startScan) - next.shift) - (rec.endScan - rec.shift) - 1;
+        if (q <= 0 || p < 1 || p > m_n || q > m_n)
+            return;
+        if (p == q) {
+            // An even gap is the samples themselves, moved with the block before it.
+            move(static_cast<long>(rec.endScan) + 1, static_cast<long>(rec.endScan) + p, rec.shift);
+            return;
+        }
+        const long at = static_cast<long>(rec.endScan) - rec.shift + 1;
+        const long lo = std::max(at, 0L), hi = std::min(at + q - 1, m_n - 1);
+        if (lo > hi)
+            return;
+        prepare(lo, hi);
+        const double* from = gapSource(static_cast<long>(rec.endScan) - 1, p);
+        if (lo == at && hi == at + q - 1) {
+            resampleGap(from + 2, static_cast<int>(p), m_out + at, static_cast<int>(q));
+            return;
+        }
+        m_dst.resize(static_cast<std::size_t>(q));
+        resampleGap(from + 2, static_cast<int>(p), m_dst.data(), static_cast<int>(q));
+        for (long i = lo; i <= hi; ++i)
+            m_out[i] = m_dst[static_cast<std::size_t>(i - at)];
+    }
+
+    // Scans nothing landed on are cleared; nothing reads them any more.
+    void clearUnreached()
+    {
+        if (m_f < m_n)
+            std::fill(m_out + m_f, m_out + m_n, 0.0);
+    }
+
+private:
+    void save(long x, long y)
+    {
+        if (m_sLo > m_sHi) {
+            std::copy(m_out + x, m_out + y + 1, m_old.get() + x);
+            m_sLo = x;
+            m_sHi = y;
+            return;
+        }
+        if (x < m_sLo) {
+            std::copy(m_out + x, m_out + m_sLo, m_old.get() + x);
+            m_sLo = x;
+        }
+        if (y > m_sHi) {
+            std::copy(m_out + m_sHi + 1, m_out + y + 1, m_old.get() + m_sHi + 1);
+            m_sHi = y;
+        }
+    }
+
+    void hole(long x)
+    {
+        if (x > m_f) {
+            save(m_f, x - 1);
+            std::fill(m_out + m_f, m_out + x, 0.0);
+            m_f = x;
+        }
+    }
+
+    // Scans x..y (inside the array) are about to be written.
+    void prepare(long x, long y)
+    {
+        hole(x);
+        save(x, y);
+        m_f = std::max(m_f, y + 1);
+    }
+
+    double get(long i) const
+    {
+        i = std::clamp<long>(i, 0, m_n - 1);
+        return i >= m_sLo && i <= m_sHi ? m_old[static_cast<std::size_t>(i)] : m_out[i];
+    }
+
+    // Two samples before a gap of p scans, the gap and one after it, s0 on, read inside the
+    // array. The targets are saved already: a stretch wholly outside the saved scans is not among
+    // them and is read where it lies, one wholly inside them from the old values.
+    const double* gapSource(long s0, long p)
+    {
+        const long s1 = s0 + p + 2;
+        if (s0 >= 0 && s1 <= m_n - 1 && (s1 < m_sLo || s0 > m_sHi))
+            return m_out + s0;
+        if (s0 >= 0 && s1 <= m_n - 1 && s0 >= m_sLo && s1 <= m_sHi)
+            return m_old.get() + s0;
+        m_src.resize(static_cast<std::size_t>(p) + 3);
+        for (long j = 0; j < p + 3; ++j)
+            m_src[static_cast<std::size_t>(j)] = get(s0 + j);
+        return m_src.data();
+    }
+
+    double* m_out;
+    long m_n;
+    std::unique_ptr<double[]> m_old;
+    long m_f = 0, m_sLo, m_sHi = -1;
+    std::vector<double> m_src, m_dst;
+};
+
+// The scan of an event's centroid.
+double centroidScan(const ZQBandEvent& e)
+{
+    return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
+}
+
+// The first and last clean pairs a spacing pass accepted: the midpoints and differences of their
+// centroids.
+struct AcceptedPairs {
+    bool accepted = false;
+    double fM = 0.0, fD = -1.0, lM = 0.0, lD = 0.0;
+};
+
+// Adds every clean pair of consecutive good events from S to D to the fit, as the midpoint of the
+// centroids and their difference. The walk only reads the traces; the index ends before the
+// channels move.
+AcceptedPairs observeCleanPairs(ZQCapSequen& well, ZQSpacingFit& fit, int S, int D, double lo, double hi)
+{
+    AcceptedPairs ends;
+    // Two events that trade roles: the second of a pair leads the next one, its samples not copied.
+    ZQBandEvent events[2];
+    ZQBandEvent* A = &events[0];
+    ZQBandEvent* B = &events[1];
+    int reached[4];
+    const ZQCapSequen::EventScope indexed(well);
+    if (!well.findNextGoodEvent(S, lo, hi, 4, *A, nullptr, reached))
+        return ends;
+    while (A->getStartScan() <= D) {
+        const int summit = A->getSummitLocatn() + 1;
+        int pos[4] = {summit, summit, summit, summit};
+        if (!well.findNextEvent(pos, *B, 1, reached))
+            break;
+        bool ranOut = false;
+        // A pair's second centroid is the next pair's first: the samples are the same.
+        double cA = 0.0;
+        bool knownA = false;
+        for (;;) {
+            if (!B->isGoodEvent(lo, hi, 4) || well.eventIsOverlapping(*B))
+                break;
+            if (!knownA)
+                cA = centroidScan(*A);
+            assert(std::bit_cast<std::uint64_t>(cA) == std::bit_cast<std::uint64_t>(centroidScan(*A)));
+            const double cB = centroidScan(*B);
+            const double diff = cB - cA, mid = (cA + cB) * 0.500001;
+            if (mid > D)
+                break;
+            if (ends.fD < 0) {
+                ends.fM = mid;
+                ends.fD = diff;
+            }
+            ends.lM = mid;
+            ends.lD = diff;
+            ends.accepted = true;
+            fit.addNewObservatn(mid, diff);
+            std::swap(A, B);
+            cA = cB;
+            knownA = true;
+            pos[static_cast<int>(A->getChnlID())] = A->getEndScan() + 1;
+            if (!well.findNextEvent(pos, *B, 1)) {
+                ranOut = true;
+                break;
+            }
+        }
+        if (ranOut || !well.findNextGoodEvent(B->getLastPeakLocatn() + 1, lo, hi, 4, *A, pos, reached))
+            break;
+    }
+    return ends;
+}
+
+// The ends of the read, before the first accepted pair and after the last, are held to those
+// pairs' spacing, one observation every g scans.
+void padFitEnds(ZQSpacingFit& fit, int S, int D, int g, const AcceptedPairs& ends)
+{
+    double x = S + 1;
+    do {
+        fit.addNewObservatn(x, ends.fD);
+        x += g;
+    } while (x < ends.fM);
+    x = D - 1;
+    do {
+        fit.addNewObservatn(x, ends.lD);
+        x -= g;
+    } while (x > ends.lM);
+}
+
+// The events of one channel from the signal start on, as a spacing pass meets them. The model
+// loop's last walk of the channel, over the same samples and bounds, met the events this walk
+// meets: all of them when it moved nothing, else those before its first move and, from the first
+// of them the search meets again, those after its last. Those are read from the walk, the others
+// searched for.
+class ChannelEvents {
+public:
+    ChannelEvents(const ZQCapSequen& well, int c, const ZQMobilShift::ChannelWalk* walk)
+        : m_well(well), m_c(c), m_walk(walk)
+    {
+        const tracekit::ZQTrace& trace = well.getTrace(c);
+        m_usable = walk && walk->valid && walk->wellStart == well.getSignalStartPnt() &&
+                   walk->wellEnd == well.getSignalEndPnt() && walk->traceStart == trace.getSignalStartPnt() &&
+                   walk->traceEnd == trace.getSignalEndPnt();
+        m_listEnd = m_usable ? walk->events.size() : 0;
+        m_limit = m_usable && walk->complete ? m_listEnd : (m_usable ? walk->prefix : 0);
+        m_toEnd = m_usable && walk->complete;
+    }
+
+    // The next event from scan `at` on, into cur; false when there is none.
+    bool next(int at, ZQMobilShift::SeenEvent& cur)
+    {
+#ifndef NDEBUG
+        // A listed event must be the one the search finds, centroid and all, and a complete list
+        // must end where the search finds none.
+        if (m_next < m_limit || (m_next == m_limit && m_toEnd))
+            checkListed([&](ZQBandEvent& e) { return m_well.findChannelEvent(m_c, at, e); },
+                        m_next < m_limit ? &m_walk->events[m_next] : nullptr);
+#endif
+        if (m_next < m_limit) {
+            cur = m_walk->events[m_next++];
+            return true;
+        }
+        if (m_toEnd || !m_well.findChannelEvent(m_c, at, m_found))
+            return false;
+        cur = {m_found.getStartScan(), m_found.getEndScan(), centroidScan(m_found)};
+        if (m_usable)
+            rejoinWalk(cur);
+        return true;
+    }
+
+private:
+    // Where the search meets an event the walk listed after its last move again, the rest of the
+    // list holds.
+    void rejoinWalk(const ZQMobilShift::SeenEvent& cur)
+    {
+        std::size_t j = std::max(m_next, m_walk->prefix);
+        while (j < m_listEnd && m_walk->events[j].start < cur.start)
+            ++j;
+        if (j < m_listEnd && m_walk->events[j].start == cur.start && m_walk->events[j].end == cur.end) {
+            m_next = j + 1;
+            m_limit = m_listEnd;
+            m_toEnd = true;
+        }
+    }
+
+    const ZQCapSequen& m_well;
+    int m_c;
+    const ZQMobilShift::ChannelWalk* m_walk;
+    bool m_usable = false;
+    std::size_t m_listEnd = 0, m_limit = 0, m_next = 0;
+    bool m_toEnd = false;
+    ZQBandEvent m_found;
+};
+
+// Scans S..D of one channel as the spacing pass rewrites them. Scans before filled hold a value
+// already: the blocks land in scan order, mostly, so the scans nothing lands on are cleared as a
+// block passes them and at the end, not up front.
+struct RespacedScans {
+    double* data;
+    long filled = 0;
+
+    // Scans from..to are about to be written.
+    void reach(long from, long to)
+    {
+        if (from > filled)
+            std::fill(data + filled, data + from, 0.0);
+        filled = std::max(filled, to + 1);
+    }
+};
+
+// Moves each event of channel c in S..D by the shift the spacing fit predicts at its centroid,
+// written through buffer (room for S..D) back into the channel; the moves are replayed on the
+// caller's raw array when it is kept.
+void respaceChannel(ZQCapSequen& well, int c, const ZQSpacingFit& fit, int Nb, int S, int D,
+                    const ZQMobilShift::ChannelWalk* walk, double* buffer)
+{
+    const long len = static_cast<long>(D) - S + 1;
+    RespacedScans out{buffer};
+    std::deque<ZQShiftRecord> records;
+    ChannelEvents events(well, c, walk);
+    ZQMobilShift::SeenEvent cur{};
+    int at = S;
+    while (events.next(at, cur)) {
+        const double xc = cur.centroid;
+        if (xc >= D)
+            break;
+        int k = roundShift(fit.predictShift(xc) * Nb * 0.5, well.getNumScans());
+        if (well.getKeepRawData())
+            records.emplace_back(cur.start, cur.end, k);
+        if (cur.end > D) {
+            out.reach(cur.start - S, D - S);
+            for (int t = cur.start; t <= D; ++t)
+                buffer[static_cast<std::size_t>(t - S)] = well.getValue(c, t);
+        } else {
+            k = std::max(std::min(k, cur.start - S), cur.end - D);
+            out.reach(cur.start - S - k, cur.end - S - k);
+            for (int t = cur.start; t <= cur.end; ++t)
+                buffer[static_cast<std::size_t>(t - S - k)] = well.getValue(c, t);
+        }
+        at = cur.end + 1;
+    }
+    out.reach(len, len - 1);
+    for (int j = 0; j <= D - S; ++j)
+        well.setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
+    if (well.getKeepRawData())
+        replayMoves(well, records, c);
 }
 
 } // namespace
@@ -304,149 +667,27 @@ void ZQCapSequen::applyShiftsToRawData(std::deque<ZQShiftRecord>& records, int c
         return;
     }
     const int n = m_numScans;
-    double* out = rawData[chnl];
-    // The moves are written straight into the caller's array. The targets written so far always
-    // form the prefix 0..f-1: a write that starts beyond f first clears the skipped scans (they
-    // would stay zero had nothing landed on them, and nothing before this write has). Old values
-    // are kept only for the scans sLo..sHi that a write has actually changed, saved just before
-    // it; every other scan still holds its old value. Most passes move few blocks of a channel,
-    // many none at all, and a block that stays where it is need not be written.
-    const auto old = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
-    long f = 0, sLo = n, sHi = -1;
-    auto save = [&](long x, long y) {
-        if (sLo > sHi) {
-            std::copy(out + x, out + y + 1, old.get() + x);
-            sLo = x;
-            sHi = y;
-            return;
-        }
-        if (x < sLo) {
-            std::copy(out + x, out + sLo, old.get() + x);
-            sLo = x;
-        }
-        if (y > sHi) {
-            std::copy(out + sHi + 1, out + y + 1, old.get() + sHi + 1);
-            sHi = y;
-        }
-    };
-    auto hole = [&](long x) {
-        if (x > f) {
-            save(f, x - 1);
-            std::fill(out + f, out + x, 0.0);
-            f = x;
-        }
-    };
-    // Scans x..y (inside the array) are about to be written.
-    auto prepare = [&](long x, long y) {
-        hole(x);
-        save(x, y);
-        f = std::max(f, y + 1);
-    };
-    auto get = [&](long i) {
-        i = std::clamp<long>(i, 0, n - 1);
-        return i >= sLo && i <= sHi ? old[static_cast<std::size_t>(i)] : out[i];
-    };
-    auto zero = [&](long x, long y) {
-        x = std::max(x, 0L);
-        y = std::min(y, static_cast<long>(n) - 1);
-        if (x > y)
-            return;
-        prepare(x, y);
-        std::fill(out + x, out + y + 1, 0.0);
-    };
-    // Samples a..b move k scans earlier: out[t - k] = get(t) wherever t - k lies inside the array.
-    auto move = [&](long a, long b, long k) {
-        const long lo = std::max(a, k), hi = std::min(b, n - 1 + k);
-        if (lo > hi)
-            return;
-        if (k == 0) {
-            // Only the scans an earlier write changed need their old values back.
-            hole(lo);
-            for (long t = std::max(lo, sLo), top = std::min({hi, f - 1, sHi}); t <= top; ++t)
-                out[t] = old[static_cast<std::size_t>(t)];
-            f = std::max(f, hi + 1);
-            return;
-        }
-        prepare(lo - k, hi - k);
-        // The targets are saved now, so a source outside sLo..sHi is not among them. Most of a
-        // read moves in long runs: the parts of the source inside the array are copied as blocks.
-        long t = lo;
-        for (; t <= hi && t < 0; ++t)
-            out[t - k] = get(t);
-        const long in = std::min(hi, static_cast<long>(n) - 1);
-        while (t <= in) {
-            const bool saved = t >= sLo && t <= sHi;
-            const long end = saved ? std::min(in, sHi) : (t < sLo ? std::min(in, sLo - 1) : in);
-            const double* from = saved ? old.get() : out;
-            std::copy(from + t, from + end + 1, out + (t - k));
-            t = end + 1;
-        }
-        for (; t <= hi; ++t)
-            out[t - k] = get(t);
-    };
-
+    RawArrayReplay replay(rawData[chnl], n);
     const ZQShiftRecord first = records.front();
-    move(0, static_cast<long>(std::min(first.startScan, n)) - 1, first.shift);
+    replay.move(0, static_cast<long>(std::min(first.startScan, n)) - 1, first.shift);
     if (first.shift < 0)
-        zero(0, -static_cast<long>(first.shift) - 1);
-
-    std::vector<double> src, dst;
+        replay.zero(0, -static_cast<long>(first.shift) - 1);
     ZQShiftRecord rec = first;
     while (!records.empty()) {
         rec = records.front();
         records.pop_front();
-        move(std::max(rec.startScan, 0), std::min(rec.endScan, n - 1), rec.shift);
-        if (records.empty())
-            break;
-        const ZQShiftRecord& next = records.front();
-        const long p = static_cast<long>(next.startScan) - rec.endScan - 1;
-        const long q = (static_cast<long>(next.startScan) - next.shift) - (rec.endScan - rec.shift) - 1;
-        if (q <= 0 || p < 1 || p > n || q > n)
-            continue;
-        if (p == q) {
-            // An even gap is the samples themselves, moved with the block before it.
-            move(static_cast<long>(rec.endScan) + 1, static_cast<long>(rec.endScan) + p, rec.shift);
-            continue;
-        }
-        const long at = static_cast<long>(rec.endScan) - rec.shift + 1;
-        const long lo = std::max(at, 0L), hi = std::min(at + q - 1, static_cast<long>(n) - 1);
-        if (lo > hi)
-            continue;
-        prepare(lo, hi);
-        // Two samples before the gap, the gap and one after it, s0..s1, read inside the array.
-        // The targets are saved now: a stretch wholly outside the saved scans is not among them
-        // and is read where it lies, one wholly inside them from the old values.
-        const long s0 = static_cast<long>(rec.endScan) - 1, s1 = s0 + p + 2;
-        const double* from = nullptr;
-        if (s0 >= 0 && s1 <= n - 1 && (s1 < sLo || s0 > sHi))
-            from = out + s0;
-        else if (s0 >= 0 && s1 <= n - 1 && s0 >= sLo && s1 <= sHi)
-            from = old.get() + s0;
-        else {
-            src.resize(static_cast<std::size_t>(p) + 3);
-            for (long j = 0; j < p + 3; ++j)
-                src[static_cast<std::size_t>(j)] = get(s0 + j);
-            from = src.data();
-        }
-        if (lo == at && hi == at + q - 1) {
-            resampleGap(from + 2, static_cast<int>(p), out + at, static_cast<int>(q));
-            continue;
-        }
-        dst.resize(static_cast<std::size_t>(q));
-        resampleGap(from + 2, static_cast<int>(p), dst.data(), static_cast<int>(q));
-        for (long i = lo; i <= hi; ++i)
-            out[i] = dst[static_cast<std::size_t>(i - at)];
+        replay.move(std::max(rec.startScan, 0), std::min(rec.endScan, n - 1), rec.shift);
+        if (!records.empty())
+            replay.gapBetween(rec, records.front());
     }
     const long e = rec.endScan, k = rec.shift;
     if (k < 0) {
-        move(e + 1, n - 1 + k, k);
+        replay.move(e + 1, n - 1 + k, k);
     } else {
-        move(e + 1, n - 1, k);
-        zero(n - k, n - 1);
+        replay.move(e + 1, n - 1, k);
+        replay.zero(n - k, n - 1);
     }
-    // Scans nothing landed on are cleared; nothing reads them any more.
-    if (f < n)
-        std::fill(out + f, out + n, 0.0);
+    replay.clearUnreached();
 }
 
 bool ZQCapSequen::regularizeSpacing(bool later)
@@ -467,157 +708,19 @@ bool ZQCapSequen::regularizeSpacing(bool later)
     if (d < 3)
         return false;
     ZQSpacingFit fit(std::min<unsigned char>(d, 20), S, D);
-    const double lo = refHeight * 0.7500001, hi = refHeight * 1.3000001;
-
-    bool accepted = false;
-    double fM = 0.0, fD = -1.0, lM = 0.0, lD = 0.0;
-    // Two events that trade roles: the second of a pair leads the next one, its samples not copied.
-    ZQBandEvent events[2];
-    ZQBandEvent* A = &events[0];
-    ZQBandEvent* B = &events[1];
-    auto centroid = [](const ZQBandEvent& e) {
-        return e.getStartScan() + e.getCentroid(0, e.getEndScan() - e.getStartScan());
-    };
-    // The walk over clean pairs only reads the traces; the index ends before the channels move.
-    int reached[4];
-    if (const EventScope indexed(*this); findNextGoodEvent(S, lo, hi, 4, *A, nullptr, reached)) {
-        while (A->getStartScan() <= D) {
-            const int summit = A->getSummitLocatn() + 1;
-            int pos[4] = {summit, summit, summit, summit};
-            if (!findNextEvent(pos, *B, 1, reached))
-                break;
-            bool ranOut = false;
-            // A pair's second centroid is the next pair's first: the samples are the same.
-            double cA = 0.0;
-            bool knownA = false;
-            for (;;) {
-                if (!B->isGoodEvent(lo, hi, 4) || eventIsOverlapping(*B))
-                    break;
-                if (!knownA)
-                    cA = centroid(*A);
-                assert(std::bit_cast<std::uint64_t>(cA) == std::bit_cast<std::uint64_t>(centroid(*A)));
-                const double cB = centroid(*B);
-                const double diff = cB - cA, mid = (cA + cB) * 0.500001;
-                if (mid > D)
-                    break;
-                if (fD < 0) {
-                    fM = mid;
-                    fD = diff;
-                }
-                lM = mid;
-                lD = diff;
-                accepted = true;
-                fit.addNewObservatn(mid, diff);
-                std::swap(A, B);
-                cA = cB;
-                knownA = true;
-                pos[static_cast<int>(A->getChnlID())] = A->getEndScan() + 1;
-                if (!findNextEvent(pos, *B, 1)) {
-                    ranOut = true;
-                    break;
-                }
-            }
-            if (ranOut || !findNextGoodEvent(B->getLastPeakLocatn() + 1, lo, hi, 4, *A, pos, reached))
-                break;
-        }
-    }
+    const AcceptedPairs ends =
+        observeCleanPairs(*this, fit, S, D, refHeight * 0.7500001, refHeight * 1.3000001);
     // Without one accepted pair there is nothing to fill the ends with: the pass changes nothing.
-    if (!accepted)
+    if (!ends.accepted)
         return false;
-    const int g = later ? 35 : 50;
-    double x = S + 1;
-    do {
-        fit.addNewObservatn(x, fD);
-        x += g;
-    } while (x < fM);
-    x = D - 1;
-    do {
-        fit.addNewObservatn(x, lD);
-        x -= g;
-    } while (x > lM);
+    padFitEnds(fit, S, D, later ? 35 : 50, ends);
     if (!fit.setUpCurve())
         return false;
     const bool strong = fit.highOrdersAreStrong();
-
-    const long len = static_cast<long>(D) - S + 1;
-    const auto buffer = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(len));
+    const auto buffer = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(D - S + 1));
     for (int c = 0; c < m_numChnls; ++c) {
-        // Scans before filled hold a value already: the blocks land in scan order, mostly, so the
-        // scans nothing lands on are cleared as a block passes them and at the end, not up front.
-        long filled = 0;
-        auto reach = [&](long from, long to) {
-            if (from > filled)
-                std::fill(buffer.get() + filled, buffer.get() + from, 0.0);
-            filled = std::max(filled, to + 1);
-        };
-        std::deque<ZQShiftRecord> records;
-        // The model loop's last walk of the channel, over the same samples and bounds, met the
-        // events this walk meets: all of them when it moved nothing, else those before its first
-        // move and, from the first of them the search meets again, those after its last.
-        const tracekit::ZQTrace& trace = getTrace(c);
         const auto u = static_cast<std::size_t>(c);
-        const ZQMobilShift::ChannelWalk* walk = u < walks.size() ? &walks[u] : nullptr;
-        const bool usable =
-            walk && walk->valid && walk->wellStart == m_signalStartPnt && walk->wellEnd == m_signalEndPnt &&
-            walk->traceStart == trace.getSignalStartPnt() && walk->traceEnd == trace.getSignalEndPnt();
-        const std::size_t listEnd = usable ? walk->events.size() : 0;
-        std::size_t limit = usable && walk->complete ? listEnd : (usable ? walk->prefix : 0);
-        bool toEnd = usable && walk->complete;
-        std::size_t next = 0;
-        int at = S;
-        ZQBandEvent e;
-        ZQMobilShift::SeenEvent cur{};
-        auto advance = [&] {
-#ifndef NDEBUG
-            // A listed event must be the one the search finds, centroid and all, and a complete
-            // list must end where the search finds none.
-            if (next < limit || (next == limit && toEnd))
-                checkListed([&](ZQBandEvent& e) { return findChannelEvent(c, at, e); },
-                            next < limit ? &walk->events[next] : nullptr);
-#endif
-            if (next < limit) {
-                cur = walk->events[next++];
-                return true;
-            }
-            if (toEnd || !findChannelEvent(c, at, e))
-                return false;
-            cur = {e.getStartScan(), e.getEndScan(), centroid(e)};
-            if (usable) {
-                std::size_t j = std::max(next, walk->prefix);
-                while (j < listEnd && walk->events[j].start < cur.start)
-                    ++j;
-                if (j < listEnd && walk->events[j].start == cur.start && walk->events[j].end == cur.end) {
-                    next = j + 1;
-                    limit = listEnd;
-                    toEnd = true;
-                }
-            }
-            return true;
-        };
-        while (advance()) {
-            const double xc = cur.centroid;
-            if (xc >= D)
-                break;
-            int k = roundShift(fit.predictShift(xc) * Nb * 0.5, m_numScans);
-            if (keepRawData)
-                records.emplace_back(cur.start, cur.end, k);
-            if (cur.end > D) {
-                reach(cur.start - S, D - S);
-                for (int t = cur.start; t <= D; ++t)
-                    buffer[static_cast<std::size_t>(t - S)] = getValue(c, t);
-            } else {
-                k = std::max(std::min(k, cur.start - S), cur.end - D);
-                reach(cur.start - S - k, cur.end - S - k);
-                for (int t = cur.start; t <= cur.end; ++t)
-                    buffer[static_cast<std::size_t>(t - S - k)] = getValue(c, t);
-            }
-            at = cur.end + 1;
-        }
-        reach(len, len - 1);
-        for (int j = 0; j <= D - S; ++j)
-            setValue(c, S + j, buffer[static_cast<std::size_t>(j)]);
-        if (keepRawData)
-            replayMoves(*this, records, c);
+        respaceChannel(*this, c, fit, Nb, S, D, u < walks.size() ? &walks[u] : nullptr, buffer.get());
     }
     return strong;
 }
