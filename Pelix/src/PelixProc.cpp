@@ -16,6 +16,7 @@
 #include <os/Regstore.h>
 #include <os/Root.h>
 #include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 #include <sampleio/Sampleio.h>
 #include <scanlink/ScanMsg.h>
 #include <sclutil/Scl.h>
@@ -31,6 +32,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +41,6 @@ constexpr long kTimedLines = 0x7ffffffe;
 constexpr auto kWriteSpacing = std::chrono::milliseconds(100);
 constexpr std::size_t kHostIdentifierOffset = 620;
 constexpr std::size_t kSection1Record = 256;
-constexpr std::uint8_t kTypeRaw = 1; ///< the acquisition method of raw detector pixels
 
 /// The delay value of a scan-rate code; code 3 (which the SCANRATE keyword admits) takes code 2's.
 float delayOf(int scanRate)
@@ -468,16 +469,16 @@ void ZQProc::scanRecord(std::unique_ptr<StrokeRecord> record)
 {
     if (!record->packet)
         return;
-    const CPktcodec scan(record->packet->bytes);
-    const bool reverse = scan.Direction() == 0;
+    const bool reverse = record->header.direction == 'R';
     // One value pair per capillary, or raw detector pixels; any other method is only stored.
-    const bool pairs = scan.CollectType() == 1;
-    const bool raw = scan.CollectType() == 0;
+    const bool pairs = record->header.method == 0;
+    const bool raw = record->header.method == kMethodRawPixels;
     if (pairs) {
+        const std::span<const std::byte> bytes = bytesOf(*record->packet);
         for (std::size_t i = 0; i < 96; ++i) {
             const std::size_t at = reverse ? 95 - i : i;
-            record->info.intensity0[at] = scan.RawIntensity(2 * i);
-            record->info.intensity1[at] = scan.RawIntensity(2 * i + 1);
+            record->info.intensity0[at] = pktcodec::decodeRawValue(bytes, 2 * i);
+            record->info.intensity1[at] = pktcodec::decodeRawValue(bytes, 2 * i + 1);
         }
     }
     if (pairs || raw) {
@@ -492,7 +493,7 @@ void ZQProc::scanRecord(std::unique_ptr<StrokeRecord> record)
 
 void ZQProc::hold(std::unique_ptr<StrokeRecord> record)
 {
-    if (m_held == 0 && record->packet->bytes[kPacketDirection] == 'R') {
+    if (m_held == 0 && record->header.direction == 'R') {
         // The window pairs forward and reverse strokes; a run starts on a forward one.
         passOn(std::move(record->packet));
         return;
@@ -532,11 +533,18 @@ void ZQProc::writeRecord(std::unique_ptr<StrokeRecord> record)
     if (m_linesLeft != 0) {
         writeDebugFiles(*packet);
         if (m_sampleOn) {
-            std::uint8_t type = std::exchange(packet->bytes[kPacketMethod], kTypeRaw);
+            // The sample files take the record's intensities, delay-corrected, which Sampleio reads
+            // from the value arrays of a raw packet only. A packet of value pairs is handed over as
+            // a raw copy: the packet itself goes on to MultiCast unchanged.
             CPktcodec wrapper(packet->bytes);
-            int ok = m_sample->Write(wrapper, 1, nullptr, static_cast<int>(record->info.locationWindow),
+            CPktcodec* asRaw = &wrapper;
+            if (record->header.method != kMethodRawPixels) {
+                m_rawCopy = wrapper;
+                m_rawCopy.GetDataPacket()[CPktcodec::kMethodOffset] = std::byte{kMethodRawPixels};
+                asRaw = &m_rawCopy;
+            }
+            int ok = m_sample->Write(*asRaw, 1, nullptr, static_cast<int>(record->info.locationWindow),
                                      record->info.intensity0, record->info.intensity1);
-            packet->bytes[kPacketMethod] = type;
             if (!ok) {
                 std::string text = m_sample->GetError().ComposeText();
                 m_sample->GetError().MessageBoxA();
@@ -561,7 +569,7 @@ void ZQProc::writeOtherPacket(std::unique_ptr<StrokeRecord> record)
     if ((m_capErr || m_current || m_raw) && m_linesLeft != 0) {
         TraceText("WriteLineData.\n");
         if (m_sampleOn)
-            TraceText("ZQProc(): Can't save ESD for packet type %d.\n", packet->bytes[kPacketMethod]);
+            TraceText("ZQProc(): Can't save ESD for packet type %d.\n", record->header.method);
         writeDebugFiles(*packet);
         --m_linesLeft;
     }

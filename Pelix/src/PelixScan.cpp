@@ -11,8 +11,8 @@
 #include <capscan/Irsp.h>
 #include <capscan/RawCapInfo.h>
 #include <capscan/ZQCapReader.h>
-#include <pktcodec/Pktcodec.h>
 #include <os/ByteOrder.h>
+#include <pktcodec/ScanFields.h>
 #include <scanlink/ScanMsg.h>
 
 #include <os/Root.h>
@@ -193,8 +193,10 @@ unsigned ZQScan::Entry()
             setInstrumentDown();
             continue;
         }
-        const std::uint16_t kind = PacketWord(*m_rx, kPacketKind);
-        const std::uint16_t status = PacketWord(*m_rx, kPacketStatus);
+        // The header is read from the bytes here only: scan data carries it on in its record.
+        const pktcodec::ScanFields header = pktcodec::decodeScanFields(os::bytesOf(m_rx->bytes));
+        const std::uint16_t kind = header.type;
+        const std::uint16_t status = header.status;
         if (kind == kMsgStartScan && status != 0 && status != 1)
             TraceText("Unexpected start scan status = %d.\n", status);
         if (kind != 0)
@@ -214,7 +216,7 @@ unsigned ZQScan::Entry()
             m_lastRequest = -1;
             announceState(kStateReady);
         } else if (kind == kMsgStartScan) {
-            handleScanData(m_rx);
+            handleScanData(m_rx, header);
         } else {
             std::uintptr_t port = 0, target = 0;
             if (kind == kMsgInquiry && status == 1) {
@@ -238,7 +240,7 @@ void ZQScan::finishMessage()
     m_sent = false;
 }
 
-void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
+void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::ScanFields& header)
 {
     if (m_firstPacket) {
         m_firstPacket = false;
@@ -256,9 +258,8 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
             refused(__LINE__);
         m_forwardNext = false;
     }
-    const CPktcodec scan(packet->bytes);
-    const bool reverse = scan.Direction() == 0;
-    const bool method1 = scan.CollectType() == 0; // raw detector pixels
+    const bool reverse = header.direction == 'R';
+    const bool method1 = header.method == kMethodRawPixels;
     if (m_capLoc && method1 && m_initiateNeeded) {
         if (m_skipReverseLoc && reverse) {
             m_skipReverseLoc = false;
@@ -266,7 +267,7 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
             return;
         }
         ++m_locAttempts;
-        if (m_reader && m_reader->Initiate(*packet, m_bankUse, m_scanRate)) {
+        if (m_reader && m_reader->Initiate(*packet, header, m_bankUse, m_scanRate)) {
             m_initiateNeeded = false;
             PostStatusText(m_links.multiCast, "Found capillary locations.  Collecting data ...", 1);
         } else {
@@ -303,8 +304,9 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet)
     }
     m_record->info.locationWindow = static_cast<std::uint32_t>(m_capLocWnd);
     if (m_reader && method1)
-        m_reader->GetIntensity(*packet, m_record->info.intensity0, m_record->info.intensity1);
+        m_reader->GetIntensity(*packet, header, m_record->info.intensity0, m_record->info.intensity1);
     m_record->packet = std::move(packet);
+    m_record->header = header;
     if (!m_links.proc.Post(kMsgDataRecord, std::move(m_record)))
         refused(__LINE__);
     if (--m_units == 0) {

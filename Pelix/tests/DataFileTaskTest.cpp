@@ -7,6 +7,8 @@
 #include <capscan/Irsp.h>
 #include <capscan/RawCapInfo.h>
 #include <os/ByteOrder.h>
+#include <pktcodec/Pktcodec.h>
+#include <pktcodec/ScanFields.h>
 #include <siminstrument/ScanPacket.h>
 #include <siminstrument/StrokeGenerator.h>
 
@@ -17,6 +19,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <span>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +82,7 @@ protected:
         os::storeLE16(os::writableBytesOf(std::span(r->packet->bytes)), CPktcodec::kCapsOffset, 96);
         // Four channels are scanned: a forward and a reverse stroke make one line.
         r->packet->bytes[CPktcodec::kChannelsOffset] = 4;
+        r->header = pktcodec::decodeScanFields(os::bytesOf(r->packet->bytes));
         for (int i = 0; i < 96; ++i)
             r->info.intensity0[i] = r->info.intensity1[i] = static_cast<std::uint32_t>(1000 + i);
         return QMSG(kMsgDataRecord, std::move(r));
@@ -318,4 +323,81 @@ TEST_F(DataFileTaskTest, AKilledServiceLeavesEveryCountedLineReadable)
     EXPECT_EQ(files, 96);
     EXPECT_NE(traces().find("Recovered run " + killed.string() + ": " + std::to_string(counted) + " lines\n"),
               std::string::npos);
+}
+
+TEST_F(DataFileTaskTest, StrokesOfValuePairsAreWrittenAsTheirValuesAndPassedOnAsTheyCame)
+{
+    // The same strokes twice: once as the instrument's value pairs, which the data-file task reads
+    // itself, and once as raw pixels whose values the scan task has read already. The sample files
+    // must agree, and every packet must reach MultiCast as it was posted, method byte and all.
+    constexpr int kStrokes = 40;
+    const auto value = [](int stroke, int capillary, int channel) {
+        return static_cast<std::uint32_t>(700 + 11 * capillary + 5 * (stroke / 2) + 300 * channel);
+    };
+    const auto runOf = [&](const std::filesystem::path& run, bool pairs) {
+        m_strokes = siminstrument::StrokeGenerator(siminstrument::StrokeConfig{});
+        m_record = 0;
+        m_proc.post(dataSet(run.string(), 1000, Files{.sample = true}));
+        takeRequests(Tasks().scan.Queue());
+        std::vector<std::vector<std::uint8_t>> posted, passedOn;
+        for (int k = 0; k < kStrokes; ++k) {
+            const bool reverse = k % 2 == 1;
+            QMSG msg = record(reverse ? 'R' : 'F');
+            StrokeRecord& stroke = *msg.Get<StrokeRecord>();
+            const std::span<std::byte> bytes = os::writableBytesOf(stroke.packet->bytes);
+            for (int i = 0; i < 96; ++i) {
+                // A packet holds a reverse stroke's capillaries last to first.
+                const int capillary = reverse ? 95 - i : i;
+                for (int channel = 0; channel < 2; ++channel) {
+                    if (pairs)
+                        pktcodec::encodeRawValue(bytes, static_cast<std::size_t>(2 * i + channel),
+                                                 static_cast<std::uint16_t>(value(k, capillary, channel)));
+                    else
+                        (channel ? stroke.info.intensity1 : stroke.info.intensity0)[capillary] =
+                            value(k, capillary, channel);
+                }
+            }
+            if (pairs) {
+                stroke.packet->bytes[CPktcodec::kMethodOffset] = 0;
+                stroke.info = RawCapInfo{};
+            }
+            stroke.header = pktcodec::decodeScanFields(bytes);
+            posted.emplace_back(std::begin(stroke.packet->bytes), std::end(stroke.packet->bytes));
+            m_proc.post(std::move(msg));
+            QMSG shownMsg;
+            while (Tasks().multiCast.Queue()->Dequeue(shownMsg, 0))
+                if (const IRSP_TYPE* packet = shownMsg.Get<IRSP_TYPE>())
+                    passedOn.emplace_back(std::begin(packet->bytes), std::end(packet->bytes));
+        }
+        m_proc.post(kMsgStopRun);
+        EXPECT_EQ(passedOn.size(), static_cast<std::size_t>(kStrokes) - 8) << "eight wait in the window";
+        for (std::size_t k = 0; k < passedOn.size(); ++k)
+            EXPECT_TRUE(passedOn[k] == posted[k]) << "packet " << k << (pairs ? " of pairs" : " of pixels");
+    };
+    const std::filesystem::path pairsRun = m_root.path() / "Pairs";
+    const std::filesystem::path pixelsRun = m_root.path() / "Pixels";
+    runOf(pairsRun, true);
+    runOf(pixelsRun, false);
+
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pixelsRun)) {
+        if (entry.path().extension() != ".rsd")
+            continue;
+        ++files;
+        std::vector<std::uint32_t> lines[2];
+        for (int which = 0; which < 2; ++which) {
+            const std::filesystem::path file = (which ? pairsRun : pixelsRun) / entry.path().filename();
+            Sampleio finished;
+            std::uint32_t* current = nullptr;
+            std::uint32_t** channels = nullptr;
+            int read = 0;
+            ASSERT_EQ(finished.Read(file.c_str(), &current, &channels, 1, kStrokes, &read), 1)
+                << file << ": " << finished.GetError().ComposeText();
+            ASSERT_GT(read, 0) << file;
+            for (int c = 0; c < 4; ++c)
+                lines[which].insert(lines[which].end(), channels[c], channels[c] + read);
+        }
+        EXPECT_TRUE(lines[0] == lines[1]) << entry.path();
+    }
+    EXPECT_EQ(files, 96);
 }

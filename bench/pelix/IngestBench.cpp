@@ -12,6 +12,7 @@
 #include <os/ByteOrder.h>
 #include <os/Clock.h>
 #include <pktcodec/PacketHeader.h>
+#include <pktcodec/ScanFields.h>
 #include <scanlink/ScanMsg.h>
 #include <siminstrument/ScanPacket.h>
 #include <siminstrument/StrokeGenerator.h>
@@ -110,11 +111,13 @@ Result run(int strokes, const std::filesystem::path& folder)
     for (int k = 0; k < strokes; ++k) {
         std::unique_ptr<IRSP_TYPE> packet = packetOf(ring, k);
         auto at = Steady::now();
-        // The scan task's part: locate once per run, then read every stroke's intensities.
-        if (!located)
-            located = reader.Initiate(*packet, installed, 1);
+        // The scan task's part: decode the header once, locate once per run, then read every
+        // stroke's intensities.
         auto record = std::make_unique<StrokeRecord>();
-        reader.GetIntensity(*packet, record->info.intensity0, record->info.intensity1);
+        record->header = pktcodec::decodeScanFields(os::bytesOf(packet->bytes));
+        if (!located)
+            located = reader.Initiate(*packet, record->header, installed, 1);
+        reader.GetIntensity(*packet, record->header, record->info.intensity0, record->info.intensity1);
         received[packet.get()] = at;
         record->packet = std::move(packet);
         QMSG msg(kMsgDataRecord, std::move(record));

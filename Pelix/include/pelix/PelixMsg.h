@@ -4,6 +4,7 @@
 #include <capscan/Irsp.h>
 #include <capscan/RawCapInfo.h>
 #include <hoststate/Hoststate.h>
+#include <pktcodec/ScanFields.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -96,10 +97,12 @@ std::unique_ptr<T> MakeRecord(Args&&... args)
 /// allocation) owned by the message that carries them.
 std::unique_ptr<IRSP_TYPE> NewPacket();
 
-/// One scan stroke on its way from the scan task to the data-file task: the packet and the
-/// intensities read from it.
+/// One scan stroke on its way from the scan task to the data-file task: the packet, its scan
+/// header as the scan task decoded it on arrival, and the intensities read from it. The tasks go by
+/// `header`: none reads the packet's header bytes again or writes into them.
 struct StrokeRecord {
     std::unique_ptr<IRSP_TYPE> packet;
+    pktcodec::ScanFields header;
     RawCapInfo info;
 };
 
@@ -122,5 +125,6 @@ inline constexpr std::size_t kPacketKind = 24;
 inline constexpr std::size_t kPacketNode = 26;
 inline constexpr std::size_t kPacketStatus = 28;
 inline constexpr std::size_t kPacketBody = 32;
-inline constexpr std::size_t kPacketDirection = 74;
 inline constexpr std::size_t kPacketMethod = 75;
+/// The acquisition method of raw detector pixels (the other, 0, is one value pair per capillary).
+inline constexpr std::uint8_t kMethodRawPixels = 1;

@@ -4,6 +4,7 @@
 #include <pelix/PelixPorts.h>
 #include <pelix/PelixTask.h>
 
+#include <pktcodec/Pktcodec.h>
 #include <sampleio/CapFileInfo.h>
 
 #include <array>
@@ -83,6 +84,7 @@ private:
     std::array<std::unique_ptr<StrokeRecord>, kWindowSize> m_window;
     int m_held = 0;
     std::unique_ptr<ZQDelayCorrectn> m_delay;
+    CPktcodec m_rawCopy; ///< a packet of value pairs as the sample files take it; made once
     int m_scanRate = 1;
     int m_instState = 59;
     bool m_locFailed = false;

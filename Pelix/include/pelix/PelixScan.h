@@ -5,6 +5,7 @@
 #include <pelix/PelixTask.h>
 
 #include <os/Clock.h>
+#include <pktcodec/ScanFields.h>
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,7 @@ private:
     int handleMessage(QMSG& msg);
     void handleRequest(QMSG& msg, SCAN_MSG& request);
     void handleAnswer(IRSP_TYPE& packet);
-    void handleScanData(std::unique_ptr<IRSP_TYPE>& packet);
+    void handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::ScanFields& header);
     void checkInstrument();
     void sendRequest(const SCAN_MSG& request);
     void sendCommand(int code);

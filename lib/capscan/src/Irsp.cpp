@@ -5,7 +5,11 @@ namespace capscan {
 
 bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16_t* stage)
 {
-    const pktcodec::ScanFields fields = pktcodec::decodeScanFields(os::bytesOf(pkt.bytes));
+    return checkScanFields(pktcodec::decodeScanFields(os::bytesOf(pkt.bytes)), direction, samples, stage);
+}
+
+bool checkScanFields(const pktcodec::ScanFields& fields, int* direction, int* samples, std::uint16_t* stage)
+{
     if (fields.type != kScanDataType)
         return false;
     if (stage)

@@ -1,6 +1,8 @@
 // ZQCapReader.cpp -- capillary location over both stroke directions and windowed intensity reading.
 #include "capscan/ZQCapReader.h"
 
+#include <os/ByteOrder.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -31,9 +33,9 @@ ZQCapReader::ZQCapReader()
             r.set(-1, -1);
 }
 
-bool ZQCapReader::parseInfo(const IRSP_TYPE& packet, int* direction, int* samples)
+bool ZQCapReader::parseInfo(const pktcodec::ScanFields& header, int* direction, int* samples)
 {
-    return capscan::parsePacket(packet, direction, samples, &m_stage);
+    return capscan::checkScanFields(header, direction, samples, &m_stage);
 }
 
 int ZQCapReader::tolerance() const
@@ -43,10 +45,16 @@ int ZQCapReader::tolerance() const
 
 int ZQCapReader::Initiate(const IRSP_TYPE& packet, const int* installation, int scanRate)
 {
+    return Initiate(packet, pktcodec::decodeScanFields(os::bytesOf(packet.bytes)), installation, scanRate);
+}
+
+int ZQCapReader::Initiate(const IRSP_TYPE& packet, const pktcodec::ScanFields& header,
+                          const int* installation, int scanRate)
+{
     m_scanRate = scanRate;
     m_stage = 1;
     int d = 0, n = 0;
-    if (!parseInfo(packet, &d, &n))
+    if (!parseInfo(header, &d, &n))
         return 0;
     m_pixelSize = 24100.0 / (n * 0.5);
     if (!m_initialised[d]) {
@@ -265,11 +273,17 @@ void ZQCapReader::removeDustEffect(IRSP_TYPE& packet, int samples, int lo, int h
 
 void ZQCapReader::GetIntensity(IRSP_TYPE& packet, std::uint32_t* channel0, std::uint32_t* channel1)
 {
+    GetIntensity(packet, pktcodec::decodeScanFields(os::bytesOf(packet.bytes)), channel0, channel1);
+}
+
+void ZQCapReader::GetIntensity(IRSP_TYPE& packet, const pktcodec::ScanFields& header, std::uint32_t* channel0,
+                               std::uint32_t* channel1)
+{
     std::fill(channel0, channel0 + kCaps, 0UL);
     std::fill(channel1, channel1 + kCaps, 0UL);
     int d = 0, n = 0;
     const std::uint16_t keep = m_stage;
-    const bool ok = parseInfo(packet, &d, &n);
+    const bool ok = parseInfo(header, &d, &n);
     m_stage = keep;
     if (!ok || !m_found[d])
         return;

@@ -49,6 +49,10 @@ inline void setSample(IRSP_TYPE& pkt, int i, std::uint16_t v)
 /// for a wrong type, 2 for a bad data length, 3 for too few samples, 4 for a bad direction.
 /// Yields the direction (0 forward, 1 reverse) and the sample count.
 bool parsePacket(const IRSP_TYPE& pkt, int* direction, int* samples, std::uint16_t* stage = nullptr);
+/// The same check on a scan header the caller has already decoded from the packet, so that a
+/// stroke's header is read from its bytes once on its way through the scan task.
+bool checkScanFields(const pktcodec::ScanFields& fields, int* direction, int* samples,
+                     std::uint16_t* stage = nullptr);
 
 /// The samples of a packet copied out (count samples from offset 281).
 void copySamples(const IRSP_TYPE& pkt, int count, std::uint16_t* out);

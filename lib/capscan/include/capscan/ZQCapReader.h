@@ -6,6 +6,8 @@
 
 #include <math/ZQRange.h>
 
+#include <pktcodec/ScanFields.h>
+
 #include "capscan/Irsp.h"
 #include "capscan/ZQStackedScan.h"
 
@@ -25,9 +27,16 @@ public:
     /// installation: six flags, non-zero for an installed bank slot; scanRate 0, 1 or 2. Non-zero once
     /// both directions are located and consistent (always on a reverse packet), else 0.
     int Initiate(const IRSP_TYPE& packet, const int* installation, int scanRate);
+    /// Initiate with the packet's scan header as the caller decoded it from these bytes.
+    int Initiate(const IRSP_TYPE& packet, const pktcodec::ScanFields& header, const int* installation,
+                 int scanRate);
     /// 96 intensities per channel in forward capillary order. Treats the samples at capillary edges
     /// in place (dust). A packet that fails the packet check gives zeros.
     void GetIntensity(IRSP_TYPE& packet, std::uint32_t* channel0, std::uint32_t* channel1);
+    /// GetIntensity with the packet's scan header as the caller decoded it from these bytes. The
+    /// dust treatment changes samples only, so the header stays true to the packet.
+    void GetIntensity(IRSP_TYPE& packet, const pktcodec::ScanFields& header, std::uint32_t* channel0,
+                      std::uint32_t* channel1);
     /// The current error text cut to 59 characters, in a buffer shared by all readers.
     const char* GetErrorMessage() const;
     std::string getErrorMessage() const;
@@ -41,7 +50,7 @@ public:
     const ZQStackedScan& stackedScan(int direction) const { return m_scans[direction]; }
 
 protected:
-    bool parseInfo(const IRSP_TYPE& packet, int* direction, int* samples);
+    bool parseInfo(const pktcodec::ScanFields& header, int* direction, int* samples);
     void deDustEffect();
     int dustTreatment(int capillary, int direction);
     int twoDirectionsAreConsistent();
