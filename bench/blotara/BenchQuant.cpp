@@ -59,13 +59,8 @@ void quantifyAll(QntCoordinator& coordinator, Img* gel, const std::vector<Outlin
         for (CPoint& p : copy)
             list.push_back(&p);
         MPolygon polygon(list);
-        if (!coordinator.quantifyObject(&polygon, &settings, gel, nullptr)) {
-            volumes.push_back(NAN);
-            continue;
-        }
-        QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(polygon.getOwner()));
-        polygon.setOwner(nullptr);
-        volumes.push_back(blob->volume);
+        QntRef<VBlob> blob = coordinator.quantifyObject(&polygon, &settings, gel);
+        volumes.push_back(blob ? blob->volume : NAN);
     }
 }
 
@@ -77,13 +72,8 @@ void measureBands(QntCoordinator& coordinator, Img* gel, const std::vector<std::
     volumes.clear();
     for (const auto& b : bands) {
         MRect rect(CPoint(b[0], b[1]), CPoint(b[2], b[3]));
-        if (!coordinator.quantifyObject(&rect, &none, gel, nullptr, measures)) {
-            volumes.push_back(NAN);
-            continue;
-        }
-        QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(rect.getOwner()));
-        rect.setOwner(nullptr);
-        volumes.push_back(blob->volume);
+        QntRef<VBlob> blob = coordinator.quantifyObject(&rect, &none, gel, measures);
+        volumes.push_back(blob ? blob->volume : NAN);
     }
 }
 

@@ -48,11 +48,8 @@ double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::
     for (const CRect& box : boxes) {
         auto rect = std::make_unique<MRect>(CPoint{box.left, box.top}, CPoint{box.right, box.bottom});
         rect->setName("R" + std::to_string(objects.size() + 1));
-        if (coordinator.quantifyObject(rect.get(), &settings, &gel, nullptr)) {
-            QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(rect->getOwner()));
-            rect->setOwner(nullptr);
+        if (QntRef<VBlob> blob = coordinator.quantifyObject(rect.get(), &settings, &gel))
             results.add(blob.get());
-        }
         objects.push_back(std::move(rect));
     }
     const auto quantified = Clock::now();

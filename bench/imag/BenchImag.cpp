@@ -138,11 +138,8 @@ std::uint64_t engineVolume(QntCoordinator& engine, Img& image, QntMeasures measu
     MPolygon whole(list);
     CBgCorrectionSettings none;
     none.method = 0;
-    if (!engine.quantifyObject(&whole, &none, &image, nullptr, measures))
-        return 0;
-    QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(whole.getOwner()));
-    whole.setOwner(nullptr);
-    return static_cast<std::uint64_t>(std::llround(blob->volume));
+    QntRef<VBlob> blob = engine.quantifyObject(&whole, &none, &image, measures);
+    return blob ? static_cast<std::uint64_t>(std::llround(blob->volume)) : 0;
 }
 
 /// Drops the file's pages from the page cache (none may be mapped) and returns the fraction of

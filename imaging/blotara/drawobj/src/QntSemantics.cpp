@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(QntSemantics, CObject)
 
@@ -53,11 +54,11 @@ QntSemantics::QntSemantics(MDrawObject* object, QntEngine* coordinator)
 
 QntSemantics::~QntSemantics() = default;
 
-int QntSemantics::setResult(Notifier* result)
+int QntSemantics::setResult(QntRef<QntResult> result)
 {
-    if (auto* counted = dynamic_cast<QntResult*>(result); counted && counted != m_result.get()) {
+    if (result && result.get() != m_result.get()) {
         dropResult();
-        m_result = QntRef<QntResult>::adopt(counted);
+        m_result = std::move(result);
     }
     return 1;
 }
@@ -200,18 +201,8 @@ Notifier* QntSemantics::getData(QntMeasures measures)
 
 QntRef<QntResult> QntSemantics::runEngine(MDrawObject& shape, QntMeasures measures)
 {
-    Notifier* previous = shape.getOwner();
-    const int made = measures == QntMeasures::all
-                         ? m_coordinator->quantifyObject(&shape, &m_settings, 0, 0)
-                         : m_coordinator->measureObject(&shape, &m_settings, measures);
-    if (!made) {
-        shape.setOwner(previous);
-        return {};
-    }
-    Notifier* owner = shape.getOwner();
-    shape.setOwner(previous);
-    auto* counted = owner != previous ? dynamic_cast<QntResult*>(owner) : nullptr;
-    return QntRef<QntResult>::adopt(counted);
+    return measures == QntMeasures::all ? m_coordinator->quantifyObject(shape, m_settings)
+                                        : m_coordinator->measureObject(shape, m_settings, measures);
 }
 
 QntRef<QntResult> QntSemantics::quantifyShape(QntMeasures measures)

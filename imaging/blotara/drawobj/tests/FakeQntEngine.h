@@ -63,19 +63,16 @@ protected:
 
 class FakeCoordinator : public QntEngine {
 public:
-    int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) override
+    QntRef<QntResult> quantifyObject(MDrawObject& object, const CBgCorrectionSettings& settings) override
     {
         ++calls;
-        lastSettings = *settings;
+        lastSettings = settings;
         if (failing)
-            return 0;
+            return {};
         std::vector<CPoint> outline;
-        for (const CPoint* p : object->getPoints())
-            outline.push_back(object->localToImage(*p));
-        auto* blob = new FakeBlob(outline);
-        blob->addRef();
-        object->setOwner(blob);
-        return 1;
+        for (const CPoint* p : object.getPoints())
+            outline.push_back(object.localToImage(*p));
+        return QntRef<QntResult>(new FakeBlob(outline));
     }
     QntRef<QntResultList> makeResultList() override { return QntRef<QntResultList>(new FakeList); }
     void copyVolumeReportOptions(QntResultList& list) override

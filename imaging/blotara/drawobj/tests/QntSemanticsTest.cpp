@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -332,16 +333,19 @@ TEST_F(QntState, OwnSettingsAreMarkedUntilOnDestroyTakesTheUserSettingsAgain)
     detach(rect);
 }
 
-TEST_F(QntState, AResultHandedOverIsAdoptedAndFreedOnce)
+TEST_F(QntState, AResultHandedOverIsKeptAndFreedOnce)
 {
     MRect rect(CPoint(10, 20), CPoint(30, 50));
-    // An object measured before it had a state: its owner is the result.
-    ASSERT_EQ(engine.quantifyObject(&rect, &engine.user, 0, 0), 1);
-    Notifier* previous = rect.getOwner();
+    // An object measured before it had a state: the engine hands the result back and leaves the
+    // object's owner alone.
+    QntRef<QntResult> measured = engine.quantifyObject(rect, engine.user);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(rect.getOwner(), nullptr);
+    QntResult* result = measured.get();
     auto* state = new QntSemantics(&rect, &engine);
-    EXPECT_EQ(state->setResult(previous), 1);
+    EXPECT_EQ(state->setResult(std::move(measured)), 1);
     rect.setOwner(state);
-    EXPECT_EQ(rect.getData(), previous);
+    EXPECT_EQ(rect.getData(), result);
     EXPECT_EQ(engine.calls, 1);
     EXPECT_EQ(rect.remove(), 1);
 }

@@ -181,7 +181,7 @@ TEST(HistogramGraph, BarTopsOfARegionAreNumpysBincount)
     std::vector<std::uint32_t> table(65536);
     QntCoordinator coordinator;
     const CBgCorrectionSettings none;
-    ASSERT_EQ(coordinator.quantifyObject(&rect, &none, &image, table.data()), 1);
+    ASSERT_EQ(coordinator.countObjectValues(&rect, &none, &image, table), 1);
     const auto lowest = std::find_if(table.begin(), table.end(), [](std::uint32_t n) { return n > 0; });
     const auto highest = std::find_if(table.rbegin(), table.rend(), [](std::uint32_t n) { return n > 0; });
     ASSERT_NE(lowest, table.end());

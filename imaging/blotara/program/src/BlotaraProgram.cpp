@@ -1,12 +1,9 @@
 // BlotaraProgram.cpp -- the image program's start-up and shutdown.
 #include "program/BlotaraProgram.h"
 
-#include <display/DispXContainer.h>
 #include <graphswx/GraphPanes.h>
 #include <program/GraphWindows.h>
 #include <shellwx/CBlotaraApp.h>
-#include <reportswx/ImagePageHeader.h>
-#include <shellwx/ZQFileDialog.h>
 
 #include <ui/WaitCursor.h>
 
@@ -28,12 +25,6 @@ bool BlotaraProgram::start(const std::string& commandLine)
     m_graphWindows = registerGraphWindows(*m_app);
     // The main window registers the graph panes from its table, by class name.
     registerGraphPaneClasses();
-    ZQFileDialog::setOpenFileCheck([](const std::string& path) {
-        CBlotaraApp* app = CBlotaraApp::Instance();
-        return app && app->FindOpenDocument(path.c_str(), FALSE) != nullptr;
-    });
-    // A printed image carries the volume report's header.
-    DispXContainer::SetPrintHeaderDrawer(reports::drawImagePageHeader);
     if (wxTheApp && !m_idleBound) {
         wxTheApp->Bind(wxEVT_IDLE, &BlotaraProgram::onIdle, this);
         m_idleBound = true;
@@ -59,10 +50,6 @@ void BlotaraProgram::shutdown()
     if (m_idleBound && wxTheApp)
         wxTheApp->Unbind(wxEVT_IDLE, &BlotaraProgram::onIdle, this);
     m_idleBound = false;
-    if (!m_app && !m_graphWindows)
-        return;
-    ZQFileDialog::setOpenFileCheck(nullptr);
-    DispXContainer::SetPrintHeaderDrawer({});
     m_graphWindows.reset();
     m_app.reset();
 }

@@ -34,13 +34,7 @@ std::vector<CBlotaraGraphMDI*> graphFrames(CMainFrame& main)
 
 } // namespace
 
-GraphDocHostWx::GraphDocHostWx(CBlotaraApp& app) : m_app(app), m_before(setGraphDocHost(this)) { }
-
-GraphDocHostWx::~GraphDocHostWx()
-{
-    if (&graphDocHost() == this)
-        setGraphDocHost(m_before);
-}
+GraphDocHostWx::GraphDocHostWx(CBlotaraApp& app) : m_app(app) { }
 
 bool GraphDocHostWx::inMessageBox() const
 {
@@ -159,9 +153,9 @@ std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app)
     app.m_pHistogramTemplate = addGraphKind<CBlotaraHistogramDoc>(
         app, 1148, RUNTIME_CLASS(CBlotaraHistogramDoc), RUNTIME_CLASS(CBlotaraHistogramMDI),
         RUNTIME_CLASS(CBlotaraHistogramView), ".hst");
-    CMainFrame::GraphFrameClass() = RUNTIME_CLASS(CBlotaraGraphMDI);
-    followGraphSelection();
-    return std::make_unique<GraphDocHostWx>(app);
+    auto host = std::make_unique<GraphDocHostWx>(app);
+    app.SetGraphWindows({host.get(), RUNTIME_CLASS(CBlotaraGraphMDI), graphSelectionObserver()});
+    return host;
 }
 
 } // namespace blotara

@@ -72,15 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list.push_back(&p);
     MPolygon polygon(list);
     QntCoordinator coordinator;
-    if (coordinator.quantifyObject(&polygon, &settings, &image, nullptr)) {
-        QntRef<QntResult> owned = QntRef<QntResult>::adopt(dynamic_cast<QntResult*>(polygon.getOwner()));
-        polygon.setOwner(nullptr);
-    }
+    coordinator.quantifyObject(&polygon, &settings, &image);
     // One table for the run, cleared per input: building 65536 counts afresh cost more than the
     // measurement of a small image.
     static std::vector<std::uint32_t> table(65536);
     std::memset(table.data(), 0, table.size() * sizeof table[0]);
-    coordinator.quantifyObject(&polygon, &settings, &image, table.data());
+    coordinator.countObjectValues(&polygon, &settings, &image, table);
 
     const QntPixels map(&image);
     QntLabeler labeler(width, height);

@@ -195,9 +195,6 @@ void BLOTARA41MDrawObjectMgr::attachQuantitation(MDrawObject* object)
             object->setOwner(nullptr);
             std::unique_ptr<Notifier> ended(old);
         }
-    } else if (previous) {
-        // A result made before the state existed becomes the state's result.
-        state->setResult(previous);
     }
     object->setOwner(state.release());
 }

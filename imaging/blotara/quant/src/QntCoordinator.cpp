@@ -19,6 +19,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace {
 // An image held in memory (a memory image, or a file image over its mapping) hands out its samples
@@ -109,18 +111,37 @@ void QntCoordinator::setInspector(CObject* pane)
         attached->attach(this);
 }
 
-int QntCoordinator::quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int)
+QntRef<QntResult> QntCoordinator::quantifyObject(MDrawObject& object, const CBgCorrectionSettings& settings)
 {
-    return quantifyObject(object, settings, nullptr, nullptr);
+    return quantifyObject(&object, &settings, nullptr);
 }
 
-int QntCoordinator::measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures measures)
+QntRef<QntResult> QntCoordinator::measureObject(MDrawObject& object, const CBgCorrectionSettings& settings,
+                                                QntMeasures measures)
 {
-    return quantifyObject(object, settings, nullptr, nullptr, measures);
+    return quantifyObject(&object, &settings, nullptr, measures);
 }
 
-int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
-                                   std::uint32_t* table, QntMeasures measures)
+QntRef<VBlob> QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings,
+                                             Img* image, QntMeasures measures)
+{
+    QntRef<VBlob> blob;
+    measureOrCount(object, settings, image, {}, measures, blob);
+    return blob;
+}
+
+int QntCoordinator::countObjectValues(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                                      std::span<std::uint32_t> table)
+{
+    if (table.empty())
+        return 0;
+    QntRef<VBlob> unused;
+    return measureOrCount(object, settings, image, table, QntMeasures::all, unused);
+}
+
+int QntCoordinator::measureOrCount(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                                   std::span<std::uint32_t> table, QntMeasures measures,
+                                   QntRef<VBlob>& result)
 {
     if (!image)
         image = m_image;
@@ -174,7 +195,7 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     }
     const int method = settings ? settings->method : CBgCorrectionSettings::kNone;
     std::unique_ptr<Img> strip;
-    if (method == CBgCorrectionSettings::kHistogramPeak && !table)
+    if (method == CBgCorrectionSettings::kHistogramPeak && table.empty())
         strip.reset(image->copyData(_irect{static_cast<std::int32_t>(x0), 0,
                                            static_cast<std::int32_t>(std::min(right - left, W - x0)),
                                            static_cast<std::int32_t>(H)}));
@@ -189,11 +210,11 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     const CBgCorrectionSettings none;
     const CBgCorrectionSettings& use = settings ? *settings : none;
     QntWorker worker;
-    if (table) {
+    if (!table.empty()) {
         const std::vector<std::uint32_t>* counts = worker.buildHistogram(pixels, image, use, vertices);
-        if (!counts)
+        if (!counts || counts->size() > table.size())
             return 0;
-        std::copy(counts->begin(), counts->end(), table);
+        std::copy(counts->begin(), counts->end(), table.begin());
         return 1;
     }
     QntRef<VBlob> blob = worker.quantify(pixels, image, use, outline, strip.get(), measures);
@@ -213,8 +234,7 @@ int QntCoordinator::quantifyObject(MDrawObject* object, const CBgCorrectionSetti
     }
     blob->name = MDrawObject::makeObjectKey(object);
     blob->comment = object->getText();
-    // The owner slot carries this reference; the object's quantitation state adopts it.
-    object->setOwner(blob.detach());
+    result = std::move(blob);
     return 1;
 }
 

@@ -6,7 +6,9 @@
 #include "quant/QntCoordinator.h"
 #include "quant/QntInspectorPane.h"
 
+#include <core/Notifier.h>
 #include <drawobj/MPolyline.h>
+#include <drawobj/QntEngine.h>
 #include <drawobj/MRect.h>
 #include <imag/TiffImg.h>
 
@@ -24,14 +26,6 @@
 using quanttest::makeImage;
 
 namespace {
-/// The blob the object now owns, adopted so the test releases it.
-QntRef<VBlob> takeBlob(MDrawObject& object)
-{
-    auto* blob = dynamic_cast<VBlob*>(object.getOwner());
-    object.setOwner(nullptr);
-    return QntRef<VBlob>::adopt(blob);
-}
-
 std::uint32_t ramp(int x, int y)
 {
     return static_cast<std::uint32_t>(10 + x + 100 * y);
@@ -67,13 +61,11 @@ TEST(Coordinator, ObjectsAtTheEdgesOfTheImage)
         SCOPED_TRACE(c.name);
         MRect rect(c.a, c.b);
         rect.setName("R1");
-        ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), c.ok);
-        if (!c.ok) {
-            EXPECT_EQ(rect.getOwner(), nullptr);
+        QntRef<VBlob> blob = coordinator.quantifyObject(&rect, &none, image.get());
+        ASSERT_EQ(static_cast<bool>(blob), c.ok != 0);
+        EXPECT_EQ(rect.getOwner(), nullptr) << "the object is left as it was";
+        if (!c.ok)
             continue;
-        }
-        QntRef<VBlob> blob = takeBlob(rect);
-        ASSERT_TRUE(blob);
         EXPECT_EQ(blob->area, c.area);
         EXPECT_EQ(blob->left, c.left);
         EXPECT_EQ(blob->top, c.top);
@@ -127,11 +119,11 @@ TEST(Coordinator, VolumesAloneAreTheFullRowsVolumesToTheBit)
                              std::to_string(c[1].x) + ", " + std::to_string(c[1].y) + ")");
                 QntCoordinator coordinator;
                 MRect full(c[0], c[1]), alone(c[0], c[1]);
-                ASSERT_EQ(coordinator.quantifyObject(&full, &settings, gel.image.get(), nullptr), 1);
-                ASSERT_EQ(coordinator.quantifyObject(&alone, &settings, gel.image.get(), nullptr,
-                                                     QntMeasures::volumes),
-                          1);
-                QntRef<VBlob> row = takeBlob(full), volumes = takeBlob(alone);
+                QntRef<VBlob> row = coordinator.quantifyObject(&full, &settings, gel.image.get());
+                QntRef<VBlob> volumes =
+                    coordinator.quantifyObject(&alone, &settings, gel.image.get(), QntMeasures::volumes);
+                ASSERT_TRUE(row);
+                ASSERT_TRUE(volumes);
                 EXPECT_TRUE(row->holds(QntMeasures::all));
                 EXPECT_TRUE(volumes->holds(QntMeasures::volumes));
                 EXPECT_FALSE(volumes->holds(QntMeasures::all));
@@ -157,9 +149,10 @@ TEST(Coordinator, RepeatedVerticesAndUnusableImages)
     CPoint a(2, 2), b(12, 2), b2(12, 2), c(12, 9), d(2, 9);
     MPolygon once(PointList{&a, &b, &c, &d});
     MPolygon twice(PointList{&a, &b, &b2, &c, &d, &d});
-    ASSERT_EQ(coordinator.quantifyObject(&once, &none, image.get(), nullptr), 1);
-    ASSERT_EQ(coordinator.quantifyObject(&twice, &none, image.get(), nullptr), 1);
-    QntRef<VBlob> first = takeBlob(once), second = takeBlob(twice);
+    QntRef<VBlob> first = coordinator.quantifyObject(&once, &none, image.get());
+    QntRef<VBlob> second = coordinator.quantifyObject(&twice, &none, image.get());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
     EXPECT_EQ(first->area, 70);
     EXPECT_EQ(second->area, first->area);
     EXPECT_EQ(second->perimeter, first->perimeter);
@@ -167,11 +160,11 @@ TEST(Coordinator, RepeatedVerticesAndUnusableImages)
 
     // No image bound, no object, or a depth the engine does not read.
     MRect rect(CPoint(1, 1), CPoint(5, 5));
-    EXPECT_EQ(coordinator.quantifyObject(&rect, &none, nullptr, nullptr), 0);
-    EXPECT_EQ(coordinator.quantifyObject(nullptr, &none, image.get(), nullptr), 0);
+    EXPECT_FALSE(coordinator.quantifyObject(&rect, &none, nullptr));
+    EXPECT_FALSE(coordinator.quantifyObject(nullptr, &none, image.get()));
     const std::uint16_t bits32 = 32;
     MemImg deep(10, 10, &bits32, 1, 1);
-    EXPECT_EQ(coordinator.quantifyObject(&rect, &none, &deep, nullptr), 0);
+    EXPECT_FALSE(coordinator.quantifyObject(&rect, &none, &deep));
     EXPECT_EQ(rect.getOwner(), nullptr);
 }
 
@@ -184,20 +177,27 @@ TEST(Coordinator, HistogramModeFillsTheCallersTable)
     std::vector<std::uint32_t> table(65536, 0u);
     table[300] = 99;
     MRect rect(CPoint(0, 0), CPoint(10, 4));
-    ASSERT_EQ(coordinator.quantifyObject(&rect, &none, bytes.get(), table.data()), 1);
+    ASSERT_EQ(coordinator.countObjectValues(&rect, &none, bytes.get(), table), 1);
     EXPECT_EQ(table[255], 20u);
     EXPECT_EQ(table[7], 20u);
     EXPECT_EQ(table[300], 99u);
     EXPECT_EQ(rect.getOwner(), nullptr);
 
     auto full = makeImage(20, 20, 16, [](int, int) { return 65535u; });
-    ASSERT_EQ(coordinator.quantifyObject(&rect, &none, full.get(), table.data()), 1);
+    ASSERT_EQ(coordinator.countObjectValues(&rect, &none, full.get(), table), 1);
     EXPECT_EQ(table[65535], 40u);
+
+    // A table shorter than the image's counts is refused and left as it was.
+    std::vector<std::uint32_t> shortTable(256, 3u);
+    EXPECT_EQ(coordinator.countObjectValues(&rect, &none, full.get(), shortTable), 0);
+    EXPECT_EQ(shortTable[255], 3u);
+    EXPECT_EQ(coordinator.countObjectValues(&rect, &none, bytes.get(), shortTable), 1);
+    EXPECT_EQ(shortTable[255], 20u);
 
     // A rectangle two pixels wide spans too few vertex columns: the table stays.
     std::vector<std::uint32_t> untouched(65536, 3u);
     MRect thin(CPoint(0, 0), CPoint(1, 10));
-    EXPECT_EQ(coordinator.quantifyObject(&thin, &none, full.get(), untouched.data()), 0);
+    EXPECT_EQ(coordinator.countObjectValues(&thin, &none, full.get(), untouched), 0);
     EXPECT_EQ(untouched[65535], 3u);
 }
 
@@ -216,6 +216,24 @@ TEST(Coordinator, EngineInterfaceAndProcessWideSettings)
     coordinator.setImage("gel", image.get(), nullptr);
     EXPECT_EQ(coordinator.getImage(), nullptr);
     EXPECT_EQ(coordinator.getImageName(), "");
+
+    // Through the engine's interface the result comes back and the object keeps its owner.
+    coordinator.setImage("gel", image.get(), reinterpret_cast<MDrawObjectMgr*>(&manager));
+    CBgCorrectionSettings none;
+    MRect rect(CPoint(2, 3), CPoint(12, 8));
+    Notifier owner;
+    rect.setOwner(&owner);
+    QntEngine& engine = coordinator;
+    QntRef<QntResult> made = engine.quantifyObject(rect, none);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(dynamic_cast<VBlob&>(*made).area, 50);
+    QntRef<QntResult> volumes = engine.measureObject(rect, none, QntMeasures::volumes);
+    ASSERT_TRUE(volumes);
+    EXPECT_FALSE(volumes->holds(QntMeasures::all));
+    EXPECT_EQ(rect.getOwner(), &owner);
+    rect.setOwner(nullptr);
+    coordinator.setImage("gel", nullptr, nullptr);
+    EXPECT_FALSE(engine.quantifyObject(rect, none)) << "no image bound";
 
     QntRef<QntResultList> list = coordinator.makeResultList();
     ASSERT_TRUE(list);
@@ -295,8 +313,8 @@ TEST(Coordinator, SamplesAreMeasuredAsTheImageDeliversThem)
             QntCoordinator coordinator;
             const CBgCorrectionSettings none;
             MRect rect(CPoint(4, 5), CPoint(24, 15));
-            ASSERT_EQ(coordinator.quantifyObject(&rect, &none, image.get(), nullptr), 1);
-            QntRef<VBlob> blob = takeBlob(rect);
+            QntRef<VBlob> blob = coordinator.quantifyObject(&rect, &none, image.get());
+            ASSERT_TRUE(blob);
             EXPECT_EQ(blob->area, 200);
             EXPECT_DOUBLE_EQ(blob->sum, expected);
             EXPECT_DOUBLE_EQ(blob->maxValue, largest);

@@ -80,13 +80,12 @@ std::string measure(Img& image, const Shape& shape, int method, double value)
     settings.method = method;
     settings.value = value;
     QntCoordinator engine;
-    if (engine.quantifyObject(&object, &settings, &image, nullptr) != 1)
+    QntRef<VBlob> blob = engine.quantifyObject(&object, &settings, &image);
+    if (!blob)
         return "no result";
-    QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(object.getOwner()));
-    object.setOwner(nullptr);
     std::string line = fields(*blob);
     std::vector<std::uint32_t> table(65536, 0u);
-    if (engine.quantifyObject(&object, &settings, &image, table.data()) == 1)
+    if (engine.countObjectValues(&object, &settings, &image, table) == 1)
         line += " table " + std::to_string(tableDigest(table));
     return line;
 }
@@ -153,9 +152,8 @@ TEST(EngineResult, WideRowsWeighPositionsExactly)
         MPolygon object(list);
         const CBgCorrectionSettings none;
         QntCoordinator engine;
-        ASSERT_EQ(engine.quantifyObject(&object, &none, image.get(), nullptr), 1);
-        QntRef<VBlob> blob = QntRef<VBlob>::adopt(dynamic_cast<VBlob*>(object.getOwner()));
-        object.setOwner(nullptr);
+        QntRef<VBlob> blob = engine.quantifyObject(&object, &none, image.get());
+        ASSERT_TRUE(blob);
         EXPECT_EQ(blob->volume, static_cast<double>(sumU));
         EXPECT_EQ(blob->centroidX, static_cast<double>(sumXU) / static_cast<double>(sumU));
     }

@@ -95,12 +95,11 @@ int main(int argc, char** argv)
             list.push_back(&p);
         MPolygon polygon(list);
         polygon.setName(name);
-        if (!coordinator.quantifyObject(&polygon, &settings, &gel, nullptr)) {
+        QntRef<VBlob> blob = coordinator.quantifyObject(&polygon, &settings, &gel);
+        if (!blob) {
             std::fprintf(stderr, "%s: %s was not quantified\n", kName, os::printableText(name).c_str());
             return 1;
         }
-        QntRef<QntResult> blob = QntRef<QntResult>::adopt(dynamic_cast<QntResult*>(polygon.getOwner()));
-        polygon.setOwner(nullptr);
         results.add(blob.get());
     }
 

@@ -204,7 +204,7 @@ BOOL AddHistograms(std::span<MDrawObject* const> selection, CBlotaraHistogramDoc
             return FALSE;
         }
         const CBgCorrectionSettings settings;
-        if (!coordinator->quantifyObject(object, &settings, &image, counts.data()))
+        if (!coordinator->countObjectValues(object, &settings, &image, counts))
             return FALSE;
         const auto nonZero = [](std::uint32_t c) { return c != 0; };
         const auto first = std::find_if(counts.begin(), counts.end(), nonZero);

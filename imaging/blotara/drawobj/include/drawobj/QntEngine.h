@@ -16,17 +16,15 @@ public:
     virtual ~QntEngine() = default;
 
     /// Measures the pixels of `object` (its outline `getPoints` mapped with `localToImage`) with
-    /// `settings`. On success (nonzero) a new single result, holding one reference for the owner
-    /// slot, has been made the object's owner with `MDrawObject::setOwner`; the caller takes over
-    /// that reference (`QntRef<QntResult>::adopt`) and sets the owner back. The previous owner is
-    /// neither told nor deleted. On failure (0) the owner is unchanged. The state passes 0 and 0
-    /// as the last two arguments.
-    virtual int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) = 0;
+    /// `settings`: a new single result, or null when nothing could be measured. The object is left
+    /// as it was.
+    virtual QntRef<QntResult> quantifyObject(MDrawObject& object, const CBgCorrectionSettings& settings) = 0;
     /// As quantifyObject, measuring at least `measures` (`QntResult::holds` tells what the result
     /// has). An engine that measures only everything does that.
-    virtual int measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures)
+    virtual QntRef<QntResult> measureObject(MDrawObject& object, const CBgCorrectionSettings& settings,
+                                            QntMeasures)
     {
-        return quantifyObject(object, settings, 0, 0);
+        return quantifyObject(object, settings);
     }
 
     /// A new, empty result list for a grid or a group.

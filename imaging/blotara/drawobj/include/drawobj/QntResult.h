@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class QntResultList;
@@ -107,6 +108,10 @@ public:
     }
     QntRef(const QntRef& other) : QntRef(other.m_p) { }
     QntRef(QntRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) { }
+    /// Takes over the reference to a result of a derived kind.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> QntRef(QntRef<U>&& other)
+    noexcept : m_p(other.detach()) { }
     QntRef& operator=(QntRef other) noexcept
     {
         std::swap(m_p, other.m_p);

@@ -29,9 +29,9 @@ public:
     /// Drops the state's reference to its result.
     ~QntSemantics() override;
 
-    /// Adopts `result` with the reference its holder had (the owner slot of an object that was
-    /// quantified before this state was attached); anything that is no result is ignored. 1.
-    virtual int setResult(Notifier* result);
+    /// Takes `result` (one measured before this state was attached) as the object's; null is
+    /// ignored. 1.
+    virtual int setResult(QntRef<QntResult> result);
     /// New background settings; see the discarding rules in the source. Marks the settings as
     /// the object's own. 1.
     int setBackground(const CBgCorrectionSettings& settings, int mode);

@@ -25,19 +25,15 @@ bool isGraphPaneClass(const CRuntimeClass* paneClass)
     return false;
 }
 
-void followGraphSelection()
+plotkit::PaneSelectionObserver graphSelectionObserver()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    plotkit::setPaneSelectionObserver([](C2DDataView&, int paneIndex) {
+    return [](C2DDataView&, int paneIndex) {
         CInspectorWnd* inspector = programInspector();
         if (inspector == nullptr || !inspector->IsShown())
             return;
         if (auto* follower = dynamic_cast<GraphSelectionFollower*>(inspector->m_pCurrentPane))
             follower->GraphChosen(paneIndex);
-    });
+    };
 }
 
 } // namespace blotara

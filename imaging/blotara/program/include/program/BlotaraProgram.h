@@ -1,6 +1,6 @@
 // program/BlotaraProgram.h -- the image program's start-up and shutdown, shared by its main and
 // by the tests that use the program as a whole: the application object, the graph windows and
-// panes, the file dialog's open-file check and the idle work.
+// panes, and the idle work. The application's main window installs the program's hooks.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // program/GraphWindows.h -- the graph windows in the program: the graph document's file kind and
-// template, the host that answers the documents' questions with the program's windows, and the
-// observer that keeps the Inspector's graph pane on the chosen graph.
+// template, the host that answers the documents' questions with the program's windows, and what
+// they plug into the program's wiring.
 #pragma once
 
 #include <graphs/GraphDocHost.h>
@@ -14,9 +14,7 @@ namespace blotara {
 /// What the graph documents ask of the program, answered by its application and main frame.
 class GraphDocHostWx : public GraphDocHost {
 public:
-    /// Installs itself as the documents' host; the destructor puts back the one before.
     explicit GraphDocHostWx(CBlotaraApp& app);
-    ~GraphDocHostWx() override;
     GraphDocHostWx(const GraphDocHostWx&) = delete;
     GraphDocHostWx& operator=(const GraphDocHostWx&) = delete;
 
@@ -34,11 +32,12 @@ public:
 
 private:
     CBlotaraApp& m_app;
-    GraphDocHost* m_before = nullptr;
 };
 
-/// Adds the graph and histogram documents' templates and file kinds (".gph", ".hst") to `app` and
-/// installs the graph selection observer; returns the documents' host, which must go before `app`.
+/// Adds the graph and histogram documents' templates and file kinds (".gph", ".hst") to `app`, and
+/// gives it the documents' host, the graph frames' class and the graph selection observer for the
+/// wiring its main window makes. Returns the documents' host, which must outlive the main window
+/// and go before `app`.
 std::unique_ptr<GraphDocHostWx> registerGraphWindows(CBlotaraApp& app);
 
 } // namespace blotara

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 class MDrawObject;
@@ -32,20 +33,24 @@ public:
     void SetMagicWandDefaults();
     void resetParameters() { }
 
-    /// Volume mode (`table` null): the object's blob becomes its owner, holding one reference.
-    /// Histogram mode: the stored values of the object's pixels counted into `table` (65536
-    /// counts; an 8-bit image writes the first 256). `image` null means the bound image.
-    /// 0 when the object or image is missing, the object starts left of or above -1, the image is
-    /// neither 8 nor 16 bits deep, the window cannot be copied ("Not enough memory to perform
-    /// quantitation.") or the engine yields nothing (also on Escape). In volume mode `measures`
-    /// says what the blob is to hold (`VBlob::measures`): volumes alone skip the statistics of the
-    /// values, and every figure they share with the full row is the same to the bit.
-    int quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
-                       std::uint32_t* table, QntMeasures measures = QntMeasures::all);
+    /// The blob of the object's pixels in `image` (null: the bound image); the object is left as
+    /// it was. Null when the object or image is missing, the object starts left of or above -1,
+    /// the image is neither 8 nor 16 bits deep, the window cannot be copied ("Not enough memory to
+    /// perform quantitation.") or the engine yields nothing (also on Escape). `measures` says what
+    /// the blob is to hold (`VBlob::measures`): volumes alone skip the statistics of the values,
+    /// and every figure they share with the full row is the same to the bit.
+    QntRef<VBlob> quantifyObject(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                                 QntMeasures measures = QntMeasures::all);
+    /// The stored values of the object's pixels counted into `table` (65536 counts; an 8-bit image
+    /// writes the first 256). 0 as quantifyObject fails, and when `table` is too short for the
+    /// counts; 1 otherwise.
+    int countObjectValues(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                          std::span<std::uint32_t> table);
 
     // QntEngine
-    int quantifyObject(MDrawObject* object, CBgCorrectionSettings* settings, int, int) override;
-    int measureObject(MDrawObject* object, CBgCorrectionSettings* settings, QntMeasures measures) override;
+    QntRef<QntResult> quantifyObject(MDrawObject& object, const CBgCorrectionSettings& settings) override;
+    QntRef<QntResult> measureObject(MDrawObject& object, const CBgCorrectionSettings& settings,
+                                    QntMeasures measures) override;
     QntRef<QntResultList> makeResultList() override;
     void copyVolumeReportOptions(QntResultList& list) override;
     int useGridColumn() override;
@@ -95,6 +100,10 @@ public:
     QntRect magicWandWindow{0, 0, 1, 1};
 
 private:
+    /// Both of the above: counts into `table` when it is not empty, else the blob into `blob`.
+    int measureOrCount(MDrawObject* object, const CBgCorrectionSettings* settings, Img* image,
+                       std::span<std::uint32_t> table, QntMeasures measures, QntRef<VBlob>& blob);
+
     std::string m_imageName;
     MDrawObjectMgr* m_manager = nullptr;
     Img* m_image = nullptr;

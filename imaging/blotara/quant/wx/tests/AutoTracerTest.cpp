@@ -207,10 +207,7 @@ TEST_F(AutoTracer, ScriptedMagicWandSession)
     EXPECT_EQ(region.getType(), 1012);
     EXPECT_EQ(region.getFlags(), 0xC0000u);
     EXPECT_EQ(manager.selected, std::vector<int>{1});
-    ASSERT_EQ(coordinator.quantifyObject(&region, nullptr, nullptr, nullptr), 1);
-    auto* blob = dynamic_cast<VBlob*>(region.getOwner());
+    QntRef<VBlob> blob = coordinator.quantifyObject(&region, nullptr, nullptr);
     ASSERT_TRUE(blob);
     EXPECT_EQ(blob->area, discPixels());
-    blob->release();
-    region.setOwner(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 #include <shellwx/CStartupSplashDlg.h>
 
 #include <inspector/CInspectorWnd.h>
@@ -29,8 +30,6 @@
 #include <utility>
 
 namespace {
-
-CBlotaraApp* g_app = nullptr;
 
 std::uint32_t tickCount()
 {
@@ -57,29 +56,11 @@ const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
     return table;
 }
 
-CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
-{
-    g_app = this;
-    // The graph windows reach the main window and the Inspector through the application.
-    m_previousGraphHost = blotara::setGraphHost(this);
-    // The image frames and views reach the main window through the application as well.
-    m_previousImageAppHost = setImageAppHost(this);
-    // Image documents reach the save dialog and the open documents through the application.
-    m_imageDocHost = std::make_unique<CImageDocHostWx>(*this);
-    m_previousImageDocHost = CBlotaraImageDoc::SetHost(m_imageDocHost.get());
-}
+CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter) { }
 
 CBlotaraApp::~CBlotaraApp()
 {
     ClipBoard::clear();
-    if (CBlotaraImageDoc::Host() == m_imageDocHost.get())
-        CBlotaraImageDoc::SetHost(m_previousImageDocHost);
-    if (blotara::graphHost() == this)
-        blotara::setGraphHost(m_previousGraphHost);
-    if (imageAppHost() == this)
-        setImageAppHost(m_previousImageAppHost);
-    if (g_app == this)
-        g_app = nullptr;
 }
 
 blotara::GraphFrameHost* CBlotaraApp::GraphFrame() const
@@ -115,11 +96,6 @@ bool isImageFileName(const char* path)
 }
 
 } // namespace
-
-CBlotaraApp* CBlotaraApp::Instance()
-{
-    return g_app;
-}
 
 void CBlotaraApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> tpl)
 {
@@ -158,6 +134,8 @@ BOOL CBlotaraApp::InitInstance(const std::string& commandLine)
         return FALSE;
     }
     m_mainFrame = frame;
+    // The program's hooks reach the frame, which keeps them and lets them go before it goes.
+    frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, this, m_graphWindows));
     // The spreadsheet report documents are made with the main frame, whose tabs they open in.
     if (reports::ExcelReportTemplate* reports = frame->ReportDocuments())
         m_pReportTemplate = &reports->GetTemplate();

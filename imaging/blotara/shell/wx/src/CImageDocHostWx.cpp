@@ -10,8 +10,6 @@
 #include <shell/ImageViewText.h>
 #include <ui/MessageBox.h>
 
-#include <wx/app.h>
-
 #include <vector>
 
 std::optional<SaveFileChoice> CImageDocHostWx::ChooseSaveFile(const SaveFileRequest& request)
@@ -79,10 +77,10 @@ CBlotaraImageDoc* CImageDocHostWx::ActiveImageDocument()
 
 void CImageDocHostWx::DocumentClosing(CBlotaraImageDoc& doc)
 {
-    // Documents also go while the main window itself goes (its tabs close with it) or after it:
-    // the toolkit's top window is cleared then, and a window being deleted has let go of its
-    // floating windows already.
-    auto* main = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    if (main != nullptr && main == m_app.GetMainFrame() && !main->IsBeingDeleted())
+    // Documents also go while the main window itself goes (its tabs close with it): a window
+    // being deleted has let go of its floating windows already. After it this host is no longer
+    // installed, as the main window's wiring goes first.
+    CMainFrame* main = m_app.GetMainFrame();
+    if (main != nullptr && !main->IsBeingDeleted())
         main->ReleaseDocumentPanes(doc);
 }

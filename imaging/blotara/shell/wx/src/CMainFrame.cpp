@@ -6,6 +6,7 @@
 #include <shellwx/CChannelComboBox.h>
 #include <shellwx/InspImageHistory.h>
 #include <shellwx/InspImageInfoPanes.h>
+#include <shellwx/ProgramWiring.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ShellHost.h>
@@ -13,13 +14,8 @@
 
 #include <inspector/CImagePropertiesWnd.h>
 #include <inspector/CInspectorWnd.h>
-#include <display/DispXMgr.h>
-#include <corewx/WxUiHost.h>
-#include <core/Progress.h>
 #include <os/NamedObjects.h>
 #include <os/Numbers.h>
-#include <quant/QuantPreferences.h>
-#include <reportswx/CImageSaveDlg.h>
 #include <reportswx/ExcelReportTemplate.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <settings/VolumeReportSetup.h>
@@ -27,13 +23,9 @@
 #include <quantwx/CBackgroundCorrectionDlg.h>
 #include <inspector/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
-#include <drawobj/MToolMgr.h>
-#include <drawobjwx/CTextInputDlg.h>
 #include <shell/CBlotaraImageDoc.h>
-#include <shell/ImageViewText.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
-#include <quantwx/ObjectPaneHost.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Document.h>
@@ -142,30 +134,21 @@ wxSize firstFrameSize()
 CMainFrame::CMainFrame(ShellHost* host)
     : CMDIFrameWnd(nullptr, wxID_ANY, "Blotara", wxDefaultPosition, firstFrameSize()),
       m_pPreferences(std::make_unique<CPreferences>()), m_host(host)
-{
-    // The quantitation panes and dialogs read and write the background methods and the volume
-    // default template through the frame's preferences.
-    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*m_pPreferences);
-    m_quantPreferences = store.get();
-    setQuantPreferences(std::move(store));
-}
+{ }
 
 CMainFrame::~CMainFrame()
 {
-    if (&quantPreferences() == m_quantPreferences)
-        setQuantPreferences(nullptr);
-    CORE_SetStatusBar(nullptr);
-    blotara::DispXMgr::SetMainStatusBar(nullptr);
-    blotara::DispXMgr::SetMainToolBar(nullptr);
+    // The hooks reach this frame and its dialogs: they go first.
+    m_wiring.reset();
     m_aui.UnInit();
-    CAutoTracerDlg::uninstall(this);
-    quantwx::setObjectPaneHost({});
-    MToolMgr::setFrameHooks({});
     if (CAutoTracerDlg* dialog = CAutoTracerDlg::instance())
         dialog->Destroy();
-    UninstallVolumeReport();
-    UninstallAreaReportSetup();
-    CImageSaveDlg::setChoiceReceiver({});
+    m_pReportDocuments.reset();
+}
+
+void CMainFrame::AdoptWiring(std::unique_ptr<blotara::ProgramWiring> wiring)
+{
+    m_wiring = std::move(wiring);
 }
 
 int CMainFrame::OnCreate()
@@ -195,11 +178,6 @@ int CMainFrame::OnCreate()
 
     if (!createBars())
         return -1;
-    static WxStatusBarSink sink(nullptr);
-    sink = WxStatusBarSink(m_wndStatusBar);
-    blotara::DispXMgr::SetMainToolBar(m_wndImageBar);
-    blotara::DispXMgr::SetMainStatusBar(m_wndStatusBar);
-    CORE_SetStatusBar(&sink);
     LoadBarState();
     m_menuManager.AttachToFrame(this);
     for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
@@ -213,51 +191,9 @@ int CMainFrame::OnCreate()
                    : std::vector<ACCEL>{};
     });
     bindCommands();
-    // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.
-    CAutoTracerDlg::install(this, [this](CAutoTracerDlg& dialog) {
-        if (m_pPreferences)
-            m_pPreferences->ExchangeMagicWand(dialog, 0);
-    });
-    InstallVolumeReport();
-    InstallAreaReportSetup();
-    // The save-a-copy choice that precedes an image copy's save dialog is the main window's.
-    CImageSaveDlg::setChoiceReceiver([this](int mode) { m_nImageSaveChoice = mode; });
+    CreateVolumeReportRecords();
+    CreateAreaReportRecords();
     StartNotifications();
-    // The object panes work on the manager of the active frame's image view, and a pane closed
-    // no longer shows for that view.
-    const auto activeView = [this]() -> CBlotaraImageView* {
-        CMDIChildWnd* child = MDIGetActive();
-        return child ? dynamic_cast<CBlotaraImageView*>(child->GetActiveView()) : nullptr;
-    };
-    quantwx::setObjectPaneHost({[activeView]() -> MDrawObjectMgr* {
-                                    CBlotaraImageView* view = activeView();
-                                    return view ? view->GetActiveObjectManager() : nullptr;
-                                },
-                                [activeView] {
-                                    if (CBlotaraImageView* view = activeView())
-                                        view->m_bInspectorLinked = 0;
-                                },
-                                [this] { return m_pPreferences.get(); }});
-    // The select tool's double click works on the active image frame: its manager (none while the
-    // channels show as one overlay), its commands sent at once, and the text dialog over its view.
-    const auto activeFrame = [this]() -> CBlotaraImageMDI* {
-        auto* frame = dynamic_cast<CBlotaraImageMDI*>(MDIGetActive());
-        return frame && frame->m_nArrangement != blotara::kArrangementOverlay ? frame : nullptr;
-    };
-    MToolMgr::setFrameHooks({[activeFrame]() -> MDrawObjectMgr* {
-                                 CBlotaraImageMDI* frame = activeFrame();
-                                 CBlotaraImageView* view = frame ? frame->ActiveImageView() : nullptr;
-                                 return view ? view->GetActiveObjectManager() : nullptr;
-                             },
-                             [activeFrame](unsigned command) {
-                                 if (CBlotaraImageMDI* frame = activeFrame())
-                                     ui::sendCommand(frame, static_cast<int>(command));
-                             },
-                             [activeFrame](MText& text, const MToolMgr::TextRequest& request) {
-                                 CBlotaraImageMDI* frame = activeFrame();
-                                 wxWindow* parent = frame ? frame->ActiveImageView() : nullptr;
-                                 return CTextInputDlg::runFor(text, request, parent);
-                             }});
     return 0;
 }
 

@@ -38,17 +38,9 @@ private:
 
 } // namespace
 
-void CMainFrame::InstallAreaReportSetup()
+void CMainFrame::CreateAreaReportRecords()
 {
     m_pAreaSetupHost = std::make_unique<MainFrameAreaRecords>(*this);
-    reports::setAreaReportSetupHost(m_pAreaSetupHost.get());
-}
-
-void CMainFrame::UninstallAreaReportSetup()
-{
-    if (reports::areaReportSetupHost() == m_pAreaSetupHost.get())
-        reports::setAreaReportSetupHost(nullptr);
-    m_pAreaSetupHost.reset();
 }
 
 int CMainFrame::RunAreaReportSetup(int mode, wxWindow* parent)

@@ -1,6 +1,6 @@
-// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the printer, the image
-// window and the font of the printed report, the spreadsheet report documents, and the Volume
-// Report Setup dialog's records.
+// MainFrameVolumeReport.cpp -- the main frame's side of the volume report: the image window a
+// printed report describes, the spreadsheet report documents, and the Volume Report Setup dialog's
+// records.
 #include <shellwx/CMainFrame.h>
 
 #include <shellwx/CBlotaraImageMDI.h>
@@ -10,14 +10,8 @@
 #include <shell/CBlotaraImageDoc.h>
 
 #include <quant/BLOTARA41MDrawObjectMgr.h>
-#include <quant/VolumeReport.h>
-#include <reportswx/CExcelView.h>
-#include <reports/CVolumeReport.h>
 #include <reportswx/ExcelReportTemplate.h>
-#include <reports/SpreadsheetReport.h>
-#include <inspector/CInspectorWnd.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
-#include <quant/ReportOutput.h>
 #include <reportswx/VolumeReportPrint.h>
 #include <settings/VolumeReportSetup.h>
 
@@ -45,49 +39,10 @@ private:
 
 } // namespace
 
-void CMainFrame::InstallVolumeReport()
+void CMainFrame::CreateVolumeReportRecords()
 {
-    // The printed report: the printer chosen first, then the image page and the results of the
-    // image the reported manager belongs to.
-    setVolumeReportPrinter([this](VBlobList& results, MDrawObjectMgr& manager) {
-        m_pReportedManager = &manager;
-        const bool printed = reports::printVolumeReport(results);
-        m_pReportedManager = nullptr;
-        return printed;
-    });
-    reports::setVolumeReportSource([this] { return VolumeReportSourceOf(m_pReportedManager); });
-    setReportFontSource([this] {
-        CLogFont font;
-        if (m_pPreferences)
-            m_pPreferences->LoadReportFont(font);
-        return font;
-    });
     m_pVolumeSetupHost = std::make_unique<MainFrameRecords>(*this);
-    // Display shows the results as a spreadsheet report; a report window taking the focus puts
-    // the Inspector out of its way.
     m_pReportDocuments = std::make_unique<reports::ExcelReportTemplate>(this);
-    reports::setReportDocuments(m_pReportDocuments.get());
-    setVolumeReportDisplay([](VBlobList& results) { CVolumeReport(&results).Export(); });
-    reports::setInspectorHider([this] {
-        if (m_pInspector != nullptr)
-            m_pInspector->Hide();
-    });
-    CVolumeReportSetupDlg::setHost(m_pVolumeSetupHost.get());
-}
-
-void CMainFrame::UninstallVolumeReport()
-{
-    if (!m_pVolumeSetupHost)
-        return;
-    CVolumeReportSetupDlg::setHost(nullptr);
-    setVolumeReportPrinter({});
-    reports::setVolumeReportSource({});
-    setReportFontSource({});
-    setVolumeReportDisplay({});
-    reports::setInspectorHider({});
-    reports::setReportDocuments(nullptr);
-    m_pReportDocuments.reset();
-    m_pVolumeSetupHost.reset();
 }
 
 int CMainFrame::RunVolumeReportSetup(int usePreferences)

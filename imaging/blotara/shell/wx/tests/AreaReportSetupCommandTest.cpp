@@ -6,6 +6,7 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 
 #include <os/Profile.h>
 #include <os/Root.h>
@@ -25,6 +26,7 @@
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,7 @@ protected:
         ::WritePrivateProfileString(kPrefAreaSection, nullptr, nullptr, CMainFrame::kProfile);
         frame = new CMainFrame;
         ASSERT_EQ(frame->OnCreate(), 0);
+        frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
         wxTheApp->SetTopWindow(frame);
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // preferences' start values, bound to the active image's coordinator on view activation, shared
 // with the coordinators' own show requests, and let go of when the coordinator ends.
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 
 #include <os/Profile.h>
 #include <os/Root.h>
@@ -40,6 +41,7 @@ protected:
         ::WritePrivateProfileString("Preferences_Magic_Wand", "MAGIC_WAND_YSIZE", "60", CMainFrame::kProfile);
         frame = new Frame;
         ASSERT_EQ(frame->OnCreate(), 0);
+        frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
         wxTheApp->SetTopWindow(frame);
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // CoolMenusTest.cpp -- hooks on a window's events, toolbar images on menu items and the
 // accelerator texts a menu shows when it opens.
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 #include <chromewx/CSubclassWnd.h>
 #include <chromewx/CoolMenus.h>
 #include <chromewx/ToolbarArt.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,7 @@ TEST_F(CoolMenusTest, MainMenuShowsToolbarImagesAndAcceleratorTexts)
     std::filesystem::create_directories(os::hostPath("C:\\Windows"));
     auto* frame = new CMainFrame;
     ASSERT_EQ(frame->OnCreate(), 0);
+    frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
     wxTheApp->SetTopWindow(frame);
     frame->SetMainMenu(CMainFrame::CreateMainMenu());
     wxMenuBar* bar = frame->GetMenuBar();

@@ -29,7 +29,10 @@ protected:
 
 TEST_F(ImageSaveDialog, SaveAsAsksForAGelOrTiffAndWritesTheChosenKind)
 {
+    // The document reaches the save dialog through the application's main window.
     CBlotaraApp app;
+    ASSERT_TRUE(app.InitInstance(""));
+    app.DestroySplash();
     geltest::Gel g;
     g.width = 40;
     g.height = 30;
@@ -54,6 +57,8 @@ TEST_F(ImageSaveDialog, SaveAsAsksForAGelOrTiffAndWritesTheChosenKind)
     wxTEST_DIALOG(doc.OnFileSaveAs(), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
     EXPECT_EQ(doc.GetPathName(), at("copy.tif"));
     doc.OnCloseDocument();
+    app.GetMainFrame()->Close(true);
+    pump();
 }
 
 TEST_F(ImageSaveDialog, CopyToFileAsksForTheCopyKindBeforeTheFileName)

@@ -2,6 +2,7 @@
 // bar commands and popup, toolbar configuration and the mode-button clearing.
 #include <shellwx/CChannelComboBox.h>
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 #include <shellwx/CToolbarConfigDlg.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ShellHost.h>
@@ -20,6 +21,7 @@
 #include <wx/statusbr.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -69,6 +71,7 @@ protected:
     {
         auto* frame = new ScriptedFrame;
         EXPECT_EQ(frame->OnCreate(), 0);
+        frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
         frame->SetSize(10, 10, 1240, 640);
         wxTheApp->SetTopWindow(frame);
         frame->Show();
@@ -301,6 +304,7 @@ TEST_F(MainFrameTest, CloseAllClosesOnlyWhenEverySaveWasAnswered)
     } host;
     auto* frame = new CMainFrame(&host);
     ASSERT_EQ(frame->OnCreate(), 0);
+    frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
     wxTheApp->SetTopWindow(frame);
     ui::sendCommand(frame, CMainFrame::ID_CLOSE_ALL);
     EXPECT_EQ(host.closed, 0);

@@ -5,6 +5,7 @@
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CBlotaraImageView.h>
 #include <shellwx/CMainFrame.h>
+#include <shellwx/ProgramWiring.h>
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
@@ -31,6 +32,7 @@
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <functional>
 
@@ -84,6 +86,7 @@ protected:
             ::WritePrivateProfileString(section, nullptr, nullptr, CMainFrame::kProfile);
         frame = new CMainFrame;
         ASSERT_EQ(frame->OnCreate(), 0);
+        frame->AdoptWiring(std::make_unique<blotara::ProgramWiring>(*frame, nullptr));
         wxTheApp->SetTopWindow(frame);
     }
 

@@ -3,6 +3,7 @@
 // hears which graph was chosen.
 #pragma once
 
+#include <plotkit/PaneSelection.h>
 #include <ui/Object.h>
 
 namespace blotara {
@@ -33,9 +34,8 @@ public:
     virtual void GraphChosen(int paneIndex) = 0;
 };
 
-/// Installs the observer that tells the Inspector's shown pane of a chosen graph (the program
-/// does this once; a second call changes nothing).
-void followGraphSelection();
+/// The observer that tells the Inspector's shown pane of a chosen graph; the program installs it.
+plotkit::PaneSelectionObserver graphSelectionObserver();
 
 /// Fills the table with the pane classes the graph windows bring (Slope Integration, Area Review,
 /// Graph Info, Axis Attributes, Line Attributes, Area Report). The main window's pane table registers them

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <graphs/GraphHost.h>
-#include <shellwx/CImageDocHostWx.h>
 #include <shellwx/ImageFrameHost.h>
+#include <shellwx/ProgramWiring.h>
 #include <shellwx/ShellHost.h>
 
 #include <ui/Object.h>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CDocument;
@@ -62,9 +63,6 @@ public:
     CBlotaraApp(const CBlotaraApp&) = delete;
     CBlotaraApp& operator=(const CBlotaraApp&) = delete;
 
-    /// The one application object while it lives, else null.
-    static CBlotaraApp* Instance();
-
     /// The start-up: templates, main frame and window, splash (only without a command line), the
     /// file named by the command line (all arguments joined by blanks are one path). FALSE when
     /// the main window could not be made.
@@ -89,6 +87,9 @@ public:
         std::function<BOOL(CDocument& doc)> saveModified;
     };
     void AddFileKind(FileKind kind);
+    /// What the graph windows plug into the program; the wiring made with the main window installs
+    /// it. Set before InitInstance.
+    void SetGraphWindows(blotara::GraphWindowHooks hooks) { m_graphWindows = std::move(hooks); }
     /// The template of gel, TIFF and data-set files (image document, image frame, image view);
     /// InitInstance registers it.
     void RegisterImageTemplate();
@@ -171,8 +172,5 @@ private:
     CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::vector<FileKind> m_fileKinds;
-    std::unique_ptr<CImageDocHostWx> m_imageDocHost;
-    ImageDocHost* m_previousImageDocHost = nullptr;
-    blotara::GraphHost* m_previousGraphHost = nullptr;
-    ImageAppHost* m_previousImageAppHost = nullptr;
+    blotara::GraphWindowHooks m_graphWindows;
 };

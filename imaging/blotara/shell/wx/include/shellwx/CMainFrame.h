@@ -38,10 +38,12 @@ class CInspectorWnd;
 class InspectorFrame;
 class CToolbarConfigDlg;
 class CZQToolBar;
-class QuantPreferenceStore;
 class MDrawObjectMgr;
 class ShellHost;
 class VolumeReportSetupHost;
+namespace blotara {
+class ProgramWiring;
+}
 namespace reports {
 class AreaReportSetupHost;
 class ExcelReportTemplate;
@@ -78,6 +80,9 @@ public:
     /// status bar, the saved bar layout. 0, or -1 when a step failed (the caller destroys the
     /// frame and ends the start-up).
     int OnCreate();
+    /// The frame keeps the program's hooks, made by whoever made the frame once it was created,
+    /// and removes them first when it goes.
+    void AdoptWiring(std::unique_ptr<blotara::ProgramWiring> wiring);
     /// Keeps the bar layout, the settings and the placement, closes the floating windows, then
     /// the frame itself.
     bool Destroy() override;
@@ -116,10 +121,8 @@ public:
     void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
     /// The open help book; null before the first help was shown.
     ui::CHelpBook* HelpBook() const { return m_help.get(); }
-    /// The volume report's printer and default background method, and the records the Volume
-    /// Report Setup dialog works on; UninstallVolumeReport takes them back.
-    void InstallVolumeReport();
-    void UninstallVolumeReport();
+    /// The records the Volume Report Setup dialog works on and the spreadsheet report documents.
+    void CreateVolumeReportRecords();
     /// The image view that shows `manager`'s objects: the active image frame's view when it does,
     /// else the first image frame's that does; null when none.
     CBlotaraImageView* ImageViewOf(const MDrawObjectMgr& manager) const;
@@ -133,9 +136,8 @@ public:
     /// dialog's answer.
     int RunVolumeReportSetup(int usePreferences) override;
     /// The records the Area Report Setup dialog works on (the main window's, the active graph
-    /// window's, the open image and graph windows'); UninstallAreaReportSetup takes them back.
-    void InstallAreaReportSetup();
-    void UninstallAreaReportSetup();
+    /// window's, the open image and graph windows').
+    void CreateAreaReportRecords();
     /// "&Area Report Setup...": mode 1 for the program's defaults (from the preferences or an
     /// image window), 0 for the active graph window, parented by `parent` (this frame when null).
     /// Nothing while the application closes. The dialog's answer.
@@ -247,8 +249,6 @@ public:
     /// The last save-a-copy choice: 3 the image or its region copied to a file, 5 the file named
     /// only; 0 before the first.
     int m_nImageSaveChoice = 0;
-    /// The store over m_pPreferences that the frame installed for the quantitation windows.
-    const QuantPreferenceStore* m_quantPreferences = nullptr;
     /// Images and accelerator texts of the frame's menus.
     CCoolMenuWx m_menuManager;
     CView* m_pInspectedView = nullptr;
@@ -310,5 +310,6 @@ private:
     std::unique_ptr<os::NamedEvent> m_scanEvent;
     std::unique_ptr<os::NamedEvent> m_separationEvent;
     std::unique_ptr<wxTimer> m_notificationTimer;
+    std::unique_ptr<blotara::ProgramWiring> m_wiring;
     bool m_saved = false;
 };
