@@ -7,6 +7,7 @@
 #include "batchcall/CapSample.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <dlfcn.h>
 #include <strings.h>
 
@@ -184,7 +185,9 @@ void TakeCalledBases(void* module, CProcessedTrace& trace)
         bases.Append(node);
     }
     bases.goodFirst = firstGood;
-    bases.goodLength = lastGood - firstGood;
+    bases.goodLength = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{lastGood} - firstGood, INT32_MIN, INT32_MAX));
+    bases.ConfineGoodRegion();
     bases.quality = quality * 100.0f;
     if (trace.initialCalledBases.count() == 0)
         trace.initialCalledBases.Assign(bases);

@@ -1,6 +1,9 @@
 // CalledBaseList.cpp -- called bases as a processed trace keeps them.
 #include "batchcall/CalledBaseList.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace batchcall {
 
 CalledBaseNode::CalledBaseNode() = default;
@@ -60,6 +63,17 @@ void CalledBaseList::Assign(const CalledBaseList& other)
     goodLength = other.goodLength;
 }
 
+void CalledBaseList::ConfineGoodRegion()
+{
+    const long long n = count();
+    const long long end = static_cast<long long>(goodFirst) + goodLength;
+    if (goodFirst >= 0 && goodFirst <= n && end <= n)
+        return;
+    const long long first = std::clamp<long long>(goodFirst, 0, n);
+    goodFirst = static_cast<std::int32_t>(first);
+    goodLength = static_cast<std::int32_t>(std::max(0LL, std::min(end, n) - first));
+}
+
 const CalledBaseNode* CalledBaseList::NodeAt(int index) const
 {
     if (index < 0 || index >= count())
@@ -103,7 +117,12 @@ float CalledBaseList::GetQuality(int index) const
 namespace {
 int ScanOf(const CalledBaseNode* n)
 {
-    return n ? static_cast<int>(n->Location() + 0.5f) : 0;
+    if (!n)
+        return 0;
+    // A location read from a file may lie at the end of the 32-bit range or beyond: it converts as
+    // the processor converts it, to the smallest integer, not past the type.
+    const float scan = n->Location() + 0.5f;
+    return scan > -2147483649.0f && scan < 2147483648.0f ? static_cast<int>(scan) : INT32_MIN;
 }
 } // namespace
 
@@ -114,8 +133,8 @@ int CalledBaseList::GetFirstGoodScan() const
 
 int CalledBaseList::GetLastGoodScan() const
 {
-    const int last = goodFirst + goodLength - 1;
-    return ScanOf(NodeAt(last < 0 ? goodFirst : last));
+    const long long last = static_cast<long long>(goodFirst) + goodLength - 1;
+    return ScanOf(NodeAt(last < 0 ? goodFirst : static_cast<int>(std::min<long long>(last, INT32_MAX))));
 }
 
 } // namespace batchcall

@@ -646,7 +646,7 @@ void CapSampleFile::EncodeHeader()
     std::memcpy(raw.data() + capfile::kMagic, "ESD1", 4);
 }
 
-int CapSampleFile::BuildExtHeader(std::uint32_t& length)
+int CapSampleFile::BuildExtHeader()
 {
     std::size_t end = 0;
     if (!m_ext.empty()) {
@@ -663,7 +663,7 @@ int CapSampleFile::BuildExtHeader(std::uint32_t& length)
     ExtWriter w(buffer, end);
     if (!WriteKeys(w, m_record))
         return -1;
-    length = static_cast<std::uint32_t>(w.end() + 1);
+    const auto length = static_cast<std::uint32_t>(w.end() + 1);
     const std::uint32_t padded = RoundUp4(length);
     if (buffer.size() < padded)
         buffer.resize(padded, 0);
@@ -677,14 +677,14 @@ int CapSampleFile::WriteTrailer(std::uint64_t at, std::uint32_t scanChecksum)
 {
     if (!m_header)
         m_header = std::vector<std::uint8_t>(kHeaderSize, 0);
-    std::uint32_t length = 0;
-    if (BuildExtHeader(length) != 0)
+    if (BuildExtHeader() != 0)
         return -1;
     EncodeHeader();
     const std::span<std::byte> h = Bytes(*m_header);
+    // The item list padded to whole words: the stated length covers the zero bytes behind the end
+    // marker, so the extended header ends exactly where the standard header begins.
     const auto padded = static_cast<std::uint32_t>(m_ext.size());
-    // The length through the end marker, as the format defines it; the offset counts the padding.
-    os::storeLE32(h, capfile::kExtHeaderLength, length);
+    os::storeLE32(h, capfile::kExtHeaderLength, padded);
     os::storeLE32(h, capfile::kExtHeaderOffset, padded + static_cast<std::uint32_t>(kHeaderSize));
     os::storeLE32(h, capfile::kChecksum,
                   xhdr_checksum(m_header->data(), capfile::kChecksum) ^ xhdr_checksum(m_ext.data(), padded) ^

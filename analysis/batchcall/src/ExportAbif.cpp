@@ -320,12 +320,13 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         const long long step = AbifStep(n);
         // The window reaches a few scans past the good region but never past the processed trace,
         // so no index falls outside its arrays.
+        const HeldScans held = ScansHeld(*trace);
         const double origin = trace->processingStart;
         double S = trace->processingStart;
-        double E = trace->processingEnd;
+        double E = static_cast<double>(held.end);
         if (goodRegion) {
-            S = std::max(S, static_cast<double>(list.GetFirstGoodScan() - 5));
-            E = std::min(E, static_cast<double>(list.GetLastGoodScan() + 5));
+            S = std::max(S, static_cast<double>(list.GetFirstGoodScan() - 5LL));
+            E = std::min(E, static_cast<double>(list.GetLastGoodScan() + 5LL));
         }
         std::int16_t b = 0;
         if (goodRegion)

@@ -11,6 +11,7 @@
 #include <scfserver/Scfserver.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -90,16 +91,18 @@ int CapSample::ExportScf(TraceHolder& holder)
             throw ComError{E_POINTER};
         Check(scf->put_Size(16));
         const CalledBaseList& list = trace->calledBases;
-        const int traceStart = static_cast<int>(trace->processingStart);
-        int start = traceStart;
-        int end = static_cast<int>(trace->processingEnd);
+        // The window never reaches past the scans the trace holds, whatever its file claims.
+        const HeldScans held = ScansHeld(*trace);
+        const long long traceStart = held.start;
+        long long start = held.start;
+        long long end = held.end;
         const bool goodOnly = m && m->goodRegionOnly;
         if (goodOnly) {
-            start = std::max(start, list.GetFirstGoodScan() - 4);
-            end = std::min(end, list.GetLastGoodScan() + 4);
+            start = std::max<long long>(start, list.GetFirstGoodScan() - 4LL);
+            end = std::min<long long>(end, list.GetLastGoodScan() + 4LL);
         }
-        const int numSamples = end - start;
-        Check(scf->put_NumSamples(numSamples));
+        const long long numSamples = std::max(end - start, -1LL);
+        Check(scf->put_NumSamples(static_cast<LONG>(numSamples)));
         const std::vector<int> bases = ExportedBases(*trace, goodOnly);
         Check(scf->put_NumBases(static_cast<LONG>(bases.size())));
 
@@ -111,15 +114,17 @@ int CapSample::ExportScf(TraceHolder& holder)
                 return 0;
             return TruncInt16((At(trace->channels[AcgtChannelMap[letter] & 3], j) - low) / scale);
         };
-        for (int s = start; s < end; ++s) {
-            const int j = s - traceStart;
-            Check(scf->InsertSample2(sample(0, j), sample(1, j), sample(2, j), sample(3, j), s - start));
+        for (long long s = start; s < end; ++s) {
+            const auto j = static_cast<int>(s - traceStart);
+            Check(scf->InsertSample2(sample(0, j), sample(1, j), sample(2, j), sample(3, j),
+                                     static_cast<LONG>(s - start)));
         }
         for (int i : bases) {
             const CalledBaseNode* node = list.NodeAt(i);
             // A base at the processed end is kept by base calling; it takes the last sample.
-            const int peak = std::min(TruncInt32(node ? node->Location() : 0.0f) - start, numSamples - 1);
-            Check(scf->InsertBase(peak, 0, 0, 0, 0, GetExportLetter(*trace, i)));
+            const long long peak = std::max<long long>(
+                std::min(TruncInt32(node ? node->Location() : 0.0f) - start, numSamples - 1), INT32_MIN);
+            Check(scf->InsertBase(static_cast<LONG>(peak), 0, 0, 0, 0, GetExportLetter(*trace, i)));
         }
         const std::string baseCaller = trace->entry ? trace->entry->name : std::string();
         AddComments(scf, record, &baseCaller);

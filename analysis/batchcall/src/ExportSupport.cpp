@@ -1,6 +1,7 @@
 // ExportSupport.cpp -- helpers shared by the FASTA, SCF, ABIF and text exports.
 #include "ExportSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +21,14 @@ std::vector<int> ExportedBases(const CProcessedTrace& trace, bool goodRegionOnly
         if (list.GetDescriptor(i) != 2)
             out.push_back(i);
     return out;
+}
+
+HeldScans ScansHeld(const CCapTrace& trace)
+{
+    // Read as unsigned 32-bit numbers, both ends are whole numbers below 2^32.
+    const auto start = static_cast<long long>(trace.processingStart);
+    const auto end = static_cast<long long>(trace.processingEnd);
+    return {start, std::min(end, start + static_cast<long long>(trace.scanCount))};
 }
 
 std::int32_t TruncInt32(double value)

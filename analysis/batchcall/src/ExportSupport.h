@@ -19,6 +19,15 @@ namespace batchcall {
 /// list) whose descriptor is not 2, in list order.
 std::vector<int> ExportedBases(const CProcessedTrace& trace, bool goodRegionOnly);
 
+/// The scans of the run a trace's arrays cover, from its trace-processing start (truncated), no
+/// further than its trace-processing end nor than its arrays reach. Empty (end <= start) when the
+/// end lies before the start.
+struct HeldScans {
+    long long start;
+    long long end;
+};
+HeldScans ScansHeld(const CCapTrace& trace);
+
 /// A double truncated toward zero to 32 bits as the processor does it: a value with no 32-bit
 /// integer (NaN, infinite or out of range) gives the smallest integer, whose low 16 bits are 0.
 std::int32_t TruncInt32(double value);

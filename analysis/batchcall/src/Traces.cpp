@@ -14,6 +14,7 @@
 #include <ui/MessageBox.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -151,7 +152,10 @@ void CProcessedTrace::LoadScans(std::vector<ScanRecord> records, AnalysisRecord&
         calledBases.Append(node);
     }
     calledBases.goodFirst = results.startGoodSequence;
-    calledBases.goodLength = results.endGoodSequence - results.startGoodSequence + 1;
+    // Any two 32-bit ends give a length; one past the 32-bit range is held at its limit.
+    calledBases.goodLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{results.endGoodSequence} - results.startGoodSequence + 1, INT32_MIN, INT32_MAX));
+    calledBases.ConfineGoodRegion();
     calledBases.quality = results.qualityIndex;
     if (!entry) {
         ownEntry = std::make_unique<BaseCallerEntry>();
@@ -183,7 +187,8 @@ void CProcessedTrace::SaveScans(std::vector<ScanRecord>& records, AnalysisRecord
     results.startSequence = static_cast<std::int32_t>(calledBases.NodeAt(0)->Location());
     results.endSequence = static_cast<std::int32_t>(calledBases.NodeAt(n - 1)->Location());
     results.startGoodSequence = calledBases.goodFirst;
-    results.endGoodSequence = calledBases.goodFirst + calledBases.goodLength - 1;
+    results.endGoodSequence = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{calledBases.goodFirst} + calledBases.goodLength - 1, INT32_MIN, INT32_MAX));
     results.qualityIndex = calledBases.quality;
     results.sequence.clear();
     results.peakPositions.clear();

@@ -7,9 +7,11 @@
 #include <os/ByteOrder.h>
 #include <sampleio/CapFileInfo.h>
 #include <testkit/TempRoot.h>
+#include <xhdr/xhdr.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace batchcall;
@@ -230,7 +232,7 @@ TEST_F(CapSampleFileTest, EveryFlushPathKeepsTheChecksum)
     }
 }
 
-TEST_F(CapSampleFileTest, WritesTextsWithoutPaddingAndTheLengthThroughTheEndMarker)
+TEST_F(CapSampleFileTest, WritesTextsWithoutPaddingAndTheExtendedHeaderInWholeWords)
 {
     ZQCapFileInfo h = fixture::rawHeader();
     std::memset(h.sampleName, 'z', sizeof h.sampleName);
@@ -238,30 +240,41 @@ TEST_F(CapSampleFileTest, WritesTextsWithoutPaddingAndTheLengthThroughTheEndMark
     h.numLines = 2;
     fixture::writeSample(file, h, 2, {});
     CapSampleFile f;
-    ASSERT_EQ(f.Open(file.string(), false, false), 0);
-    SampleRecord r;
-    ASSERT_EQ(f.ReadRecord(r), 0);
-    r.sampleName = "short";
-    ASSERT_EQ(f.SetRecord(r), 0);
-    ASSERT_EQ(f.Close(), 0);
-    auto bytes = fixture::readBytes(file);
-    std::size_t header = bytes.size() - 632;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[header])), "short");
-    EXPECT_EQ(bytes[header + 6], 'z');
-    EXPECT_EQ(std::memcmp(&bytes[header + 450], "ESD1", 4), 0);
-    const std::uint32_t length = u32At(bytes, header + 458);
-    const std::uint32_t offset = u32At(bytes, header + 454);
-    EXPECT_EQ(offset - 632, length + (4 - length % 4) % 4);
-    EXPECT_EQ(bytes[bytes.size() - 632 - (offset - 632) + length - 1], XHDR_END_MARKER);
+    // Names one to four letters long move the end marker through every place in a word: the
+    // stated length is the padded one each time, and the end marker lies in its last word.
+    for (const char* name : {"s", "sh", "sho", "shor"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(f.Open(file.string(), false, false), 0);
+        SampleRecord r;
+        ASSERT_EQ(f.ReadRecord(r), 0);
+        r.sampleName = name;
+        ASSERT_EQ(f.SetRecord(r), 0);
+        ASSERT_EQ(f.Close(), 0);
+        const auto bytes = fixture::readBytes(file);
+        const std::size_t header = bytes.size() - 632;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[header])), name);
+        EXPECT_EQ(bytes[header + 6], 'z');
+        EXPECT_EQ(std::memcmp(&bytes[header + 450], "ESD1", 4), 0);
+        const std::uint32_t length = u32At(bytes, header + 458);
+        const std::uint32_t offset = u32At(bytes, header + 454);
+        EXPECT_EQ(length % 4, 0u);
+        EXPECT_EQ(offset, length + 632);
+        const std::uint8_t* ext = &bytes[header - length];
+        const std::uint8_t* marker = xhdr_find_end(ext, ext + length);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_GE(marker - ext, static_cast<std::ptrdiff_t>(length) - 4);
+        EXPECT_TRUE(std::all_of(marker + 1, ext + length, [](std::uint8_t b) { return b == 0; }));
+        ExpectSoundFile(file);
+    }
 
     ASSERT_EQ(f.Open(file.string(), false, false), 0);
+    SampleRecord r;
     ASSERT_EQ(f.ReadRecord(r), 0);
     r.sampleName = std::string(30, 'n');
     ASSERT_EQ(f.SetRecord(r), 0);
     ASSERT_EQ(f.Close(), 0);
-    bytes = fixture::readBytes(file);
-    header = bytes.size() - 632;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[header])), std::string(23, 'n'));
+    const auto bytes = fixture::readBytes(file);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[bytes.size() - 632])), std::string(23, 'n'));
 }
 
 TEST_F(CapSampleFileTest, DescriptorsAndErrorsRoundTrip)

@@ -2,6 +2,7 @@
 // and whole batches through the recording plug-in.
 #include "BatchFixture.h"
 
+#include <batchcall/CapSampleFile.h>
 #include <batchcall/CommandLine.h>
 #include <batchcall/Messages.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -306,6 +308,84 @@ TEST_F(ProgramTest, AFastaTitleIsOneLineWhateverThePathHolds)
     EXPECT_EQ(std::count(fasta.begin(), fasta.end(), '>'), 1) << fasta;
     EXPECT_EQ(fasta.find('\n'), fasta.find("\r\n") + 1) << fasta; // the title ends at its own end of line
     EXPECT_TRUE(std::filesystem::exists(odd + "/p1_M_ZQ1/A01.esd"));
+}
+
+// A processed file left in the output folder is exported as it stands, without base calling it
+// again. One whose good region or processing range claims more than it holds (damaged, or written
+// by another program) is exported within the bases and scans it has: the run neither exhausts the
+// memory nor computes past its numbers.
+TEST_F(ProgramTest, AProcessedFileClaimingMoreThanItHoldsIsExportedWithinWhatItHolds)
+{
+    plate("run/p1", {"A01.rsd"});
+    const std::string p1 = (root / "run/p1").string();
+    const std::filesystem::path processed = output / "p1_M_ZQ1/A01.esd";
+    // Twelve bases inside the processed trace (scans 2312 to 2999).
+    ::setenv("FAKEPLUG_LOCATIONS", "2400,2410,2420,2430,2440,2450,2460,2470,2480,2490,2500,2510", 1);
+    ASSERT_EQ(run("-ip " + p1 + " -bc fakeplug.so"), 0) << stdoutText;
+    const std::vector<std::uint8_t> written = fixture::readBytes(processed);
+
+    // -1 leaves a value as the file holds it. A window that ends before it starts holds no scans
+    // (a processing range backwards, or bases past the 32-bit scans): the SCF file, which needs
+    // some, is then reported as not written.
+    struct Claim {
+        const char* what;
+        std::int32_t startGood, endGood, startProcessing, endProcessing, peaks;
+        int status[2]; ///< over the whole list, and with -GOOD_SEQ
+    };
+    const Claim claims[] = {
+        {"a good region past the last base", 0, 2000000000, -1, -1, -1, {0, 0}},
+        {"a good region before the first base", -2000000000, 5, -1, -1, -1, {0, 0}},
+        {"a good region spanning every integer", INT32_MIN, INT32_MAX, -1, -1, -1, {0, 0}},
+        {"a processing end far past the scans", -1, -1, 2312, 2000000000, -1, {0, 0}},
+        {"bases at the end of the 32-bit range", -1, -1, -1, -1, INT32_MAX, {0, 1}},
+        {"a processing start read as unsigned", -1, -1, -1, 100, -1, {1, 1}},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.what);
+        testkit::writeFile(processed, std::string(written.begin(), written.end()));
+        {
+            CapSampleFile file;
+            ASSERT_EQ(file.Open(processed.string(), false, false), 0);
+            SampleRecord r;
+            ASSERT_EQ(file.ReadRecord(r), 0);
+            if (c.startGood != -1 || c.endGood != -1) {
+                r.analysis.startGoodSequence = c.startGood;
+                r.analysis.endGoodSequence = c.endGood;
+            }
+            if (c.startProcessing != -1 || c.endProcessing != -1) {
+                r.analysis.startTraceProcessing = c.startProcessing;
+                r.analysis.endTraceProcessing = c.endProcessing;
+            }
+            if (c.peaks != -1)
+                r.analysis.peakPositions.assign(r.analysis.peakPositions.size(), c.peaks);
+            ASSERT_EQ(file.SetRecord(r), 0);
+            ASSERT_EQ(file.Close(), 0);
+        }
+        for (const int good : {0, 1}) {
+            const std::string region = good ? " -GOOD_SEQ" : "";
+            SCOPED_TRACE(region);
+            std::filesystem::remove(root / "all.seq");
+            const std::string command =
+                "cd '" + root.path().string() +
+                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=512\" timeout 120 '" +
+                (bin / "batchcall").string() + "' -ip " + p1 + " -bc fakeplug.so -SCF -ABD -PROC_TXT -FA_ " +
+                (root / "all.seq").string() + region + " </dev/null 2>&1";
+            EXPECT_EQ(testkit::runTool(command, &stdoutText), c.status[good]) << stdoutText;
+            if (c.status[good] != 0)
+                EXPECT_NE(stdoutText.find("failed to write file " +
+                                          (output / "p1_M_ZQ1/SCF/A01.scf").string() + ": "),
+                          std::string::npos)
+                    << stdoutText;
+            EXPECT_NE(stdoutText.find(FormatMessage(kMsgAlreadyProcessed, {processed.string()})),
+                      std::string::npos)
+                << stdoutText;
+            // Never more letters than the file holds bases (12 from the recording plug-in).
+            const std::string fasta = testkit::readFile(root / "all.seq");
+            const std::size_t tab = fasta.find('\t');
+            ASSERT_NE(tab, std::string::npos) << fasta;
+            EXPECT_LE(std::stoi(fasta.substr(tab + 1)), 12) << fasta;
+        }
+    }
 }
 
 class DiskSpaceTest : public fixture::BatchTest { };

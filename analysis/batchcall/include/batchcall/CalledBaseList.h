@@ -40,6 +40,9 @@ public:
     void Clear();
     void Append(const CalledBaseNode& node);
     void Assign(const CalledBaseList& other);
+    /// Confines a good region that reaches outside the list (read from a file, or reported by a
+    /// plug-in) to the bases the list holds.
+    void ConfineGoodRegion();
 
     const CalledBaseNode* NodeAt(int index) const;
     char GetLetter(int index) const;

@@ -66,7 +66,8 @@ private:
     int TrailerStart(std::uint64_t& start) const;
     int TrailerChecksum(std::uint32_t& sum);
     int WriteTrailer(std::uint64_t at, std::uint32_t scanChecksum);
-    int BuildExtHeader(std::uint32_t& length);
+    /// Puts the record's keys; the held extended header becomes the item list padded to whole words.
+    int BuildExtHeader();
     void DecodeRecord();
     void EncodeHeader();
 
