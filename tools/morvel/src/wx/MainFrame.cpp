@@ -199,10 +199,11 @@ void CMainFrame::buildMenus()
     auto* control = new wxMenu;
     control->Append(ID_START_SCAN - kMenuOffset, "Start Scan");
     control->Append(ID_STOP_SCAN - kMenuOffset, "Stop Scan");
-    control->AppendSeparator();
+    control->Append(ID_ACQUIRE_DATA - kMenuOffset, "Acqu Data");
     control->Append(ID_SCL - kMenuOffset, "SCL");
+    control->AppendSeparator();
     for (const DialogSlot& slot : m_dialogs)
-        if (!slot.nodeMenu)
+        if (!slot.nodeMenu && slot.command != ID_ACQUIRE_DATA)
             control->Append(slot.command - kMenuOffset, slot.label);
     control->AppendSeparator();
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)
