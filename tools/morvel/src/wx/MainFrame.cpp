@@ -111,6 +111,9 @@ CMainFrame::CMainFrame()
     column->Add(m_controlBar, 0, wxEXPAND);
     m_hostBar = new CHostStatusBar(this);
     m_readbackBar = new CReadbackBar(this);
+    // The host bar's tool stands between its two texts, the readback bar's before its fields.
+    m_hostBar->InsertTool(1, menuIdOf(ID_ALL_NODES), ToolPicture(ID_ALL_NODES), "All Node Status");
+    m_readbackBar->InsertTool(0, menuIdOf(ID_CURRENT), ToolPicture(ID_CURRENT), "Current");
     column->Add(m_hostBar, 0, wxEXPAND);
     column->Add(m_readbackBar, 0, wxEXPAND);
 
