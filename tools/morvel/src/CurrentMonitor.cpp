@@ -5,6 +5,7 @@
 #include <scanlink/Scanlink.h>
 #include <sclutil/Scl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace morvel {
@@ -47,7 +48,9 @@ std::string OutputCurrentText(std::uint16_t value)
 
 std::uint16_t ThresholdMaximum(int threshold)
 {
-    return static_cast<std::uint16_t>(threshold);
+    // Samples are 16 bits: a threshold past them clips nothing. Wrapping it (70000 to 4464) would
+    // flatten the graphs far below what was asked for.
+    return static_cast<std::uint16_t>(std::clamp(threshold, 0, 0xFFFF));
 }
 
 std::optional<std::string> CheckThreshold(int threshold)

@@ -45,7 +45,8 @@ TEST(CurrentMonitor, CountsBecomeMicroampsAndTheirTotal)
 
 TEST(CurrentMonitor, ThresholdAndOutputCurrent)
 {
-    EXPECT_EQ(ThresholdMaximum(70000), 4464);
+    EXPECT_EQ(ThresholdMaximum(70000), 65535) << "past the samples clips nothing, never wraps";
+    EXPECT_EQ(ThresholdMaximum(65535), 65535);
     EXPECT_EQ(ThresholdMaximum(4095), 4095);
     EXPECT_EQ(CheckThreshold(-1), "Invalid Graphing Threshold -1");
     EXPECT_EQ(CheckThreshold(0), std::nullopt);

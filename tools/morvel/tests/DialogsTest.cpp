@@ -421,7 +421,7 @@ TEST_F(Dialogs, CurrentMonitoringShowsEachPacketAndSetsTheGraph)
     messages.clear();
     enter(dialog, 1336, "70000");
     press(dialog, 1337);
-    EXPECT_EQ(frame->Document().ScanLine().IntensityMaximum(), 4464) << "kept in 16 bits";
+    EXPECT_EQ(frame->Document().ScanLine().IntensityMaximum(), 65535) << "clips no sample, never wraps";
     EXPECT_TRUE(frame->Document().ScanLine().FixedScale());
     pump();
     expectLegible(dialog);

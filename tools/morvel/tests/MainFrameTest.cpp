@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
+
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +37,11 @@ TEST_F(MainFrame, CommandsWaitForTheConnectionAndTheBarsShowTheRecord)
     pump();
     for (int id : kGuarded)
         EXPECT_FALSE(enabled(frame, id)) << id;
+    // The Control menu opens with its four main commands, worded as users know them.
+    const wxMenu* control = frame->GetMenuBar()->GetMenu(frame->GetMenuBar()->FindMenu("Control"));
+    const char* const mainCommands[] = {"Start Scan", "Stop Scan", "Acqu Data", "SCL"};
+    for (std::size_t i = 0; i < std::size(mainCommands); ++i)
+        EXPECT_EQ(control->FindItemByPosition(i)->GetItemLabelText().utf8_string(), mainCommands[i]) << i;
     EXPECT_EQ(frame->HostBar()->HostField()->GetText(), "Pelix Down ...");
     EXPECT_EQ(frame->HostBar()->InstrumentField()->GetText(), "Instrument Status Unknown ...");
     EXPECT_EQ(frame->ReadbackBar()->Field(0)->GetText(), "Tmpr N/A");

@@ -25,6 +25,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace morvel;
@@ -228,6 +229,32 @@ TEST_F(ToolBars, EachBarsToolsDoWhatTheirCommandsDo)
     frame->Raise();
     pump();
     EXPECT_TRUE(left->GetToolEnabled(CMainFrame::MenuIdOf(ID_EPHV_NODE)));
+
+    // The status bars carry a tool each: All Node Status between the host texts, Current before
+    // the readbacks. Each opens its dialog and is disabled while that dialog is open.
+    CHostStatusBar* hostBar = frame->HostBar();
+    wxWindow* allNodes = hostBar->FindWindow(CMainFrame::MenuIdOf(ID_ALL_NODES));
+    wxWindow* current = frame->ReadbackBar()->FindWindow(CMainFrame::MenuIdOf(ID_CURRENT));
+    ASSERT_TRUE(allNodes && current);
+    EXPECT_EQ(allNodes->GetToolTipText(), "All Node Status");
+    EXPECT_EQ(current->GetToolTipText(), "Current");
+    EXPECT_LT(hostBar->HostField()->GetPosition().x, allNodes->GetPosition().x);
+    EXPECT_LT(allNodes->GetPosition().x, hostBar->InstrumentField()->GetPosition().x);
+    EXPECT_LT(current->GetPosition().x, frame->ReadbackBar()->Field(0)->GetPosition().x);
+    for (const std::pair<wxWindow*, int>& use :
+         {std::pair{allNodes, int(ID_ALL_NODES)}, std::pair{current, int(ID_CURRENT)}}) {
+        const int command = use.second;
+        click(use.first, wxPoint(4, 4));
+        ASSERT_TRUE(pumpUntil([&] { return frame->Dialog(command) != nullptr; })) << command;
+        frame->Raise();
+        pump();
+        EXPECT_FALSE(use.first->IsEnabled()) << command;
+        press(frame->Dialog(command), IDCANCEL);
+        pump();
+    }
+    expectLegible(hostBar);
+    expectLegible(frame->ReadbackBar());
+    (void)capture(frame);
 
     // F6 goes from one data pane to the other.
     frame->SetFocus();

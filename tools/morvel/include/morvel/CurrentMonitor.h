@@ -31,7 +31,7 @@ std::optional<CurrentReadings> ReadCurrents(std::span<const std::byte> record);
 /// The high voltage supply's output current (big-endian at 735 of the host record) as shown.
 std::string OutputCurrentText(std::uint16_t bigEndianValue);
 
-/// The graph threshold as the document keeps it: in 16 bits.
+/// The graph threshold as the document keeps it: in 16 bits, a larger one at the largest sample.
 std::uint16_t ThresholdMaximum(int threshold);
 /// "Invalid Graphing Threshold %d" for a negative threshold, else nothing.
 std::optional<std::string> CheckThreshold(int threshold);

@@ -6,8 +6,10 @@
 #include <ui/Gdi.h>
 #include <ui/View.h>
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ public:
     CFieldBar(wxWindow* parent, const char* title, int weight);
     CStatusField* Field(int i) const { return m_fields[static_cast<std::size_t>(i)]; }
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    /// A tool among the bar's windows, before the one at `position`: a click is the menu command
+    /// `menuId`, which reaches the window's command handler and whose rule enables the tool.
+    wxWindow* InsertTool(std::size_t position, int menuId, const wxBitmap& picture, const char* tip);
 
 protected:
     /// A field `chars` average character widths wide and `lines` text lines tall.

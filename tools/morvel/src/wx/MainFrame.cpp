@@ -111,6 +111,9 @@ CMainFrame::CMainFrame()
     column->Add(m_controlBar, 0, wxEXPAND);
     m_hostBar = new CHostStatusBar(this);
     m_readbackBar = new CReadbackBar(this);
+    // The host bar's tool stands between its two texts, the readback bar's before its fields.
+    m_hostBar->InsertTool(1, menuIdOf(ID_ALL_NODES), ToolPicture(ID_ALL_NODES), "All Node Status");
+    m_readbackBar->InsertTool(0, menuIdOf(ID_CURRENT), ToolPicture(ID_CURRENT), "Current");
     column->Add(m_hostBar, 0, wxEXPAND);
     column->Add(m_readbackBar, 0, wxEXPAND);
 
@@ -199,10 +202,11 @@ void CMainFrame::buildMenus()
     auto* control = new wxMenu;
     control->Append(ID_START_SCAN - kMenuOffset, "Start Scan");
     control->Append(ID_STOP_SCAN - kMenuOffset, "Stop Scan");
-    control->AppendSeparator();
+    control->Append(ID_ACQUIRE_DATA - kMenuOffset, "Acqu Data");
     control->Append(ID_SCL - kMenuOffset, "SCL");
+    control->AppendSeparator();
     for (const DialogSlot& slot : m_dialogs)
-        if (!slot.nodeMenu)
+        if (!slot.nodeMenu && slot.command != ID_ACQUIRE_DATA)
             control->Append(slot.command - kMenuOffset, slot.label);
     control->AppendSeparator();
     for (std::size_t i = 0; i < std::size(kInstrumentCommands); ++i)

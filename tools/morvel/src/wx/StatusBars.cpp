@@ -6,6 +6,7 @@
 #include <ui/DC.h>
 #include <ui/WxDC.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -116,6 +117,21 @@ CStatusField* CFieldBar::addField(double chars, double lines, const std::string&
     GetSizer()->Add(field, 0, wxALL, kGap);
     m_fields.push_back(field);
     return field;
+}
+
+wxWindow* CFieldBar::InsertTool(std::size_t position, int menuId, const wxBitmap& picture, const char* tip)
+{
+    auto* tool = new wxBitmapButton(this, menuId, picture, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    tool->SetToolTip(tip);
+    // A tool is its command: the click goes on as the menu item's event, up to the window.
+    tool->Bind(wxEVT_BUTTON, [this, menuId](wxCommandEvent&) {
+        wxCommandEvent command(wxEVT_MENU, menuId);
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
+    });
+    GetSizer()->Insert(position, tool, 0, wxALIGN_CENTER_VERTICAL | wxALL, kGap);
+    GetSizer()->SetSizeHints(this);
+    return tool;
 }
 
 CStatusLine::CStatusLine(wxWindow* parent) : CFieldBar(parent, "Status", 400)

@@ -142,6 +142,8 @@ const Lettered kLettered[] = {
     {ID_LOPRESS_ON, "LP", kGo},
     {ID_LOPRESS_OFF, "LP", kHalt},
     {ID_FLTR_BEAM_SHTR, "FB", {70, 70, 70}},
+    {ID_ALL_NODES, "N", {40, 100, 190}},
+    {ID_CURRENT, "uA", {180, 90, 0}},
 };
 
 wxBitmap art(const wxArtID& id)
