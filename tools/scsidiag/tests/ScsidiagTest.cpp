@@ -457,3 +457,30 @@ TEST_F(Diag, InstrumentPacketsAsSent)
     EXPECT_EQ(count(out, "Mismatch at pkt #"), 12u) << out;
     EXPECT_NE(out.find("Mismatch at pkt #2:[3]="), std::string::npos);
 }
+
+TEST_F(Diag, QueuedPacketTestReceivesLikeTheReceiveCommand)
+{
+    FakeTarget target;
+    make(target);
+    program->settings().target = 4;
+    auto counting = [](std::uint32_t first, std::uint32_t words, std::uint16_t node) {
+        Bytes body(8 + 4 * words);
+        os::storeLE16(body, 0, 2);
+        os::storeLE16(body, 2, node);
+        os::storeLE16(body, 6, static_cast<std::uint16_t>(4 * words));
+        for (std::uint32_t w = 0; w < words; ++w)
+            os::storeLE32(body, 8 + 4 * w, first + w + (w == 2 ? 5 : 0));
+        return packet(0x80, 0x80, body);
+    };
+    // The first packet breaks its count at word 2, the second fails its checksum.
+    target.replies.push_back(counting(10, 4, 1));
+    Bytes broken = counting(20, 4, 1);
+    broken[40] ^= std::byte{1};
+    target.replies.push_back(broken);
+    const std::string out = loop("i2\n3\n4\n99\n");
+    ASSERT_EQ(target.sent.size(), 1u);
+    EXPECT_EQ(os::loadLE16(target.sent[0], 28), 4);
+    EXPECT_EQ(os::loadLE16(target.sent[0], 30), 3);
+    EXPECT_NE(out.find("Error: [0x1]=0xb and [0x2]=0x11\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("scsio: SCSI_RECEIVE : bad checksum\nError on pkt 0x1\n"), std::string::npos) << out;
+}
