@@ -109,11 +109,11 @@ void Scsidiag::acquisitionMenu(int board)
                 static_cast<std::byte>(m_io.dec("Number of Electrophoretic Channels (1,2,4)", 4));
         }
         waitNode(commandWait);
-        if (nodeSilent()) {
+        // A silent board still gets its parameters shown, as the status NV last left them.
+        if (nodeSilent())
             m_io.put(kNetworkError);
-            continue;
-        }
-        preampErrors(nodeWord(10));
+        else
+            preampErrors(nodeWord(10));
         m_io.put("\n\tData Acquisition Parameters\n");
         m_io.print("Sampling Frequency %dKHz\n", static_cast<int>(samplingKiloHertz(nodeWord(1))));
         m_io.put(rx8(kData + 3) == 0 ? "Ch1 Source is the Preamp input\n" : "Ch1 Source is external input\n");

@@ -222,6 +222,18 @@ TEST_F(Board, AcquisitionFrequencyAndPmtPowerGoAndComeBackTruncated)
     }
 }
 
+TEST_F(Board, ASilentAcquisitionBoardSaysSoAndStillShowsTheParameters)
+{
+    silent = true;
+    const std::string out = keys("i56\n5\n255\n99\n");
+    EXPECT_NE(out.find("\n*** ECHELON NETWORK ERROR, BOARD IS NOT COMMUNICATING - STATUS UNKNOWN ***\n"
+                       "\n\tData Acquisition Parameters\nSampling Frequency 0KHz\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Number of Electrophoretic Channels is 0\n"), std::string::npos);
+    EXPECT_EQ(sentTo(0x47).at(0), std::byte{5});
+}
+
 TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
 {
     // Item 12 sends the ground input without a wait, then the reading with its wait.
