@@ -282,18 +282,18 @@ void Scsidiag::closeTargetFile(std::uint16_t handle, const std::string& name)
         report(m_io, result);
 }
 
-void Scsidiag::uploadFile(const std::string& targetName, const std::string& hostName)
+bool Scsidiag::uploadFile(const std::string& targetName, const std::string& hostName)
 {
     const auto handle = openTargetFile(kOpenRead, targetName);
     if (!handle)
-        return;
+        return false;
     // The copy replaces the old file only once it is whole.
     os::AtomicFile file(os::hostPath(hostName));
+    bool whole = false;
     if (!file.ok()) {
         m_io.print("%s not opened = %#x\n", hostName.c_str(), static_cast<unsigned>(errno));
     } else {
         int blocks = 0;
-        bool whole = false;
         for (;;) {
             const std::uint32_t result = fileRequest(kReadBlock, *handle, {}, kBlock);
             if (result != 0) {
@@ -321,10 +321,13 @@ void Scsidiag::uploadFile(const std::string& targetName, const std::string& host
                 break;
             }
         }
-        if (whole && !file.commit())
+        if (whole && !file.commit()) {
             m_io.print(" Error %#lx writing to %s\n", static_cast<unsigned long>(EIO), hostName.c_str());
+            whole = false;
+        }
     }
     closeTargetFile(*handle, targetName);
+    return whole;
 }
 
 void Scsidiag::downloadFile(const std::string& hostName, const std::string& targetName)
@@ -401,8 +404,10 @@ int Scsidiag::getResult()
     if (!m_settings.download)
         m_io.put("Read the Result.txt file from the target to the host.\n");
     const fs::path host = fixedHostFile(kResultHost);
-    uploadFile(kResultTarget, kResultHost);
-    os::UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    // A copy left from an earlier run must not pass for this run's result: without a fresh one
+    // the result file counts as missing.
+    const bool fetched = uploadFile(kResultTarget, kResultHost);
+    os::UniqueFd fd(fetched ? ::open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1);
     std::string text;
     if (!fd || !os::readAll(fd.get(), text).ok()) {
         if (!m_settings.download)

@@ -292,7 +292,9 @@ TEST_F(Diag, ResultFileCountsTheWordErrorAnywhere)
 
     escsim(false);
     make(*instrument);
-    // No result file on the host yet, and none on the drive of a fresh instrument either.
+    // None on the drive of a fresh instrument: a copy an earlier run left on the host does not count.
+    fs::create_directories(os::hostPath("c:\\temp"));
+    testkit::writeFile(os::hostPath("c:\\temp\\result.txt"), "Results of last week, all fine\n");
     program->settings().target = 4;
     program->layer().openPort();
     EXPECT_EQ(program->getResult(), 2);
