@@ -65,9 +65,11 @@ std::vector<std::pair<std::string, std::string>> parseDownloadList(std::string_v
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
             ++i;
         std::string word;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) &&
-               word.size() < kWordRoom)
-            word.push_back(text[i++]);
+        // A word keeps its first 79 characters; the rest of it is dropped, not taken as the next
+        // word, which would pair every later host file with the wrong target name.
+        for (; i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])); ++i)
+            if (word.size() < kWordRoom)
+                word.push_back(text[i]);
         if (!word.empty())
             words.push_back(std::move(word));
     }

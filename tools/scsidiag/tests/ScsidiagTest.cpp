@@ -310,6 +310,16 @@ TEST_F(Diag, ResultFileCountsTheWordErrorAnywhere)
               std::string::npos);
 }
 
+TEST(DownloadList, PairsStayPairedPastAnOverlongWord)
+{
+    const std::string longName = "c:\\firmware\\" + std::string(80, 'x') + ".bin";
+    const auto pairs = parseDownloadList(longName + " e:\\a.bin\r\n  h2.bin\te:\\b.bin\nodd");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, longName.substr(0, 79));
+    EXPECT_EQ(pairs[0].second, "e:\\a.bin");
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"h2.bin", "e:\\b.bin"}));
+}
+
 TEST_F(Diag, ConfigureTogglesTheRememberedMask)
 {
     escsim(true);
