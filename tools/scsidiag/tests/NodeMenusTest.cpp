@@ -380,6 +380,21 @@ Bytes instrumentReply(std::uint16_t code, std::uint16_t ists, const Bytes& data 
     return packet(0x80, 0x80, body);
 }
 
+TEST_F(Board, ScanCaptureWritesEachPacketAsItsCountDeclares)
+{
+    target.echo = nullptr;
+    target.replies.push_back(instrumentReply(0x11, 1, Bytes(16))); // the sensors: all well
+    target.replies.push_back(instrumentReply(0x0E, 1)); // the start
+    Bytes padded = instrumentReply(0x0E, 0, Bytes(8)); // a scan packet, moved with 6 bytes more
+    const Bytes declared = padded;
+    padded.resize(padded.size() + 6, std::byte{0xEE});
+    target.replies.push_back(padded);
+    target.replies.push_back(instrumentReply(0x0F, 1)); // the stop
+    keys("ie\n1\n\n99\n");
+    const std::string data = testkit::readFile(os::hostPath("c:\\temp\\scan.dat"));
+    EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(declared.data()), declared.size()));
+}
+
 TEST_F(Board, ScanCaptureNamesTheNodeThatStoppedIt)
 {
     struct Case {
