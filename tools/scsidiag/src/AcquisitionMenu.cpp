@@ -79,6 +79,9 @@ void Scsidiag::acquisitionMenu(int board)
             m_command[kData] = std::byte{0};
             return;
         }
+        // Every number chosen is the sub-command byte, also of the self-test request that item 7
+        // sends as the packet stands.
+        m_command[kData] = static_cast<std::byte>(item);
         if (item == 6) {
             acquisitionDiagnostics(board);
             continue;
@@ -89,7 +92,6 @@ void Scsidiag::acquisitionMenu(int board)
         }
         if (item < 1 || item > 5)
             continue;
-        m_command[kData] = static_cast<std::byte>(item);
         if (item == 1) {
             setValue(samplingDivider(m_io.dec("Frequency (0 to 100)KHz in 1KHz steps>", 100)));
             m_command[kData + 3] =

@@ -279,6 +279,7 @@ TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
     results[0x44] = self;
     out = keys("i56\n7\n255\n99\n");
     EXPECT_NE(out.find("    The linearity test for preamp channel #2 failed.\n"), std::string::npos) << out;
+    EXPECT_EQ(sentTo(0x43).at(0), std::byte{7}); // the menu's number goes with the self-test request
     results[0x44] = Bytes(28);
     EXPECT_NE(keys("i56\n7\n255\n99\n").find("All Selftests Passed!\n"), std::string::npos);
 }
