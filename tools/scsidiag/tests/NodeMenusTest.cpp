@@ -158,6 +158,7 @@ TEST_F(Board, OvenDeviationIsSignedInTheStatusAndUnsignedInThePidReadOut)
     results[0x32] = status;
     std::string out = keys("i52\n3\n255\n99\n");
     EXPECT_NE(out.find("Temperature Setpoint  = 44.00 degC\n"), std::string::npos) << out;
+    EXPECT_EQ(sentTo(8).at(0), std::byte{3}); // the number chosen goes with the status polls
     EXPECT_NE(out.find("Error from setpoint   = -0.50 degC\n"), std::string::npos);
 
     Bytes pid(28);
