@@ -9,10 +9,14 @@
 #include <os/FileIo.h>
 #include <os/UniqueFd.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace imgconv {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,32 +30,16 @@ std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t at)
     return os::loadLE16(std::as_bytes(bytes), at);
 }
 
-} // namespace
-
-int Dat2Raw(const std::string& datPath, const std::string& rawPath, ConvertUi& ui)
+// The records of the capture file as packets of the raw file: 0 done, -2 a packet not written,
+// -3 or -4 a record not read whole, -5 a record too long, -6 cancelled.
+int copyRecords(int dat, std::uint64_t length, Sampleio& raw, ConvertUi& ui)
 {
-    os::UniqueFd dat(::open(datPath.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info { };
-    if (!dat || ::fstat(dat.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    Sampleio raw;
-    if (!raw.OpenRawFile(rawPath.c_str(), 1)) {
-        ui.ShowError(raw.GetError());
-        return -2;
-    }
-    struct Closer {
-        Sampleio& raw;
-        ~Closer() { raw.Close(); }
-    } closer{raw};
-
-    const std::uint64_t length = static_cast<std::uint64_t>(info.st_size);
     std::uint64_t position = 0;
     std::array<std::uint8_t, kScanHeaderBytes> header{};
     std::vector<std::uint8_t> data(kDatDataBytes);
     CPktcodec packet;
     const auto read = [&](std::span<std::uint8_t> into) {
-        const os::IoResult r =
-            os::preadAll(dat.get(), std::as_writable_bytes(into), static_cast<off_t>(position));
+        const os::IoResult r = os::preadAll(dat, std::as_writable_bytes(into), static_cast<off_t>(position));
         position += r.bytes;
         return r.ok() && r.bytes == into.size();
     };
@@ -100,6 +88,40 @@ int Dat2Raw(const std::string& datPath, const std::string& rawPath, ConvertUi& u
         if (!ui.ShowProgress(position, length))
             return -6;
     }
+}
+
+} // namespace
+
+int Dat2Raw(const std::string& datPath, const std::string& rawPath, ConvertUi& ui)
+{
+    os::UniqueFd dat(::open(datPath.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info { };
+    if (!dat || ::fstat(dat.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    // The raw file is written under a temporary name beside it and takes its own name only when
+    // whole: a capture that stops halfway leaves no part of a raw file, and an older one as it was.
+    const fs::path target(rawPath);
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    Sampleio raw;
+    if (!raw.OpenRawFile(temporary.c_str(), 1)) {
+        ui.ShowError(raw.GetError());
+        return -2;
+    }
+    int result = copyRecords(dat.get(), static_cast<std::uint64_t>(info.st_size), raw, ui);
+    if (!raw.Close() && result == 0) {
+        ui.ShowError(raw.GetError());
+        result = -2;
+    }
+    std::error_code ec;
+    if (result == 0) {
+        fs::rename(temporary, target, ec);
+        if (!ec)
+            return 0;
+        ui.ShowMessage("Can't create " + rawPath + ": " + ec.message());
+        result = -2;
+    }
+    fs::remove(temporary, ec);
+    return result;
 }
 
 } // namespace imgconv

@@ -181,6 +181,16 @@ TEST(Convert, CaptureFilesBecomeRawFilesFirst)
     RecordingUi missing;
     EXPECT_EQ(ConvertRawFile((root / "none.dat").string(), missing), 0);
     EXPECT_EQ(missing.messages, std::vector<std::string>{"Error when opening .dat file for reading"});
+
+    // A capture stopped halfway (here by Cancel) leaves the raw file that was there as it was, and
+    // no part of a new one.
+    testkit::writeFile(root / "Y.raw", "an older raw file");
+    testkit::writeFile(root / "Y.dat", record(14, tail, body) + record(14, tail, body));
+    RecordingUi cancelled;
+    cancelled.cancelAfter = 1;
+    EXPECT_EQ(ConvertRawFile((root / "Y.dat").string(), cancelled), 0);
+    EXPECT_EQ(testkit::readFile(root / "Y.raw"), "an older raw file");
+    EXPECT_FALSE(fs::exists(root / ".Y.raw.part"));
 }
 
 } // namespace

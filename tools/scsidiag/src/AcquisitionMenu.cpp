@@ -79,6 +79,9 @@ void Scsidiag::acquisitionMenu(int board)
             m_command[kData] = std::byte{0};
             return;
         }
+        // Every number chosen is the sub-command byte, also of the self-test request that item 7
+        // sends as the packet stands.
+        m_command[kData] = static_cast<std::byte>(item);
         if (item == 6) {
             acquisitionDiagnostics(board);
             continue;
@@ -89,7 +92,6 @@ void Scsidiag::acquisitionMenu(int board)
         }
         if (item < 1 || item > 5)
             continue;
-        m_command[kData] = static_cast<std::byte>(item);
         if (item == 1) {
             setValue(samplingDivider(m_io.dec("Frequency (0 to 100)KHz in 1KHz steps>", 100)));
             m_command[kData + 3] =
@@ -109,11 +111,11 @@ void Scsidiag::acquisitionMenu(int board)
                 static_cast<std::byte>(m_io.dec("Number of Electrophoretic Channels (1,2,4)", 4));
         }
         waitNode(commandWait);
-        if (nodeSilent()) {
+        // A silent board still gets its parameters shown, as the status NV last left them.
+        if (nodeSilent())
             m_io.put(kNetworkError);
-            continue;
-        }
-        preampErrors(nodeWord(10));
+        else
+            preampErrors(nodeWord(10));
         m_io.put("\n\tData Acquisition Parameters\n");
         m_io.print("Sampling Frequency %dKHz\n", static_cast<int>(samplingKiloHertz(nodeWord(1))));
         m_io.put(rx8(kData + 3) == 0 ? "Ch1 Source is the Preamp input\n" : "Ch1 Source is external input\n");

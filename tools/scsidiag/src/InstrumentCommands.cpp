@@ -436,9 +436,9 @@ void Scsidiag::linkTest(std::uint32_t number)
             return;
         }
         for (std::uint32_t k = 0; k < count; ++k) {
-            const std::uint32_t r =
-                m_layer.request(target(), Operation::Receive, m_settings.scsiTimeout, m_rx, m_rx.size());
-            if (r != kInstrumentReply || rx16(kNode) > 1) {
+            // The plain receive command, so a failed receive says so before the test gives up.
+            cmdReceive();
+            if (rx8(pktcodec::hdr::kStat) != code::kInstrument || rx16(kNode) > 1) {
                 m_io.print("Error on pkt %#lx\n", static_cast<unsigned long>(k));
                 if (rxLength() >= pktcodec::kHeaderSize)
                     summary();

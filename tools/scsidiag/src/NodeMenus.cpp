@@ -101,6 +101,8 @@ void Scsidiag::highVoltageMenu()
                                             "6. Run the High Voltage Diagnostics\n7. Start the High Voltage\n"
                                             "8. Stop the High Voltage\n\n:",
                                             kEndOfMenu);
+        // The number chosen is the sub-command byte of everything the item sends, polls included.
+        m_command[kData] = static_cast<std::byte>(item);
         struct Setting {
             const char* question;
             std::uint32_t fallback;
@@ -115,7 +117,6 @@ void Scsidiag::highVoltageMenu()
         };
         if (item >= 1 && item <= 4) {
             const Setting& s = kSettings[item - 1];
-            m_command[kData] = static_cast<std::byte>(item);
             m_io.put(s.question);
             setValue(m_io.dec(">", s.fallback));
             waitNode(kHvCommand);
@@ -295,9 +296,9 @@ void Scsidiag::ovenMenu()
             m_io.dec("\n1. Set Temperature\n2. Turn oven ON of OFF\n3. Read Present Temperature and Status\n"
                      "4. Run the Temperature Diagnostics\n\n:",
                      kEndOfMenu);
+        m_command[kData] = static_cast<std::byte>(item);
         auto degrees = [&](std::size_t at) { return nodeWord(at) / 100.0; };
         if (item == 1 || item == 2) {
-            m_command[kData] = static_cast<std::byte>(item);
             m_io.put(item == 1 ? "Input the desired Temperature in 1/100 degC (ie; 4400=44.00)"
                                : "Enter a 0 to turn the oven off, a 1 to turn it on.");
             setValue(m_io.dec(">", item == 1 ? 4400 : 1));

@@ -2,6 +2,7 @@
 // acquisition system tests; with the interface-board command and its completion wait they use.
 #include "scsidiag/Scsidiag.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -157,8 +158,11 @@ void Scsidiag::startScan()
     m_io.put("Packet#\n");
     for (std::uint32_t taken = 0; taken < packets;) {
         const std::uint32_t r = instrumentReceive();
-        // A packet goes to the file as it came: its header and the body it declares.
-        if (rxLength() > 0 && !scan.write(std::span<const std::byte>(m_rx).first(rxLength())))
+        // A packet goes to the file as it came: its header and the body it declares, without
+        // whatever the transfer moved beyond them.
+        const std::size_t packetSize =
+            std::min(rxLength(), pktcodec::kHeaderSize + rx16(pktcodec::hdr::kCnt));
+        if (packetSize > 0 && !scan.write(std::span<const std::byte>(m_rx).first(packetSize)))
             break;
         ++taken;
         m_io.print(" \r%ld;", static_cast<long>(taken));

@@ -65,9 +65,11 @@ std::vector<std::pair<std::string, std::string>> parseDownloadList(std::string_v
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
             ++i;
         std::string word;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) &&
-               word.size() < kWordRoom)
-            word.push_back(text[i++]);
+        // A word keeps its first 79 characters; the rest of it is dropped, not taken as the next
+        // word, which would pair every later host file with the wrong target name.
+        for (; i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])); ++i)
+            if (word.size() < kWordRoom)
+                word.push_back(text[i]);
         if (!word.empty())
             words.push_back(std::move(word));
     }
@@ -282,18 +284,18 @@ void Scsidiag::closeTargetFile(std::uint16_t handle, const std::string& name)
         report(m_io, result);
 }
 
-void Scsidiag::uploadFile(const std::string& targetName, const std::string& hostName)
+bool Scsidiag::uploadFile(const std::string& targetName, const std::string& hostName)
 {
     const auto handle = openTargetFile(kOpenRead, targetName);
     if (!handle)
-        return;
+        return false;
     // The copy replaces the old file only once it is whole.
     os::AtomicFile file(os::hostPath(hostName));
+    bool whole = false;
     if (!file.ok()) {
         m_io.print("%s not opened = %#x\n", hostName.c_str(), static_cast<unsigned>(errno));
     } else {
         int blocks = 0;
-        bool whole = false;
         for (;;) {
             const std::uint32_t result = fileRequest(kReadBlock, *handle, {}, kBlock);
             if (result != 0) {
@@ -321,10 +323,13 @@ void Scsidiag::uploadFile(const std::string& targetName, const std::string& host
                 break;
             }
         }
-        if (whole && !file.commit())
+        if (whole && !file.commit()) {
             m_io.print(" Error %#lx writing to %s\n", static_cast<unsigned long>(EIO), hostName.c_str());
+            whole = false;
+        }
     }
     closeTargetFile(*handle, targetName);
+    return whole;
 }
 
 void Scsidiag::downloadFile(const std::string& hostName, const std::string& targetName)
@@ -401,8 +406,10 @@ int Scsidiag::getResult()
     if (!m_settings.download)
         m_io.put("Read the Result.txt file from the target to the host.\n");
     const fs::path host = fixedHostFile(kResultHost);
-    uploadFile(kResultTarget, kResultHost);
-    os::UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    // A copy left from an earlier run must not pass for this run's result: without a fresh one
+    // the result file counts as missing.
+    const bool fetched = uploadFile(kResultTarget, kResultHost);
+    os::UniqueFd fd(fetched ? ::open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1);
     std::string text;
     if (!fd || !os::readAll(fd.get(), text).ok()) {
         if (!m_settings.download)

@@ -158,6 +158,7 @@ TEST_F(Board, OvenDeviationIsSignedInTheStatusAndUnsignedInThePidReadOut)
     results[0x32] = status;
     std::string out = keys("i52\n3\n255\n99\n");
     EXPECT_NE(out.find("Temperature Setpoint  = 44.00 degC\n"), std::string::npos) << out;
+    EXPECT_EQ(sentTo(8).at(0), std::byte{3}); // the number chosen goes with the status polls
     EXPECT_NE(out.find("Error from setpoint   = -0.50 degC\n"), std::string::npos);
 
     Bytes pid(28);
@@ -222,6 +223,18 @@ TEST_F(Board, AcquisitionFrequencyAndPmtPowerGoAndComeBackTruncated)
     }
 }
 
+TEST_F(Board, ASilentAcquisitionBoardSaysSoAndStillShowsTheParameters)
+{
+    silent = true;
+    const std::string out = keys("i56\n5\n255\n99\n");
+    EXPECT_NE(out.find("\n*** ECHELON NETWORK ERROR, BOARD IS NOT COMMUNICATING - STATUS UNKNOWN ***\n"
+                       "\n\tData Acquisition Parameters\nSampling Frequency 0KHz\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Number of Electrophoretic Channels is 0\n"), std::string::npos);
+    EXPECT_EQ(sentTo(0x47).at(0), std::byte{5});
+}
+
 TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
 {
     // Item 12 sends the ground input without a wait, then the reading with its wait.
@@ -267,6 +280,7 @@ TEST_F(Board, AcquisitionDiagnosticsOfBothBoards)
     results[0x44] = self;
     out = keys("i56\n7\n255\n99\n");
     EXPECT_NE(out.find("    The linearity test for preamp channel #2 failed.\n"), std::string::npos) << out;
+    EXPECT_EQ(sentTo(0x43).at(0), std::byte{7}); // the menu's number goes with the self-test request
     results[0x44] = Bytes(28);
     EXPECT_NE(keys("i56\n7\n255\n99\n").find("All Selftests Passed!\n"), std::string::npos);
 }
@@ -366,6 +380,21 @@ Bytes instrumentReply(std::uint16_t code, std::uint16_t ists, const Bytes& data 
     os::storeLE16(body, 6, static_cast<std::uint16_t>(data.size()));
     std::copy(data.begin(), data.end(), body.begin() + 8);
     return packet(0x80, 0x80, body);
+}
+
+TEST_F(Board, ScanCaptureWritesEachPacketAsItsCountDeclares)
+{
+    target.echo = nullptr;
+    target.replies.push_back(instrumentReply(0x11, 1, Bytes(16))); // the sensors: all well
+    target.replies.push_back(instrumentReply(0x0E, 1)); // the start
+    Bytes padded = instrumentReply(0x0E, 0, Bytes(8)); // a scan packet, moved with 6 bytes more
+    const Bytes declared = padded;
+    padded.resize(padded.size() + 6, std::byte{0xEE});
+    target.replies.push_back(padded);
+    target.replies.push_back(instrumentReply(0x0F, 1)); // the stop
+    keys("ie\n1\n\n99\n");
+    const std::string data = testkit::readFile(os::hostPath("c:\\temp\\scan.dat"));
+    EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(declared.data()), declared.size()));
 }
 
 TEST_F(Board, ScanCaptureNamesTheNodeThatStoppedIt)

@@ -292,7 +292,9 @@ TEST_F(Diag, ResultFileCountsTheWordErrorAnywhere)
 
     escsim(false);
     make(*instrument);
-    // No result file on the host yet, and none on the drive of a fresh instrument either.
+    // None on the drive of a fresh instrument: a copy an earlier run left on the host does not count.
+    fs::create_directories(os::hostPath("c:\\temp"));
+    testkit::writeFile(os::hostPath("c:\\temp\\result.txt"), "Results of last week, all fine\n");
     program->settings().target = 4;
     program->layer().openPort();
     EXPECT_EQ(program->getResult(), 2);
@@ -306,6 +308,16 @@ TEST_F(Diag, ResultFileCountsTheWordErrorAnywhere)
     EXPECT_NE(console->output().find(
                   "Now check for errors \n\nERROR found in the result file (c:\\temp\\result.txt)!!\n"),
               std::string::npos);
+}
+
+TEST(DownloadList, PairsStayPairedPastAnOverlongWord)
+{
+    const std::string longName = "c:\\firmware\\" + std::string(80, 'x') + ".bin";
+    const auto pairs = parseDownloadList(longName + " e:\\a.bin\r\n  h2.bin\te:\\b.bin\nodd");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, longName.substr(0, 79));
+    EXPECT_EQ(pairs[0].second, "e:\\a.bin");
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"h2.bin", "e:\\b.bin"}));
 }
 
 TEST_F(Diag, ConfigureTogglesTheRememberedMask)
@@ -456,4 +468,31 @@ TEST_F(Diag, InstrumentPacketsAsSent)
     out = loop("i7\n3\n4\n99\n");
     EXPECT_EQ(count(out, "Mismatch at pkt #"), 12u) << out;
     EXPECT_NE(out.find("Mismatch at pkt #2:[3]="), std::string::npos);
+}
+
+TEST_F(Diag, QueuedPacketTestReceivesLikeTheReceiveCommand)
+{
+    FakeTarget target;
+    make(target);
+    program->settings().target = 4;
+    auto counting = [](std::uint32_t first, std::uint32_t words, std::uint16_t node) {
+        Bytes body(8 + 4 * words);
+        os::storeLE16(body, 0, 2);
+        os::storeLE16(body, 2, node);
+        os::storeLE16(body, 6, static_cast<std::uint16_t>(4 * words));
+        for (std::uint32_t w = 0; w < words; ++w)
+            os::storeLE32(body, 8 + 4 * w, first + w + (w == 2 ? 5 : 0));
+        return packet(0x80, 0x80, body);
+    };
+    // The first packet breaks its count at word 2, the second fails its checksum.
+    target.replies.push_back(counting(10, 4, 1));
+    Bytes broken = counting(20, 4, 1);
+    broken[40] ^= std::byte{1};
+    target.replies.push_back(broken);
+    const std::string out = loop("i2\n3\n4\n99\n");
+    ASSERT_EQ(target.sent.size(), 1u);
+    EXPECT_EQ(os::loadLE16(target.sent[0], 28), 4);
+    EXPECT_EQ(os::loadLE16(target.sent[0], 30), 3);
+    EXPECT_NE(out.find("Error: [0x1]=0xb and [0x2]=0x11\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("scsio: SCSI_RECEIVE : bad checksum\nError on pkt 0x1\n"), std::string::npos) << out;
 }

@@ -199,7 +199,10 @@ bool HeaderEditor::Edit(CHeaderElement& element)
     }
     if (viewOnly)
         return false;
-    if (m_doc.IsFolderMode())
+    // The saved value is the one from before the folder change began: a second edit keeps it, so
+    // Cancel Field goes back to the file's value, and an element inserted in folder mode stays one
+    // that a cancel removes.
+    if (m_doc.IsFolderMode() && !element.GetChangeMark())
         element.SetSavedValue(before);
     element.SetChangeMark(m_doc.IsFolderMode());
     element.SetValue(after);

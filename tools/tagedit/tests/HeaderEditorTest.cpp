@@ -105,6 +105,32 @@ TEST_F(HeaderEditorTest, EditsInFolderModeKeepTheOldValue)
     EXPECT_FALSE(text->GetChangeMark());
 }
 
+TEST_F(HeaderEditorTest, CancelAfterSeveralFolderEditsGoesBackToTheValueBeforeThem)
+{
+    dialogs.labels = {u"s"};
+    CHeaderElement* text = editor.Insert(tagedit::HeaderEditor::Kind::String, doc.GetRoot());
+    doc.SetFolderMode(true);
+    for (const char16_t* typed : {u"first", u"second"}) {
+        dialogs.text = typed;
+        ASSERT_TRUE(editor.Edit(*text));
+    }
+    EXPECT_EQ(text->GetSavedValue().Narrow(), "text");
+
+    // An element inserted in folder mode and then edited is still removed by a cancel.
+    dialogs.labels = {u"new"};
+    CHeaderElement* added = editor.Insert(tagedit::HeaderEditor::Kind::String, doc.GetRoot());
+    ASSERT_TRUE(editor.Edit(*added));
+    EXPECT_TRUE(CTageditDoc::IsFolderInsert(*added));
+
+    messages.answer = IDYES;
+    EXPECT_TRUE(editor.CancelField(*added));
+    EXPECT_EQ(doc.GetRoot().FindChild("NEW"), nullptr);
+    EXPECT_TRUE(editor.CancelField(*text));
+    EXPECT_EQ(text->GetValue().Narrow(), "text");
+    EXPECT_FALSE(text->GetChangeMark());
+    EXPECT_FALSE(doc.IsModified());
+}
+
 TEST_F(HeaderEditorTest, PasteRenamesOnConflictAndDeleteAsks)
 {
     dialogs.labels = {u"list", u"v"};

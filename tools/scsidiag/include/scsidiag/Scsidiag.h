@@ -95,7 +95,8 @@ public:
     void modelAndSerial();
 
     void downloadFile(const std::string& hostName, const std::string& targetName);
-    void uploadFile(const std::string& targetName, const std::string& hostName);
+    /// True when the host file now holds the target file whole.
+    bool uploadFile(const std::string& targetName, const std::string& hostName);
 
     Settings& settings() { return m_settings; }
     ScsiLayer& layer() { return m_layer; }
