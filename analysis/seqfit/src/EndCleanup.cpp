@@ -280,7 +280,9 @@ void ZQCapSequen::cutMessAtEnd(double unit)
     const int start = signalStartPnt;
     const int end = signalEndPnt;
     const double wide = 40.000001 * unit + 0.5;
-    if (!(wide >= 1.0) || wide > end - start || numTraces < 1)
+    // The window is a whole number of scans: a window that fits once truncated is used, though the
+    // spacing it came from is a fraction wider than the signal.
+    if (!(wide >= 1.0) || !(wide < end - start + 1.0) || numTraces < 1)
         return;
     const int w = static_cast<int>(wide);
     std::vector<const double*> window(numTraces);

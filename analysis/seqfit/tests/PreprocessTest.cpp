@@ -39,6 +39,7 @@ public:
     { }
     void setHeight(double h) { normalizedHeight = h; }
     void setStart(int s) { traceanl::ZQCap::setSignalStartPnt(s); }
+    using ZQCapSequen::cutMessAtEnd;
     using ZQCapSequen::deFlatEnds;
     using ZQCapSequen::deGapAfterPrimer;
     using ZQCapSequen::deGapAtBegining;
@@ -254,6 +255,30 @@ TEST(EndCleanup, LowTailOnlyOnRunsOf1500Seconds)
         cap.setStart(k.start);
         cap.delLowTail();
         EXPECT_EQ(cap.getSignalEndPnt(), k.end);
+    }
+}
+
+// The resolution window spans 40 base spacings rounded to whole scans; a window exactly as long as
+// the signal (102 scans from 2.55 spacings) is still examined and the run re-normalised, one scan
+// longer and nothing is touched.
+TEST(EndCleanup, MessWindowAsLongAsTheSignalIsExamined)
+{
+    struct Case {
+        double unit;
+        bool examined;
+    };
+    for (const Case k : {Case{2.55, true}, Case{2.5625, false}}) {
+        SCOPED_TRACE(k.unit);
+        Data d = zeros(103);
+        for (int c = 0; c < 4; ++c)
+            teeth(d, c, 0, 102, 10, 100.0 + 10 * c);
+        Steps cap(d);
+        cap.cutMessAtEnd(k.unit);
+        EXPECT_EQ(cap.getNormalizedHeight() > 0.0, k.examined);
+        if (!k.examined) {
+            EXPECT_EQ(cap.getSignalEndPnt(), 102);
+            EXPECT_EQ(d[0][102], 40.0);
+        }
     }
 }
 
