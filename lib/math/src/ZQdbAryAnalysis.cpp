@@ -314,19 +314,23 @@ double singleDigitCeil(double x)
 {
     if (x == 0.0 || !std::isfinite(x))
         return x;
-    int exponent = 0;
-    while (std::fabs(x) >= 10.0) {
-        x /= 10.0;
-        ++exponent;
-    }
-    while (std::fabs(x) < 1.0) {
-        x *= 10.0;
+    // The digit times a power of ten, each formed once: scaling the value by ten step by step
+    // drifts (0.07 became 7.000000000000001 and was rounded up to 0.08).
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    auto scaled = [&exponent](double digit) {
+        if (exponent >= 0 || -exponent > 308)
+            return digit * std::pow(10.0, exponent);
+        return digit / std::pow(10.0, -exponent);
+    };
+    // log10 may land one decade off next to a power of ten.
+    if (std::fabs(x) < scaled(1.0))
         --exponent;
-    }
-    x = std::ceil(x);
-    for (; exponent > 0; --exponent)
-        x *= 10.0;
-    for (; exponent < 0; ++exponent)
-        x /= 10.0;
-    return x;
+    else if (std::fabs(x) >= scaled(10.0))
+        ++exponent;
+    double digit = std::ceil(x / scaled(1.0));
+    while (scaled(digit - 1.0) >= x)
+        digit -= 1.0;
+    while (scaled(digit) < x)
+        digit += 1.0;
+    return scaled(digit);
 }

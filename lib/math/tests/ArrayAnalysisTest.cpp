@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +283,15 @@ TEST(SingleDigitCeil, RoundsUpToOneSignificantDigit)
         EXPECT_DOUBLE_EQ(singleDigitCeil(c.x), c.expected);
     }
     EXPECT_TRUE(std::isinf(singleDigitCeil(INFINITY)));
+    // A value that already has one significant digit is its own ceiling, whatever its decade.
+    for (int digit = 1; digit <= 9; ++digit) {
+        for (int power = -12; power <= 12; ++power) {
+            const std::string text = std::to_string(digit) + "e" + std::to_string(power);
+            const double v = std::stod(text);
+            EXPECT_EQ(singleDigitCeil(v), v) << text;
+            EXPECT_EQ(singleDigitCeil(-v), -v) << text;
+        }
+    }
 }
 
 TEST(SeqBaseline, SteepestPointPassesOverNaNSlopes)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace sclutil::detail {
@@ -27,6 +28,28 @@ bool pmtLevel(double v, std::uint8_t& level)
         return false;
     level = static_cast<std::uint8_t>(std::floor(v * 255.0 / 1100.0));
     return true;
+}
+
+/// The hundredths of a non-negative decimal text, cut after the second decimal, read from its
+/// digits: the binary value of 37.3 times 100 falls just below 3730.
+long long decimalHundredths(std::string_view tok)
+{
+    long long units = 0;
+    int decimals = -1;
+    for (char c : tok) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || decimals == 2)
+            continue;
+        units = units * 10 + (c - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d)
+        units *= 10;
+    return units;
 }
 
 } // namespace
@@ -220,9 +243,9 @@ int parseTmpr(SclArgs& a)
     while (t.next(tok)) {
         if (!isNumericToken(tok))
             continue;
-        double v = static_cast<float>(tokenValue(tok));
+        double v = tokenValue(tok);
         if (v >= 17.0 && v <= maximum && v * 100.0 < 65535.0)
-            hundredths = static_cast<std::uint16_t>(std::floor(v * 100.0));
+            hundredths = static_cast<std::uint16_t>(decimalHundredths(tok));
     }
     if (hundredths == kUnset16)
         return kBadTemperature;

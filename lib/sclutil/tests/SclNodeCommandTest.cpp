@@ -61,6 +61,11 @@ TEST_F(SclNodeCommand, HighVoltageTemperatureAndOven)
         {"HV RT 0.5", 12, {}},
         {"HV RT 1.5", 0, {{17, 1, Field::BE16}}},
         {"TMPR 37.5", 0, {{0, 49, Field::LE16}, {8, 4, Field::LE16}, {16, 1}, {17, 3750, Field::BE16}}},
+        // Hundredths as written, though no binary number holds 37.3 or 20.1 exactly.
+        {"TMPR 37.3", 0, {{17, 3730, Field::BE16}}},
+        {"TMPR 20.1", 0, {{17, 2010, Field::BE16}}},
+        {"TMPR 40.999", 0, {{17, 4099, Field::BE16}}},
+        {"TMPR 45.", 0, {{17, 4500, Field::BE16}}},
         {"OVEN OFF", 0, {{16, 2}, {17, 0, Field::BE16}}},
         {"OVEN ON", 0, {{17, 1, Field::BE16}}},
     });

@@ -13,10 +13,12 @@
 /// thread that the next call overwrites: copy them first.
 void DecodeHResult(long code, const char** name, const char** text);
 
-/// Looks up the AppID of a registered server under its class key ("CLSID\{...}" among the classes
-/// below HKLM\SOFTWARE\Classes). Returns 1 when the class key, its "AppID" value (at most 100
-/// bytes) and that AppID's key exist, else 0. It grants no launch or access rights and sets no
-/// run-as identity: grants to everyone have no meaning for this platform's in-process servers.
+/// Lets everyone launch and call a registered local server, which runs as the interactive user:
+/// under the AppID key named by the "AppID" value (at most 100 bytes) of its class key ("CLSID\{...}"
+/// among the classes below HKLM\SOFTWARE\Classes) it writes "AccessPermission" and
+/// "LaunchPermission" (108-byte self-relative descriptors granting everyone the execute right) and
+/// "RunAs" = "Interactive User", each only after the one before succeeded. Returns 1 when all three
+/// were written; 0, with nothing written, when the class key, the value or the AppID key is missing.
 int SetSecurity(const GUID& clsid);
 
 /// The class key text that SetSecurity looks under: "CLSID\{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
