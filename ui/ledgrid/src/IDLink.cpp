@@ -3,7 +3,9 @@
 
 #include <os/Numbers.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 IMPLEMENT_DYNAMIC(CTranslateIntValue, CObject)
 IMPLEMENT_DYNAMIC(CTranslateStrValue, CObject)
@@ -203,10 +205,19 @@ void CIntSearchKey::Apply()
         m_pLink->WriteField(-1);
 }
 
+static bool isIntegerLiteral(const std::string& text)
+{
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    return first < text.size() && std::all_of(text.begin() + std::ptrdiff_t(first), text.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string CStrSearchKey::GetValueText() const
 {
     const std::string& text = *static_cast<std::string*>(m_pValue);
-    return m_bQuote ? quoted(text) : text;
+    // An unquoted key serves a number column kept in a string; any other text would be spliced
+    // into the statement as SQL, so it goes in as a literal instead.
+    return m_bQuote || !isIntegerLiteral(text) ? quoted(text) : text;
 }
 
 int CStrSearchKey::GetIntValue() const

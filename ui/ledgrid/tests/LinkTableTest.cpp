@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace ledgridtest;
 
 namespace {
@@ -142,6 +146,14 @@ TEST(LinkTable, KeyFilterText)
     EXPECT_EQ(CLinkTable::KeyFilter("Plates", {}, {}), "");
     strKey.m_pValue = &hostile;
     EXPECT_EQ(strKey.GetValueText(), "'O''Hara'");
+    // Unquoted string keys pass numbers as they are; other text never leaves its literal.
+    strKey.m_bQuote = FALSE;
+    for (const auto& [value, text] : std::vector<std::pair<std::string, std::string>>{
+             {"42", "42"}, {"-3", "-3"}, {"1 OR 1=1", "'1 OR 1=1'"}, {"", "''"}, {"-", "'-'"}}) {
+        name = value;
+        strKey.m_pValue = &name;
+        EXPECT_EQ(strKey.GetValueText(), text) << value;
+    }
     id = -5;
     EXPECT_EQ(intKey.GetValueText(), "-5");
 }
