@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 IMPLEMENT_DYNAMIC(CTranslateIntValue, CObject)
 IMPLEMENT_DYNAMIC(CTranslateStrValue, CObject)
@@ -26,6 +27,20 @@ CIDLink::CIDLink(unsigned nVarID, unsigned nValIndex, CLedgrid* pBox, CLinkTable
 
 CIDLink::~CIDLink() = default;
 
+// A column may hold any float; one past the int range ends at the range's end instead of being
+// undefined, and a NaN reads as 0.
+static int truncToInt(float f)
+{
+    if (std::isnan(f))
+        return 0;
+    const double t = std::trunc(double(f));
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(t);
+}
+
 BOOL CIDLink::IsValueOf(unsigned nIndex, BOOL bInteger) const
 {
     return m_nValIndex == nIndex && bInteger == (m_bIntValue ? 1 : 0);
@@ -42,7 +57,7 @@ BOOL CIDLink::ReadField(int nCopy)
         break;
     case FIELD_FLOAT:
         // Toward zero for an integer value; six decimals for a text.
-        value = int(std::trunc(*static_cast<float*>(m_pField)));
+        value = truncToInt(*static_cast<float*>(m_pField));
         text = os::format("%f", double(*static_cast<float*>(m_pField)));
         break;
     case FIELD_STRING:
