@@ -3,7 +3,10 @@
 
 #include <os/Numbers.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 IMPLEMENT_DYNAMIC(CTranslateIntValue, CObject)
 IMPLEMENT_DYNAMIC(CTranslateStrValue, CObject)
@@ -24,6 +27,20 @@ CIDLink::CIDLink(unsigned nVarID, unsigned nValIndex, CLedgrid* pBox, CLinkTable
 
 CIDLink::~CIDLink() = default;
 
+// A column may hold any float; one past the int range ends at the range's end instead of being
+// undefined, and a NaN reads as 0.
+static int truncToInt(float f)
+{
+    if (std::isnan(f))
+        return 0;
+    const double t = std::trunc(double(f));
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(t);
+}
+
 BOOL CIDLink::IsValueOf(unsigned nIndex, BOOL bInteger) const
 {
     return m_nValIndex == nIndex && bInteger == (m_bIntValue ? 1 : 0);
@@ -40,7 +57,7 @@ BOOL CIDLink::ReadField(int nCopy)
         break;
     case FIELD_FLOAT:
         // Toward zero for an integer value; six decimals for a text.
-        value = int(std::trunc(*static_cast<float*>(m_pField)));
+        value = truncToInt(*static_cast<float*>(m_pField));
         text = os::format("%f", double(*static_cast<float*>(m_pField)));
         break;
     case FIELD_STRING:
@@ -203,10 +220,19 @@ void CIntSearchKey::Apply()
         m_pLink->WriteField(-1);
 }
 
+static bool isIntegerLiteral(const std::string& text)
+{
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    return first < text.size() && std::all_of(text.begin() + std::ptrdiff_t(first), text.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string CStrSearchKey::GetValueText() const
 {
     const std::string& text = *static_cast<std::string*>(m_pValue);
-    return m_bQuote ? quoted(text) : text;
+    // An unquoted key serves a number column kept in a string; any other text would be spliced
+    // into the statement as SQL, so it goes in as a literal instead.
+    return m_bQuote || !isIntegerLiteral(text) ? quoted(text) : text;
 }
 
 int CStrSearchKey::GetIntValue() const

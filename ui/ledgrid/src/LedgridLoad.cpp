@@ -353,13 +353,14 @@ void CLedgrid::registerFullyLoaded(int i)
     list.push_back(i);
     while (int(list.size()) > m_nMaxFull) {
         auto newest = std::prev(list.end());
+        // A record loaded again only moves to the young end; evicting another one for it would
+        // throw away a load for nothing and leave the record listed twice.
+        if (auto again = std::find(list.begin(), newest, i); again != newest) {
+            list.erase(again);
+            continue;
+        }
         bool changed = false;
         for (auto it = list.begin(); it != newest; ++it) {
-            if (*it == i) {
-                list.erase(it);
-                changed = true;
-                break;
-            }
             CComboRecord& rec = *m_pStore->records[std::size_t(*it)];
             if (!rec.m_bUncommitted && rec.m_bFullyLoaded) {
                 UndoFullInitialization(rec);

@@ -207,4 +207,9 @@ TEST(LedgridList, LazyBoxEvictsOldestCommittedRecord)
     EXPECT_EQ(loads, 4);
     ASSERT_TRUE(fx.box->LoadEntireRecord(0, nullptr, nullptr)); // already loaded: no read
     EXPECT_EQ(loads, 4);
+
+    // Reloading a listed record drops its older entry instead of evicting another record.
+    ASSERT_TRUE(fx.box->RefreshRecord(0, TRUE, TRUE));
+    EXPECT_EQ(fx.box->GetFullyLoadedList(), (std::vector<int>{2, 0}));
+    EXPECT_TRUE(fx.box->GetRecord(2)->m_bFullyLoaded);
 }

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace ledgridtest;
 
 namespace {
@@ -142,8 +148,52 @@ TEST(LinkTable, KeyFilterText)
     EXPECT_EQ(CLinkTable::KeyFilter("Plates", {}, {}), "");
     strKey.m_pValue = &hostile;
     EXPECT_EQ(strKey.GetValueText(), "'O''Hara'");
+    // Unquoted string keys pass numbers as they are; other text never leaves its literal.
+    strKey.m_bQuote = FALSE;
+    for (const auto& [value, text] : std::vector<std::pair<std::string, std::string>>{
+             {"42", "42"}, {"-3", "-3"}, {"1 OR 1=1", "'1 OR 1=1'"}, {"", "''"}, {"-", "'-'"}}) {
+        name = value;
+        strKey.m_pValue = &name;
+        EXPECT_EQ(strKey.GetValueText(), text) << value;
+    }
     id = -5;
     EXPECT_EQ(intKey.GetValueText(), "-5");
+}
+
+TEST(LinkTable, FieldsConvertIntoRecordValues)
+{
+    BoxFixture fx;
+    fx.start();
+    fx.box->New();
+    CLedgrid::CModifiedRecordAccess access(fx.box.get());
+    float real = 0;
+    std::string text;
+    CIDLink realToInt(1, 0, fx.box.get(), nullptr, &real, CIDLink::FIELD_FLOAT, TRUE, FALSE, nullptr);
+    CIDLink realToText(2, 0, fx.box.get(), nullptr, &real, CIDLink::FIELD_FLOAT, FALSE, FALSE, nullptr);
+    CIDLink textToInt(1, 0, fx.box.get(), nullptr, &text, CIDLink::FIELD_STRING, TRUE, FALSE, nullptr);
+    // Toward zero; a value a database holds beyond the int range stops at its end, not past it.
+    for (const auto& [in, out] : std::vector<std::pair<float, int>>{
+             {2.9f, 2}, {-2.9f, -2}, {3e10f, INT_MAX}, {-3e10f, INT_MIN}, {std::nanf(""), 0}}) {
+        real = in;
+        ASSERT_TRUE(realToInt.ReadField(0));
+        int value = -1;
+        fx.box->ReadIntValue(1, value);
+        EXPECT_EQ(value, out) << in;
+    }
+    real = 1.5f;
+    ASSERT_TRUE(realToText.ReadField(0));
+    std::string shown;
+    fx.box->ReadStrValue(2, shown);
+    EXPECT_EQ(shown, "1.500000");
+    for (const auto& [in, out] :
+         std::vector<std::pair<std::string, int>>{{"12abc", 12}, {"abc", 0}, {"-7", -7}}) {
+        text = in;
+        ASSERT_TRUE(textToInt.ReadField(0));
+        int value = -1;
+        fx.box->ReadIntValue(1, value);
+        EXPECT_EQ(value, out) << in;
+    }
+    EXPECT_FALSE(realToInt.IsValueOf(0, 2));
 }
 
 TEST(LinkTable, OrdersChainsAndPersistence)
