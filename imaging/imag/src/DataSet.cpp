@@ -352,9 +352,19 @@ int RenameDSFile(const char* oldPath, const char* newPath)
     const PathParts n = split(newPath);
     const std::string newDir = n.folder + n.name + ".DIR";
     std::error_code ec;
+    // The directory moves first: when it cannot (a directory of that name holds files), nothing
+    // has changed yet. A .DS file moved without its directory would name channels that are not
+    // there, and the old name would be gone.
+    fs::rename(host(oldDir), os::hostPath(newDir), ec);
+    if (ec)
+        return 0;
     // A rename replaces an existing file at the new path.
     fs::rename(host(oldDs), os::hostPath(newPath), ec);
-    fs::rename(host(oldDir), os::hostPath(newDir), ec);
+    if (ec) {
+        std::error_code back;
+        fs::rename(os::hostPath(newDir), host(oldDir), back);
+        return 0;
+    }
     const PathParts o = split(oldPath);
     const std::string oldCopy = newDir + n.separator + o.name + o.ext;
     const std::string newCopy = newDir + n.separator + n.name + n.ext;

@@ -385,13 +385,20 @@ std::int32_t TiffImg::getData(_irect rect, void* buffer, std::int32_t xStep, std
         const auto want = static_cast<std::int32_t>(rows * rowSize);
         if (FILE_read(fileHandle, chunk.data(), want) != want)
             break;
-        for (std::int64_t r = 0; r < rows; r += yStep)
+        for (std::int64_t r = 0; r < rows; r += yStep) {
+            std::byte* const rowOut = out;
             for (std::int64_t i = 0; i < kept; ++i) {
                 std::memcpy(out, chunk.data() + r * rowSize + (rect.x * bytes * samples) + i * xStep * unit,
                             static_cast<std::size_t>(unit));
                 out += unit;
                 delivered += unit;
             }
+            // Host values, as every other read delivers: a big-endian file read through the file at
+            // a reduced scale would otherwise show its samples byte-swapped, unlike the same file
+            // mapped.
+            if (unit == 2)
+                postProcessRow(info, rowOut, static_cast<std::int32_t>(kept));
+        }
         rowsRead += rows;
         if (in && delivered < resultSize &&
             in(static_cast<std::int32_t>(delivered), static_cast<std::int32_t>(resultSize), 0) == 0) {

@@ -180,6 +180,14 @@ TEST_F(DataSet, ScanCopyRenameAndDelete)
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::exists(root / "Renamed.DIR" / "Renamed.DS"));
     EXPECT_EQ(IsZQDSFile(renamed.c_str()), 1);
+    // A name whose directory already holds files is refused, and the data set keeps its name.
+    fs::create_directory(root / "Taken.DIR");
+    put(root / "Taken.DIR" / "SEP1.GEL", "other");
+    EXPECT_EQ(RenameDSFile(renamed.c_str(), at("Taken.DS").c_str()), 0);
+    EXPECT_FALSE(fs::exists(root / "Taken.DS"));
+    EXPECT_EQ(IsZQDSFile(renamed.c_str()), 1);
+    EXPECT_TRUE(fs::exists(root / "Renamed.DIR" / "Renamed.DS"));
+    EXPECT_EQ(slurp(root / "Taken.DIR" / "SEP1.GEL"), "other");
 
     // Deleting through the copy inside the directory removes the outer file and the directory,
     // both into the trash, from where the user can restore them.

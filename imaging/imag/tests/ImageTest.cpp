@@ -199,8 +199,7 @@ TEST_F(Image, RegionsMatchNumpyMappedAndUnmapped)
                 dims.width = 203;
                 dims.height = 97;
                 Img::verifyRect(c, dims);
-                // The sub-sampled file read delivers the stored bytes; every other read host values.
-                const bool stored = map == 0 && (r.xs > 1 || r.ys > 1) && format == TIFF_MOTOROLA;
+                // Every read, whole or sub-sampled, mapped or through the file, delivers host values.
                 const std::string script =
                     "import numpy as np, tifffile, sys\n"
                     "a = tifffile.imread('" +
@@ -210,8 +209,7 @@ TEST_F(Image, RegionsMatchNumpyMappedAndUnmapped)
                     std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.w) + "," +
                     std::to_string(c.h) + "," + std::to_string(r.xs) + "," + std::to_string(r.ys) +
                     "\n"
-                    "s = a[y:y + h // ys * ys:ys, x:x + w // xs * xs:xs].astype('<u2')\n" +
-                    (stored ? "s = s.byteswap()\n" : "") +
+                    "s = a[y:y + h // ys * ys:ys, x:x + w // xs * xs:xs].astype('<u2')\n"
                     "sys.stdout.write(' '.join(str(v) for v in s.ravel()))\n";
                 std::string out;
                 ASSERT_EQ(testkit::runTool(std::string(kPython) + " -c \"" + script + "\"", &out), 0);

@@ -6,7 +6,10 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 IMPLEMENT_DYNAMIC(CXModalDlg, CDialog)
 IMPLEMENT_DYNAMIC(CXFileDlg, CObject)
@@ -62,10 +65,9 @@ CXFileDlg::CXFileDlg(int open, const char* defaultExt, const char* fileName, lon
     : wxFileDialog(parentOr(parent), wxFileSelectorPromptStr, wxEmptyString,
                    wxString::FromUTF8(fileName ? fileName : ""),
                    filter ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr),
-                   (open ? wxFD_OPEN : wxFD_SAVE) | flags)
-{
-    (void)defaultExt;
-}
+                   (open ? wxFD_OPEN : wxFD_SAVE) | flags),
+      m_defaultExt(defaultExt ? defaultExt : ""), m_open(open != 0)
+{ }
 
 int CXFileDlg::DoModal()
 {
@@ -75,7 +77,17 @@ int CXFileDlg::DoModal()
 std::string CXFileDlg::GetPathName() const
 {
     const wxString chosen = GetPath();
-    return (chosen.empty() ? m_path : chosen).utf8_string();
+    std::string path = (chosen.empty() ? m_path : chosen).utf8_string();
+    if (path.empty() || m_defaultExt.empty())
+        return path;
+    const std::filesystem::path given(path);
+    if (given.has_extension() || given.filename().empty())
+        return path;
+    // An open dialog takes a bare name that exists as it is.
+    std::error_code ec;
+    if (m_open && std::filesystem::exists(given, ec))
+        return path;
+    return path + "." + m_defaultExt;
 }
 
 void CXFileDlg::SetPath(const wxString& path)

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/testing.h>
 
 namespace {
 
@@ -124,6 +129,34 @@ TEST_F(CoreWindows, ModalBasesTakeTheActiveWindowAndDisableOnceWhenNested)
     tool->Destroy();
     main->Destroy();
     pump();
+}
+
+TEST_F(CoreWindows, FileDialogAddsTheDefaultExtensionToABareName)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "corewx-filedlg";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "lanes") << "x";
+    struct Case {
+        int open;
+        const char* ext;
+        std::string typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "gph", (dir / "report").string(), (dir / "report.gph").string()},
+        {0, "gph", (dir / "report.txt").string(), (dir / "report.txt").string()},
+        {0, nullptr, (dir / "report").string(), (dir / "report").string()},
+        {1, "tpa", (dir / "lanes").string(), (dir / "lanes").string()},
+        {1, "tpa", (dir / "missing").string(), (dir / "missing.tpa").string()},
+    };
+    for (const Case& c : cases) {
+        CXFileDlg dialog(c.open, c.ext);
+        int result = 0;
+        wxTEST_DIALOG(result = dialog.DoModal(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(c.typed)));
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.GetPathName(), c.expected) << c.typed;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -53,12 +53,15 @@ public:
     using wxFileDialog::IsKindOf;
     virtual int DoModal();
     /// The chosen path; also the one set last, which is all the toolkit's dialog knows before it
-    /// was shown.
+    /// was shown. A name typed without an extension gets the default one, as a name saved bare
+    /// would not be listed again under the dialog's own filter.
     std::string GetPathName() const;
     void SetPath(const wxString& path) override;
 
 private:
     wxString m_path;
+    std::string m_defaultExt;
+    bool m_open = false;
 };
 
 class CXFontDlg : public CFontDialog, public CObject, public virtual CXBaseModal {
