@@ -18,6 +18,7 @@
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
+#include <ui/TemplateIndicator.h>
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -235,6 +236,7 @@ BOOL CSelectPlateDlg::OnInitDialog()
                 auto* radio = new wxRadioButton(this, b.id, wxString(), pos, size, first ? wxRB_GROUP : 0);
                 radio->Bind(wxEVT_RADIOBUTTON,
                             [this, place = b.place](wxCommandEvent&) { SelectPlace(place); });
+                ui::fitIndicatorToTemplate(radio);
                 first = false;
                 return radio;
             });
