@@ -2,6 +2,7 @@
 #include <ui/DialogTemplate.h>
 
 #include <ui/MessageBox.h>
+#include <ui/TemplateIndicator.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -172,7 +173,10 @@ void buildControls(wxWindow* parent, const DialogTemplate& tpl)
             w = new wxListBox(parent, id, pos, size, 0, nullptr, wxLB_SINGLE);
             break;
         }
-        if (w && c.disabled)
+        if (!w)
+            continue;
+        fitIndicatorToTemplate(w);
+        if (c.disabled)
             w->Disable();
     }
 }

@@ -2,6 +2,7 @@
 #include <ui/Print.h>
 
 #include <ui/PrintChoice.h>
+#include <ui/PrintDataCopy.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
@@ -170,7 +171,7 @@ bool printToFile(wxPrintout& printout, const std::string& path, const wxPrintDat
 
 bool choosePrinter(wxWindow* parent, wxPrintData& setup)
 {
-    wxPrintDialogData dialogData(setup);
+    wxPrintDialogData dialogData(unsharedPrintData(setup));
     wxPrintDialog dialog(parent, &dialogData);
     if (!runPrintChoice(dialog))
         return false;
@@ -196,7 +197,7 @@ PrintResult printViewWithDialog(wxWindow* parent, CView* view, const std::string
 {
     if (view == nullptr)
         return PrintResult::failed;
-    wxPrintDialogData dialogData(setup);
+    wxPrintDialogData dialogData(unsharedPrintData(setup));
     wxPrinter printer(&dialogData);
     CViewPrintout printout(view, title);
     if (printer.Print(parent, &printout, true))
@@ -210,7 +211,7 @@ bool printViewTo(CView* view, const std::string& title, const wxPrintData& setup
         return false;
     if (setup.GetPrintMode() == wxPRINT_MODE_FILE && !setup.GetFilename().empty())
         return printViewToFile(view, title, setup.GetFilename().utf8_string(), &setup);
-    wxPrintDialogData chosen(setup);
+    wxPrintDialogData chosen(unsharedPrintData(setup));
     wxPrinter printer(&chosen);
     CViewPrintout printout(view, title);
     return printer.Print(view, &printout, false);

@@ -319,6 +319,50 @@ TEST_F(WindowLayer, ControlIDsAbove32767FindTheirOwnControls)
     pump();
 }
 
+// Check boxes and radio buttons at the sizes the image program's templates give them, a text
+// beside each: the toolkit's own margins asked for up to 8 pixels more than these boxes.
+const ui::DialogTemplate kIndicators{
+    102,
+    "Options",
+    200,
+    70,
+    {
+        {ui::ControlKind::CheckBox, 201, "Standard Deviation", 7, 7, 74, 10},
+        {ui::ControlKind::Static, 202, "beside", 81, 7, 40, 10},
+        {ui::ControlKind::CheckBox, 203, "A&uto Detect", 7, 20, 50, 10},
+        {ui::ControlKind::RadioFirst, 204, "Sigmoidal", 7, 33, 46, 10},
+        {ui::ControlKind::Radio, 205, "", 7, 46, 10, 10},
+        {ui::ControlKind::Static, 206, "(A01)", 17, 46, 30, 10},
+    },
+};
+
+class IndicatorDialog : public CDialog {
+public:
+    IndicatorDialog() : CDialog(kIndicators) { }
+};
+
+TEST_F(WindowLayer, TemplateChecksAndRadiosFitTheirBoxesWhole)
+{
+    auto* dlg = new IndicatorDialog;
+    ASSERT_TRUE(dlg->Create());
+    dlg->Show();
+    pump();
+    for (const ui::ControlTemplate& c : kIndicators.controls) {
+        if (c.kind == ui::ControlKind::Static)
+            continue;
+        SCOPED_TRACE(c.text);
+        wxWindow* w = dlg->GetDlgItem(c.id);
+        ASSERT_NE(w, nullptr);
+        // The template's rectangle, unchanged, holds the mark and the whole label.
+        EXPECT_EQ(w->GetRect(), wxRect(dlg->ConvertDialogToPixels(wxPoint(c.x, c.y)),
+                                       dlg->ConvertDialogToPixels(wxSize(c.cx, c.cy))));
+        EXPECT_LE(w->GetBestSize().x, w->GetSize().x);
+    }
+    expectLegible(dlg);
+    dlg->Destroy();
+    pump();
+}
+
 TEST_F(WindowLayer, SentMessagesAnswerAtOncePostedOnesAfterTheCurrentEvent)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "messages");

@@ -18,6 +18,7 @@
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 #include <ui/StringTable.h>
+#include <ui/TemplateIndicator.h>
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -213,7 +214,11 @@ BOOL CSelectPlateDlg::OnInitDialog()
         auto page = [this](int id, const char* title) {
             auto* panel = new wxPanel(m_pTabs);
             m_pTabs->AddPage(panel, title);
-            auto* list = new CToolTipListBox(panel, id, wxPoint(2, 2), wxDefaultSize);
+            // The list starts at the tabs' size, not the toolkit's default one: its first layout
+            // comes before the page's size event, and a list narrower than its scroll bar's least
+            // width is laid out wrongly.
+            const wxSize tabs = m_pTabs->GetClientSize();
+            auto* list = new CToolTipListBox(panel, id, wxPoint(2, 2), wxSize(tabs.x - 4, tabs.y - 4));
             panel->Bind(wxEVT_SIZE, [panel, list](wxSizeEvent& e) {
                 const wxSize client = panel->GetClientSize();
                 list->SetSize(2, 2, client.x - 4, client.y - 4);
@@ -235,6 +240,7 @@ BOOL CSelectPlateDlg::OnInitDialog()
                 auto* radio = new wxRadioButton(this, b.id, wxString(), pos, size, first ? wxRB_GROUP : 0);
                 radio->Bind(wxEVT_RADIOBUTTON,
                             [this, place = b.place](wxCommandEvent&) { SelectPlace(place); });
+                ui::fitIndicatorToTemplate(radio);
                 first = false;
                 return radio;
             });

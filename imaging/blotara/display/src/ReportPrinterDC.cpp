@@ -5,6 +5,7 @@
 #include "display/ReportPrintDlg.h"
 
 #include <ui/Print.h>
+#include <ui/PrintDataCopy.h>
 #include <ui/WxDC.h>
 
 #include <wx/app.h>
@@ -187,7 +188,7 @@ bool CReportPrinterDC::replay()
         const std::string path = m_printData.GetFilename().utf8_string();
         return ui::printToFile(printout, path, &m_printData, [] { return GetReportUserAbort() != 0; });
     }
-    wxPrintDialogData dialogData(m_printData);
+    wxPrintDialogData dialogData(ui::unsharedPrintData(m_printData));
     wxPrinter printer(&dialogData);
     return printer.Print(m_mainWnd.get(), &printout, false) && GetReportUserAbort() == 0;
 }

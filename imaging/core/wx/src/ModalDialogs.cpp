@@ -2,6 +2,7 @@
 #include "corewx/ModalDialogs.h"
 
 #include <ui/PrintChoice.h>
+#include <ui/PrintDataCopy.h>
 
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -102,10 +103,11 @@ CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow
 
 namespace {
 
-// The dialog copies what it is given; the copy lives until the dialog is made.
+// The dialog copies what it is given; the copy lives until the dialog is made. It shares no print
+// job with the data given, which other dialogs may be seeded with too.
 std::unique_ptr<wxPrintDialogData> seed(const wxPrintData* initial)
 {
-    return initial ? std::make_unique<wxPrintDialogData>(*initial) : nullptr;
+    return initial ? std::make_unique<wxPrintDialogData>(ui::unsharedPrintData(*initial)) : nullptr;
 }
 
 } // namespace

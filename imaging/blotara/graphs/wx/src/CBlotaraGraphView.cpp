@@ -14,6 +14,7 @@
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 #include <ui/Print.h>
+#include <ui/PrintDataCopy.h>
 #include <ui/RegisteredMessage.h>
 #include <ui/WaitCursor.h>
 
@@ -436,7 +437,7 @@ bool CBlotaraGraphView::OnFilePrint()
     const std::optional<wxPrintData> before = blotara::GetSharedDevMode();
     wxPrintDialogData dialogData;
     if (before)
-        dialogData.SetPrintData(*before);
+        dialogData.SetPrintData(ui::unsharedPrintData(*before));
     wxPrinter printer(&dialogData);
     const CDocument* doc = GetDocument();
     CViewPrintout printout(this, doc ? doc->GetTitle() : std::string());
