@@ -517,11 +517,11 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
     }
     const int lineHeight = devTextExtent("").cy;
     const int total = lineHeight * int(lines.size());
-    int widest = 0;
-    for (const std::string& line : lines)
-        widest = std::max(widest, int(devTextExtent(line).cx));
 
     if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const std::string& line : lines)
+            widest = std::max(widest, int(devTextExtent(line).cx));
         CRect fitted(box.left, box.top, box.left + widest, box.top + total);
         DPtoLP(&fitted);
         rect->right = fitted.right;
@@ -539,8 +539,10 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
             y = box.top + (box.Height() - total) / 2;
     }
     const CRect* clip = (format & DT_NOCLIP) ? nullptr : &box;
+    // A left-aligned line on a transparent background needs no width.
+    const bool needWidth = (format & (DT_CENTER | DT_RIGHT)) || m_bkMode == OPAQUE;
     for (const std::string& line : lines) {
-        const int w = devTextExtent(line).cx;
+        const int w = needWidth ? devTextExtent(line).cx : 0;
         int x = box.left;
         if (format & DT_CENTER)
             x = box.left + (box.Width() - w) / 2;

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include <wx/dcps.h>
+#include <wx/generic/dcpsg.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
-CWxDC::CWxDC(wxDC& dc, bool printing) : m_dc(dc)
+CWxDC::CWxDC(wxDC& dc, bool printing)
+    : m_dc(dc), m_fontLostWithClip(dynamic_cast<const wxPostScriptDCImpl*>(dc.GetImpl()) != nullptr)
 {
     SetPrinting(printing);
 }
@@ -142,6 +145,7 @@ void CWxDC::applyFont() const
         return;
     m_fontKey = key;
     m_font = toWxFont(key.logFont, key.deviceHeight, key.pixelsPerInch);
+    forgetMeasures();
     m_dc.SetFont(m_font);
 }
 
@@ -242,8 +246,9 @@ void CWxDC::devClip(const CRect* clip)
     m_dc.DestroyClippingRegion();
     // A PostScript device saves its state with a clip and restores it when the clip goes: a font
     // chosen inside is gone then, but the device still takes it for the current one. Choosing
-    // another and then it again makes the next text choose it anew.
-    if (const wxFont font = m_dc.GetFont(); font.IsOk()) {
+    // another and then it again makes the next text choose it anew. Other devices keep their font,
+    // and choosing fonts for every clipped text made each cell of a printed table cost three.
+    if (const wxFont font = m_dc.GetFont(); m_fontLostWithClip && font.IsOk()) {
         m_dc.SetFont(*wxSWISS_FONT == font ? *wxITALIC_FONT : *wxSWISS_FONT);
         m_dc.SetFont(font);
     }
@@ -255,9 +260,10 @@ CSize CWxDC::textExtentOn(const wxDC& dc, std::string_view text)
 {
     wxCoord w = 0;
     wxCoord h = 0;
-    dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
     if (text.empty())
         dc.GetTextExtent("X", nullptr, &h);
+    else
+        dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size()), &w, &h);
     return {int(w), int(h)};
 }
 
@@ -281,7 +287,36 @@ TEXTMETRIC CWxDC::textMetricsOn(const wxDC& dc, LONG weight)
 CSize CWxDC::devTextExtent(std::string_view text) const
 {
     applyFont();
-    return textExtentOn(m_dc, text);
+    // Measures are in the context's logical units: a scale set on it since makes them stale.
+    double ux = 1, uy = 1, lx = 1, ly = 1;
+    m_dc.GetUserScale(&ux, &uy);
+    m_dc.GetLogicalScale(&lx, &ly);
+    if (ux != m_measureScale[0] || uy != m_measureScale[1] || lx != m_measureScale[2] ||
+        ly != m_measureScale[3]) {
+        forgetMeasures();
+        m_measureScale = {ux, uy, lx, ly};
+    }
+    // The line height is asked before every text drawn in a box, and a table's texts are measured
+    // to lay out its columns and again to align them: each is measured once per font made.
+    if (text.empty()) {
+        if (m_lineHeight < 0)
+            m_lineHeight = textExtentOn(m_dc, text).cy;
+        return {0, m_lineHeight};
+    }
+    const std::string key(text);
+    if (const auto found = m_extents.find(key); found != m_extents.end())
+        return found->second;
+    if (m_extents.size() >= kMaxMeasures)
+        m_extents.clear();
+    const CSize extent = textExtentOn(m_dc, text);
+    m_extents.emplace(key, extent);
+    return extent;
+}
+
+void CWxDC::forgetMeasures() const
+{
+    m_lineHeight = -1;
+    m_extents.clear();
 }
 
 TEXTMETRIC CWxDC::devTextMetrics() const

@@ -562,6 +562,41 @@ TEST_F(WindowLayer, TextTakesTheFontSelectedNowEvenAfterADirectChoiceOnTheDevice
     EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_NORMAL);
 }
 
+TEST_F(WindowLayer, MeasuredTextsFollowTheFontAndTheScaleOfTheDevice)
+{
+    // Texts are measured once per font: what the device itself answers is the check.
+    CBufferDC dc(CSize(400, 80));
+    LOGFONT lf;
+    lf.lfHeight = -16;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont small;
+    small.CreateFontIndirect(&lf);
+    lf.lfHeight = -40;
+    CFont large;
+    large.CreateFontIndirect(&lf);
+    // Ours first: it chooses the font the device then measures with.
+    const auto expectDevicesMeasures = [&dc](const char* text) {
+        const CSize ours = dc.GetTextExtent(text);
+        const CSize line = dc.GetTextExtent("");
+        wxCoord w = 0, h = 0, lineHeight = 0;
+        dc.wxdc().GetTextExtent(text, &w, &h);
+        dc.wxdc().GetTextExtent("X", nullptr, &lineHeight);
+        EXPECT_EQ(ours.cx, w) << text;
+        EXPECT_EQ(ours.cy, h) << text;
+        EXPECT_EQ(line.cy, lineHeight);
+    };
+    for (CFont* font : {&small, &large, &small}) {
+        dc.SelectObject(font);
+        expectDevicesMeasures("Volume 1234.5");
+        expectDevicesMeasures("Volume 1234.5");
+    }
+    // A scale set on the device since changes its logical units.
+    dc.wxdc().SetUserScale(2.0, 2.0);
+    expectDevicesMeasures("Volume 1234.5");
+    dc.wxdc().SetUserScale(1.0, 1.0);
+    expectDevicesMeasures("Volume 1234.5");
+}
+
 TEST_F(WindowLayer, DrawingThroughTheModelMatchesItsReference)
 {
     CBufferDC dc(CSize(120, 60));

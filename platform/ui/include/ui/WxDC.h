@@ -2,6 +2,11 @@
 // inverting raster operations the toolkit's cairo device contexts lack.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
@@ -64,9 +69,20 @@ private:
         bool operator==(const FontKey& other) const;
     };
 
+    void forgetMeasures() const;
+
+    // Texts measured in the font made last, at the context's scale; bounded, as a long run of
+    // distinct texts would otherwise keep them all.
+    static constexpr std::size_t kMaxMeasures = 4096;
+
     wxDC& m_dc;
+    // PostScript devices forget the font chosen inside a clip when the clip goes.
+    bool m_fontLostWithClip;
     mutable FontKey m_fontKey;
     mutable wxFont m_font;
+    mutable int m_lineHeight = -1; // of m_font; -1 until measured
+    mutable std::unordered_map<std::string, CSize> m_extents;
+    mutable std::array<double, 4> m_measureScale{1, 1, 1, 1}; // user x, y and logical x, y
 };
 
 namespace ui::detail {

@@ -7,6 +7,7 @@
 #include "../../../graphs/tests/HistogramFixture.h"
 
 #include <graphs/CBlotaraHistogramDoc.h>
+#include <shellwx/CDeleteDlg.h>
 
 #include <ui/Commands.h>
 #include <ui/DocTemplate.h>
@@ -437,6 +438,38 @@ TEST_F(GraphWindow, FTenFindsPeaksInGraphWindowsOnly)
     key(WXK_F10);
     pump();
     EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
+}
+
+TEST_F(GraphWindow, FileDeleteOfGraphAndHistogramWindowsOpensTheDeleteDialog)
+{
+    const std::string histogram = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}}).release());
+        ASSERT_EQ(doc.DoSave(histogram.c_str()), 1);
+    }
+    start(graphFile("two.gph", {40, 75}));
+    for (const std::string& path : {std::string(), histogram}) {
+        if (!path.empty())
+            open(path);
+        SCOPED_TRACE(activeView()->GetDocument()->GetTitle());
+        wxMenu* file = nullptr;
+        wxMenuItem* item = main()->GetMenuBar()->FindItem(ui::wxIdOf(5811), &file);
+        ASSERT_NE(item, nullptr) << "Delete is on the window's menu";
+        EXPECT_EQ(item->GetItemLabel().utf8_string(), "&Delete...");
+        EXPECT_EQ(file, main()->GetMenuBar()->GetMenu(0)) << "in the File popup";
+        bool chosen = false;
+        EXPECT_TRUE(
+            whileModal<CDeleteDlg>([&] { chosen = chooseFromMenuBar(main(), 5811); },
+                                   [&](CDeleteDlg* dialog) {
+                                       wxWindow* cancel = dialog->GetDlgItem(CDeleteDlg::kCancel);
+                                       click(cancel, {cancel->GetSize().x / 2, cancel->GetSize().y / 2});
+                                       pump();
+                                   }));
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(std::filesystem::exists(path.empty() ? root / "two.gph" : std::filesystem::path(path)));
+    }
 }
 
 TEST_F(GraphWindow, ContextMenusOfGraphAndHistogramFrames)

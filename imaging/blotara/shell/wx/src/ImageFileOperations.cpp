@@ -18,6 +18,24 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// A data set goes with every file of its channel folder: a channel image open as a gel of its
+// own is an open file of the data set too.
+bool channelFolderFileOpen(const CBlotaraApp& app, const std::string& dataSet)
+{
+    char folder[DS_MAX_PATH] = {};
+    if (getDSDIRFullPath(dataSet.c_str(), folder) <= 0)
+        return false;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (app.FindOpenDocument(it->path().string().c_str(), FALSE) != nullptr)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void CBlotaraApp::OpenFile(const std::string& path)
 {
     OpenDocumentFile(path.c_str());
@@ -48,12 +66,13 @@ void CBlotaraApp::OnFileDelete()
     if (DoMessageBox(os::format("DELETE FILE\n%s AND ALL ASSOCIATED FILES?", path.c_str()).c_str(),
                      MB_YESNO | MB_ICONEXCLAMATION, 0) != IDYES)
         return;
-    if (FindOpenDocument(path.c_str(), FALSE) != nullptr) {
+    const bool dataSet = IsZQDSFile(path.c_str()) == 1;
+    if (FindOpenDocument(path.c_str(), FALSE) != nullptr || (dataSet && channelFolderFileOpen(*this, path))) {
         DoMessageBox("You can not delete an open file!", MB_ICONEXCLAMATION, 0);
         return;
     }
     int result = 0;
-    if (IsZQDSFile(path.c_str()) == 1) {
+    if (dataSet) {
         result = DeleteDSFile(path.c_str());
     } else {
         std::error_code error;

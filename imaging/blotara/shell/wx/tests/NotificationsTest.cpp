@@ -4,6 +4,7 @@
 #include "../../../../imag/tests/GelFixture.h"
 
 #include <shellwx/CBlotaraApp.h>
+#include <shellwx/CDeleteDlg.h>
 #include <shellwx/CMainFrame.h>
 
 #include <imag/DataSet.h>
@@ -16,7 +17,7 @@
 #include <ui/MessageBox.h>
 #include <ui/RegisteredMessage.h>
 
-#include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/testing.h>
 
 #include <sys/wait.h>
@@ -30,6 +31,42 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Answers the Delete dialog: the file `path` chosen from the list of its folder and Delete
+// pressed, or Cancel when `path` is empty.
+class DeleteAnswer : public wxExpectModalBase<CDeleteDlg, DeleteAnswer> {
+public:
+    explicit DeleteAnswer(std::string path) : m_path(std::move(path)) { }
+
+protected:
+    int OnInvoked(CDeleteDlg* dialog) const override
+    {
+        if (m_path.empty())
+            return wxID_CANCEL;
+        const fs::path path(m_path);
+        dialog->ShowFolder(path.parent_path().string());
+        auto* files = dynamic_cast<wxListBox*>(dialog->GetDlgItem(CDeleteDlg::kFiles));
+        const int index =
+            files ? files->FindString(wxString::FromUTF8(path.filename().string())) : wxNOT_FOUND;
+        if (index == wxNOT_FOUND) {
+            ADD_FAILURE() << m_path << " is not listed";
+            return wxID_CANCEL;
+        }
+        files->SetSelection(index);
+        wxCommandEvent chosen(wxEVT_LISTBOX, files->GetId());
+        chosen.SetInt(index);
+        chosen.SetString(files->GetString(static_cast<unsigned>(index)));
+        chosen.SetEventObject(files);
+        files->GetEventHandler()->ProcessEvent(chosen);
+        wxCommandEvent pressed(wxEVT_BUTTON, wxID_OK);
+        pressed.SetEventObject(dialog->GetDlgItem(IDOK));
+        dialog->ProcessWindowEvent(pressed);
+        return wxID_OK;
+    }
+
+private:
+    std::string m_path;
+};
 
 class Notifications : public ui::testing::GuiTest {
 protected:
@@ -210,23 +247,26 @@ TEST_F(Notifications, UndoingASeparationReopensTheUnseparatedDataSet)
 TEST_F(Notifications, DeleteRefusesOpenFilesAndRemovesADataSetWithItsFolder)
 {
     const std::string ds = dataSet(2);
-    const std::string open = gel("open.gel");
-    ASSERT_NE(app.OpenDocumentFile(open.c_str()), nullptr);
+    // A channel image of the data set open as a gel of its own.
+    const std::string channel = at("x.DIR/UNSEP1.GEL");
+    ASSERT_NE(app.OpenDocumentFile(channel.c_str()), nullptr);
     pump();
     messages.clear();
 
     answers = {IDYES};
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(open)));
-    EXPECT_EQ(messages, (std::vector<std::string>{"DELETE FILE\n" + open + " AND ALL ASSOCIATED FILES?",
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(ds));
+    EXPECT_EQ(messages, (std::vector<std::string>{"DELETE FILE\n" + ds + " AND ALL ASSOCIATED FILES?",
                                                   "You can not delete an open file!"}));
-    EXPECT_TRUE(fs::exists(open));
+    EXPECT_TRUE(fs::exists(ds));
+    app.CloseAllDocuments(TRUE);
+    pump();
 
     // An open data set is refused too.
     ASSERT_NE(app.OpenDocumentFile(ds.c_str()), nullptr);
     pump();
     messages.clear();
     answers = {IDYES};
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(ds)));
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(ds));
     EXPECT_EQ(messages.back(), "You can not delete an open file!");
     EXPECT_TRUE(fs::exists(ds));
     app.CloseAllDocuments(TRUE);
@@ -234,12 +274,12 @@ TEST_F(Notifications, DeleteRefusesOpenFilesAndRemovesADataSetWithItsFolder)
 
     messages.clear();
     answers = {IDNO};
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(ds)));
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(ds));
     EXPECT_TRUE(fs::exists(ds)) << "No deletes nothing";
 
     messages.clear();
     answers = {IDYES};
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(ds)));
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(ds));
     EXPECT_EQ(messages.size(), 1u) << messages.back();
     EXPECT_FALSE(fs::exists(ds));
     EXPECT_FALSE(fs::exists(at("x.DIR")));
@@ -248,9 +288,9 @@ TEST_F(Notifications, DeleteRefusesOpenFilesAndRemovesADataSetWithItsFolder)
     const std::string plain = at("plain.ds");
     touch(plain);
     answers = {IDYES};
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(plain)));
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(plain));
     EXPECT_FALSE(fs::exists(plain));
-    wxTEST_DIALOG(app.OnFileDelete(), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    wxTEST_DIALOG(app.OnFileDelete(), DeleteAnswer(std::string()));
 }
 
 } // namespace
