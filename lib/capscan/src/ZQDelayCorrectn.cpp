@@ -64,7 +64,8 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
                 m_xy.y(k) = y[ch][k];
             double v = 0, dy = 0;
             m_xy.polynomInterpolat(2.0 - m_delays[i], v, dy, 0, 5);
-            result[ch] = v > 0 ? static_cast<std::uint32_t>(v + 0.5) : 0;
+            // Five points can overshoot the largest of them, beyond what 32 bits hold.
+            result[ch] = capscan::ops::roundToU32(v);
         }
         out0->intensity0[i] = f0;
         out0->intensity1[i] = f1;

@@ -51,6 +51,25 @@ TEST(DelayCorrectn, ReverseReadingsComeBackToTheForwardTime)
     }
 }
 
+TEST(DelayCorrectn, OvershootAboveThirtyTwoBitsIsCut)
+{
+    // 0, max, max, max, 0 interpolates to about 1.02 x max between the second and third point.
+    ZQDelayCorrectn d;
+    d.InitDelayForCaps(0.225f);
+    RawCapInfo records[10]{};
+    RawCapInfo* window[10];
+    for (int k = 0; k < 10; ++k)
+        window[k] = &records[k];
+    for (int k : {3, 5, 7})
+        for (int i = 0; i < 96; ++i)
+            records[k].intensity0[i] = 0xFFFFFFFFu;
+    d.DoCorrectn(window, window[0], window[1]);
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_EQ(records[1].intensity0[i], 0xFFFFFFFFu) << i;
+        EXPECT_EQ(records[1].intensity1[i], 0u) << i;
+    }
+}
+
 TEST(ScanLagCorrectn, TextFileRoundTripAndChannelSelection)
 {
     testkit::TempRoot root;
