@@ -12,6 +12,21 @@ inline int roundHalfUp(double x)
 {
     return static_cast<int>(x + 0.5);
 }
+/// Whether roundHalfUp(x) has a value: traces read from sample files reach beyond int.
+inline bool roundsIntoInt(double x)
+{
+    const double r = x + 0.5;
+    return r > -2147483649.0 && r < 2147483648.0;
+}
+/// round(x) as a sample file's 32-bit unsigned value: 0 for negative values, the largest value
+/// beyond the range.
+inline std::uint32_t roundToU32(double x)
+{
+    if (!(x > 0))
+        return 0;
+    const double r = x + 0.5;
+    return r >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(r);
+}
 /// trunc(x) of the locators: truncation toward zero.
 inline int itrunc(double x)
 {

@@ -16,10 +16,11 @@ using capscan::ops::roundHalfUp;
 namespace {
 
 // Two-channel sum of a pixel held as a 16-bit value and compared as signed.
+// The full sum: held in 16 signed bits, a bright pixel above 32767 would wrap negative and pass
+// for the darkest one in the dip searches.
 int pixelSum(const IRSP_TYPE& pkt, int p)
 {
-    return static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(capscan::sampleAt(pkt, 2 * p) + capscan::sampleAt(pkt, 2 * p + 1)));
+    return capscan::sampleAt(pkt, 2 * p) + capscan::sampleAt(pkt, 2 * p + 1);
 }
 
 char g_messageBuffer[60];

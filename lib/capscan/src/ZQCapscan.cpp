@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <os/AtomicFile.h>
 
@@ -158,10 +157,12 @@ int ZQScanLine::setBackgroundNoiseLevel(char scheme, int m)
     const int ceiling = setNoiseCeiling(m);
     if (ceiling == 0)
         return 0;
+    // An exported call with a scheme the line does not know fails like any other estimate;
+    // the process that called it (the scan service among them) goes on.
     if (scheme != 0 && scheme != 1) {
         std::printf("ZQScanLine::setBackgroundNoiseLevel: scheme not defined\n");
         std::fflush(stdout);
-        std::exit(911);
+        return 0;
     }
     const int d = itrunc(m_bankWidth * 0.15 / m_capsPerBank);
     const std::vector<int> gathered = capscan::ops::gatherNoisePeaks(m_pixels, m, d, ceiling);

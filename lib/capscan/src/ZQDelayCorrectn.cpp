@@ -64,7 +64,8 @@ void ZQDelayCorrectn::DoCorrectn(RawCapInfo** window, RawCapInfo* out0, RawCapIn
                 m_xy.y(k) = y[ch][k];
             double v = 0, dy = 0;
             m_xy.polynomInterpolat(2.0 - m_delays[i], v, dy, 0, 5);
-            result[ch] = v > 0 ? static_cast<std::uint32_t>(v + 0.5) : 0;
+            // Five points can overshoot the largest of them, beyond what 32 bits hold.
+            result[ch] = capscan::ops::roundToU32(v);
         }
         out0->intensity0[i] = f0;
         out0->intensity1[i] = f1;
@@ -233,8 +234,11 @@ int ZQScanLagCorrectn::output(int kind)
     bool ok = std::fputs(os::format("QVTX XXXX %d %d %f -1\n", m_channels, m_scans, m_strokeFigure).c_str(),
                          f) >= 0;
     for (int i = 0; ok && i < m_scans; ++i) {
+        // A value the text cannot carry (a sample file's no-value marker) fails the write rather
+        // than coming back as another number.
         for (int c = 0; ok && c < m_channels; ++c)
-            ok = std::fprintf(f, "%d ", capscan::ops::roundHalfUp(m_trace[c][i])) > 0;
+            ok = capscan::ops::roundsIntoInt(m_trace[c][i]) &&
+                 std::fprintf(f, "%d ", capscan::ops::roundHalfUp(m_trace[c][i])) > 0;
         ok = ok && std::fputs("\n", f) >= 0;
     }
     if (!ok)
@@ -265,7 +269,7 @@ int ZQScanLagCorrectn::outputSampleFile()
     for (int c = 0; c < 4; ++c) {
         values[c].resize(m_scans);
         for (int i = 0; i < m_scans; ++i)
-            values[c][i] = static_cast<std::uint32_t>(std::max(0, capscan::ops::roundHalfUp(m_trace[c][i])));
+            values[c][i] = capscan::ops::roundToU32(m_trace[c][i]);
         channels[c] = values[c].data();
     }
     const int ok = file.Write(capillary, current.data(), channels, m_scans);

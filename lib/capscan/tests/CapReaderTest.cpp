@@ -210,3 +210,25 @@ TEST(StackedScan, FlatLineHasNoNoiseToFind)
     EXPECT_EQ(scan.initDipRange(flat.data(), 7200, installed), 0);
     EXPECT_EQ(scan.getErrorMessage(), "Zero Noise Detected");
 }
+
+namespace {
+struct DipProbe : ZQCapReader {
+    using ZQCapReader::findDip;
+};
+} // namespace
+
+TEST(CapReader, BrightPixelsAreNeverTakenForTheDip)
+{
+    // Two channels of 20000 sum to 40000: above the 16-bit signed range, yet the brightest pixel.
+    IRSP_TYPE p;
+    setHeader(p, 14, 249 + 2 * 2000, 'F');
+    for (int x = 0; x < 1000; ++x)
+        for (int ch = 0; ch < 2; ++ch)
+            capscan::setSample(p, 2 * x + ch, 5000);
+    capscan::setSample(p, 2 * 100, 20000);
+    capscan::setSample(p, 2 * 100 + 1, 20000);
+    capscan::setSample(p, 2 * 103, 100);
+    capscan::setSample(p, 2 * 103 + 1, 100);
+    DipProbe probe;
+    EXPECT_EQ(probe.findDip(p, 2000, 97, 103), 103);
+}

@@ -126,3 +126,18 @@ TEST(CapscanLocator, DipsOnAStraightLineStayAndStrayOnesAreReplaced)
     EXPECT_EQ(bank.regulateDips(), 1);
     EXPECT_NEAR(bank.getDipLocatn(6), 280, 1);
 }
+
+TEST(CapscanLocator, UndefinedNoiseSchemeIsRefusedNotTheProcessEnded)
+{
+    std::vector<std::uint16_t> px(2000, 100);
+    for (std::size_t i = 0; i < px.size(); i += 7)
+        px[i] = 300; // local maxima for the noise histogram
+    ZQScanLine line;
+    line.init(static_cast<int>(px.size()), 1, 16, px.data());
+    line.setBankWidth(665);
+    ASSERT_NE(line.setBackgroundNoiseLevel(1, 50), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(line.setBackgroundNoiseLevel(2, 50), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ZQScanLine::setBackgroundNoiseLevel: scheme not defined\n");
+}

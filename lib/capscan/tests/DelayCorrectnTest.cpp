@@ -51,6 +51,25 @@ TEST(DelayCorrectn, ReverseReadingsComeBackToTheForwardTime)
     }
 }
 
+TEST(DelayCorrectn, OvershootAboveThirtyTwoBitsIsCut)
+{
+    // 0, max, max, max, 0 interpolates to about 1.02 x max between the second and third point.
+    ZQDelayCorrectn d;
+    d.InitDelayForCaps(0.225f);
+    RawCapInfo records[10]{};
+    RawCapInfo* window[10];
+    for (int k = 0; k < 10; ++k)
+        window[k] = &records[k];
+    for (int k : {3, 5, 7})
+        for (int i = 0; i < 96; ++i)
+            records[k].intensity0[i] = 0xFFFFFFFFu;
+    d.DoCorrectn(window, window[0], window[1]);
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_EQ(records[1].intensity0[i], 0xFFFFFFFFu) << i;
+        EXPECT_EQ(records[1].intensity1[i], 0u) << i;
+    }
+}
+
 TEST(ScanLagCorrectn, TextFileRoundTripAndChannelSelection)
 {
     testkit::TempRoot root;
@@ -122,4 +141,34 @@ TEST(ScanLagCorrectn, SampleFileRoundTrip)
     EXPECT_EQ(back.getValue(1, 7), 0);
     EXPECT_EQ(back.getValue(3, 49), 3000 + 147);
     EXPECT_EQ(back.getValue(0, 0), 0);
+}
+
+TEST(ScanLagCorrectn, ValuesBeyondIntKeepTheirWidth)
+{
+    // The no-value marker of an integer sample file lies above the int range: a trace read from
+    // such a file goes back out unchanged, and a lag text file that cannot carry it is refused.
+    testkit::TempRoot root;
+    std::filesystem::create_directories(root / "Wide");
+    constexpr double kNoValue = 4294963200.0;
+    std::vector<std::vector<double>> trace(4, std::vector<double>(10, kNoValue));
+    for (int i = 0; i < 10; ++i)
+        trace[0][i] = 3000000000.0 + i;
+    ZQScanLagCorrectn lag(0);
+    lag.setFileName((root / "Wide" / "A01.RSD").string());
+    lag.setTrace(4, 10, 1.76f, trace);
+    ASSERT_EQ(lag.output(0), 1);
+    std::string written;
+    for (const auto& e : std::filesystem::directory_iterator(root / "Wide"))
+        written = e.path().string();
+    ZQScanLagCorrectn back(0);
+    back.setFileName(written);
+    ASSERT_EQ(back.input(), 1);
+    EXPECT_EQ(back.getValue(0, 9), 3000000009.0);
+    EXPECT_EQ(back.getValue(3, 0), kNoValue);
+
+    const std::string text = (root / "wide.txt").string();
+    testkit::writeFile(text, "kept");
+    lag.setFileName(text);
+    EXPECT_EQ(lag.output(1), 0);
+    EXPECT_EQ(testkit::readFile(text), "kept");
 }

@@ -46,7 +46,7 @@ public:
     void init(int pixels, int banks, int capsPerBank, const std::uint16_t* data);
     void setBankWidth(int w) { m_bankWidth = w; }
     /// Scheme 1: the histogram bin where 15 % of the peaks are reached; scheme 0: the steepest rise
-    /// before the fullest bin. Any other scheme ends the process (exit code 911).
+    /// before the fullest bin. Any other scheme prints "scheme not defined" and fails (0).
     int setBackgroundNoiseLevel(char scheme, int margin);
     std::uint16_t setNoiseCeiling(int margin) const;
     void baselineSubtractn(int m, int k);

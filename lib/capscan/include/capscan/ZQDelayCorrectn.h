@@ -48,8 +48,9 @@ public:
     /// Reads a lag text file from an open stream (as input does for a text file name).
     int inputText(std::FILE* f);
     void correctLag(char capillary);
-    /// kind 1 writes a lag text file (1 on success, 0 when it cannot be written); kind 0 a sample
-    /// file; any other kind does nothing and gives 1.
+    /// kind 1 writes a lag text file (1 on success, 0 when it cannot be written or a value does
+    /// not fit in its int numbers; an earlier file then stays); kind 0 a sample file, each value
+    /// rounded into 0..2^32-1; any other kind does nothing and gives 1.
     int output(int kind);
 
     int getNumChannels() const { return m_channels; }
