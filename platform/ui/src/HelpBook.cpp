@@ -4,6 +4,7 @@
 #include <ui/MessageBox.h>
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/cshelp.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
@@ -82,6 +83,67 @@ int ContextHelpFilter::FilterEvent(wxEvent& event)
     return Event_Skip;
 }
 
+// The toolkit's help frame, given its size and laid out before it is first shown: shown first, it
+// allocates its contents and index lists at their default size, below the least their scroll bars
+// need, and its longer contents titles are cut at the sash.
+class LaidOutHelpFrame : public wxHtmlHelpFrame {
+public:
+    using wxHtmlHelpFrame::wxHtmlHelpFrame;
+
+    bool Show(bool show = true) override
+    {
+        if (show && !m_laidOut) {
+            m_laidOut = true;
+            SetSize(FromDIP(wxSize(860, 540)));
+            if (wxHtmlHelpWindow* window = GetHelpWindow(); window && window->GetSplitterWindow())
+                window->GetSplitterWindow()->SetSashPosition(FromDIP(320));
+            Layout();
+            layOutPages(this);
+        }
+        return wxHtmlHelpFrame::Show(show);
+    }
+
+private:
+    // A notebook sizes its pages only once it is shown: until then they and the lists on them are
+    // at their default size, too small for the lists' scroll bars.
+    static void layOutPages(wxWindow* window)
+    {
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(window)) {
+            for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                wxWindow* page = book->GetPage(i);
+                page->SetSize(book->GetClientSize());
+                page->Layout();
+            }
+        }
+        for (wxWindow* child : window->GetChildren())
+            layOutPages(child);
+    }
+
+    bool m_laidOut = false;
+};
+
+class HelpController : public wxHtmlHelpController {
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        // As the toolkit's own, with the frame that lays itself out before it shows.
+        m_helpFrame = new LaidOutHelpFrame(data);
+        m_helpFrame->SetController(this);
+        m_helpFrame->SetTitleFormat(m_titleFormat);
+        m_helpFrame->Create(m_parentWindow, wxID_ANY, wxEmptyString, m_FrameStyle
+#if wxUSE_CONFIG
+                            ,
+                            m_Config, m_ConfigRoot
+#endif
+        );
+        m_helpFrame->SetShouldPreventAppExit(m_shouldPreventAppExit);
+        return m_helpFrame;
+    }
+};
+
 } // namespace
 
 CHelpBook::CHelpBook(wxWindow* parent)
@@ -93,7 +155,7 @@ CHelpBook::CHelpBook(wxWindow* parent)
         return true;
     }();
     (void)archives;
-    m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, parent);
+    m_controller = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE, parent);
 }
 
 CHelpBook::~CHelpBook() = default;
@@ -136,14 +198,12 @@ bool CHelpBook::Open(const std::filesystem::path& book)
 void CHelpBook::DisplayContents()
 {
     m_controller->DisplayContents();
-    layoutOnce();
     notify({HelpRequest::Contents, {}});
 }
 
 void CHelpBook::DisplayFinder()
 {
     m_controller->DisplayIndex();
-    layoutOnce();
     notify({HelpRequest::Finder, {}});
 }
 
@@ -151,20 +211,7 @@ void CHelpBook::DisplayTopic(const std::string& page)
 {
     if (page.empty() || !m_controller->Display(wxString::FromUTF8(page)))
         m_controller->DisplayContents();
-    layoutOnce();
     notify({HelpRequest::Topic, page});
-}
-
-void CHelpBook::layoutOnce()
-{
-    // The toolkit's first size leaves the contents' longer titles cut at the sash.
-    wxFrame* frame = m_controller->GetFrame();
-    wxHtmlHelpWindow* window = m_controller->GetHelpWindow();
-    if (m_laidOut || !frame || !window || !window->GetSplitterWindow())
-        return;
-    m_laidOut = true;
-    frame->SetSize(frame->FromDIP(wxSize(860, 540)));
-    window->GetSplitterWindow()->SetSashPosition(frame->FromDIP(320));
 }
 
 void CHelpBook::SetRequestObserver(std::function<void(const HelpRequest&)> observer)

@@ -45,10 +45,8 @@ public:
 
 private:
     void notify(const HelpRequest& request);
-    void layoutOnce();
 
     std::unique_ptr<wxHtmlHelpController> m_controller;
-    bool m_laidOut = false;
 };
 
 /// The text that names a help book which cannot be opened.
