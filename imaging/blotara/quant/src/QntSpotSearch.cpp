@@ -4,6 +4,7 @@
 #include "quant/QntBackground.h"
 #include "quant/QntWorker.h"
 
+#include <imag/Img.h>
 #include <imag/ZQStatus.h>
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr std::uint16_t kForeground = 4095;
+constexpr const char* kInvalid8BitImage = "Invalid 8 bit image";
 // The label the labelling gives regions of the labelled value (enclosed gaps carry its complement).
 constexpr std::int32_t kInsideLabel = 255;
 
@@ -49,6 +52,17 @@ std::unique_ptr<Img> QntWorker::makeWorkImage(Img* image)
         return {};
     const _irect r{m_rect2.left, m_rect2.top, m_rect2.right - m_rect2.left + 1,
                    m_rect2.bottom - m_rect2.top + 1};
+    ImgInfo source;
+    image->getImgInfo(source);
+    if (!source.bitsPerSample.empty() && source.bitsPerSample[0] == 8) {
+        // An 8-bit image is widened from its own samples: one it cannot read is named as such
+        // before the caller reports the missing work image.
+        std::vector<std::uint8_t> probe(static_cast<std::size_t>(std::max(source.samplesPerPixel, 1)));
+        if (image->getData(_irect{r.x, r.y, 1, 1}, probe.data()) == 0) {
+            ui::messageBox(kInvalid8BitImage, "Blotara", MB_OK | MB_ICONSTOP);
+            return {};
+        }
+    }
     std::unique_ptr<Img> copy(image->copyData(r));
     if (!copy)
         return {};

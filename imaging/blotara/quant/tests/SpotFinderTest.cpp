@@ -12,6 +12,7 @@
 #include <drawobj/MLine.h>
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
+#include <imag/Img.h>
 #include <imag/TiffImg.h>
 #include <ui/MessageBox.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,6 +320,37 @@ TEST(SpotFinder, EscapeStopsTheSearchAndCountsAsFound)
     int found = 0;
     EXPECT_TRUE(finder.findSpots(&rect, found));
     EXPECT_FALSE(finder.aborted());
+}
+
+TEST(SpotFinder, AnImageWithoutSamplesIsRefusedWithItsMessages)
+{
+    // An 8-bit image whose samples cannot be read is named as such (in its own captioned box)
+    // before the missing work image is reported; a 16-bit one only gets the second message.
+    struct Case {
+        std::uint16_t bits;
+        std::vector<std::pair<std::string, std::string>> shown; // text, caption
+    };
+    const Case cases[] = {
+        {8, {{"Invalid 8 bit image", "Blotara"}, {"Not enough memory to do spot finder", ""}}},
+        {16, {{"Not enough memory to do spot finder", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        MemImg empty(100, 100, &c.bits, 1, 0); // no sample memory
+        std::vector<std::pair<std::string, std::string>> shown;
+        std::vector<unsigned> icons;
+        const ui::MessageBoxHandler previous =
+            ui::setMessageBoxHandler([&](std::string_view text, unsigned type) {
+                shown.emplace_back(std::string(text), std::string(ui::messageBoxCaption()));
+                icons.push_back(type & MB_ICONMASK);
+                return IDOK;
+            });
+        EXPECT_FALSE(search(&empty, unsmoothed(20), 5, 5, 95, 95));
+        ui::setMessageBoxHandler(previous);
+        EXPECT_EQ(shown, c.shown);
+        if (c.bits == 8 && !icons.empty())
+            EXPECT_EQ(icons.front(), MB_ICONSTOP);
+    }
 }
 
 TEST(SpotFinder, OnTheDemoGelThePanesDefaultsFindOneRegionARowOfLanes)

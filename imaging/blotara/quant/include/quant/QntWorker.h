@@ -54,7 +54,8 @@ public:
     /// Outer and inner kernel sizes (an even size is used one larger) and the edge threshold.
     void setEdgeKernels(std::int32_t outer, std::int32_t inner, std::int32_t threshold);
     /// A 16-bit copy of the second rectangle of `image` (8-bit values widened unchanged); null for
-    /// other depths or when the copy fails.
+    /// other depths or when the copy fails. An 8-bit image that cannot be read shows "Invalid 8 bit
+    /// image" first.
     std::unique_ptr<Img> makeWorkImage(Img* image);
     /// The list's blobs ordered by centroid y, ascending.
     static void sortSpots(VBlobList& list);
