@@ -57,7 +57,7 @@ void CMainFrame::CreateMainMenu()
     options->Append(id(kCmdCurrentMonitor), "Current &Monitor...");
     options->Append(ui::wxIdOf(kCmdRunImageAttributes), "Run &Image Attributes...\tF2");
     options->Append(ui::wxIdOf(kCmdElectropherogramAttributes), "&Electropherogram Attributes...\tF4");
-    options->Append(id(kCmdRawDataStorage), "&Raw Data Storage...");
+    options->Append(id(kCmdRawDataStorage), "&Raw Data Storage...", kStr32825);
     options->Append(id(kCmdAnalyzedDataStorage), "&Analyzed Data Storage...");
     if (CTavikApp::m_static_bAutomation) {
         options->Append(id(kCmdAutomationSamples), "Sample File Folders...");

@@ -97,13 +97,13 @@ BOOL CMainFrame::IsWaitEndingTask(const std::string& task)
 
 void CMainFrame::StopWaitTimer()
 {
-    // The wait timer belongs to the main thread.
-    CallAfter([this] {
-        if (!m_pTaskView)
-            return;
-        m_pTaskView->GetTaskList()->StopWaitTimer();
-        m_pTaskView->GetTaskList()->SetTimeExpired(FALSE);
-    });
+    // Done at once, under the task list's lock, from the server's thread: the server reads the
+    // expired flag right after this, and a deferred clear would still find it set and refuse the
+    // very task that ends the wait.
+    if (!m_pTaskView)
+        return;
+    m_pTaskView->GetTaskList()->StopWaitTimer();
+    m_pTaskView->GetTaskList()->SetTimeExpired(FALSE);
 }
 
 BOOL CMainFrame::IsTimeExpired()

@@ -51,6 +51,7 @@
 #include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,14 @@ std::string withoutTrailingSlash(std::string folder)
 TEST_F(MainFrameCommands, TheRawDataFolderIsChosenInTheBrowserAndStoredForTheApplication)
 {
     start();
+    // Pointing at the item tells what it does in the status bar, as the menu's prompts do.
+    wxMenu* options = nullptr;
+    frame->GetMenuBar()->FindItem(ui::wxIdOf(kCmdRawDataStorage), &options);
+    ASSERT_NE(options, nullptr);
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, ui::wxIdOf(kCmdRawDataStorage), options);
+    frame->ProcessWindowEvent(highlight);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Shows/Changes the storage directory for .RSD files");
+
     const std::string chosen = (root / "raw").string();
     std::filesystem::create_directories(chosen);
     document->SetStoragePath("c:");

@@ -448,6 +448,48 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     EXPECT_TRUE(pumpUntil([&] { return !frame->IsRemoteWaiting(); }));
 }
 
+TEST_F(MainFrameWindow, UnderAutomationAnExpiredPostPrerunWaitRefusesOnlyTasksThatDoNotEndIt)
+{
+    using namespace remotelink;
+    setIdentifier("ZQ01");
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    struct Restore {
+        ~Restore() { CTavikApp::m_static_bRemoteControl = FALSE; }
+    } restore;
+    ASSERT_EQ(start(), 0);
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    CTaskListBox* tasks = frame->GetTaskView()->GetTaskList();
+    const auto run = [](const std::string& task) {
+        RemoteRequest request;
+        request.code = 2;
+        request.strings = {task};
+        request.capacity = 2;
+        RemoteReply reply;
+        std::string error;
+        EXPECT_TRUE(callTavik(request, &reply, &error)) << error;
+        return reply;
+    };
+
+    // A task that does not end the wait is refused and pointed at the prerun.
+    tasks->SetTimeExpired(TRUE);
+    const RemoteReply store = run("Store Capillaries");
+    EXPECT_EQ(store.result, CTavikStatus::kTimeExpired);
+    EXPECT_EQ(store.errorText, "The Post-Prerun time expired.");
+    ASSERT_FALSE(store.strings.empty());
+    EXPECT_EQ(store.strings[0], "Prerun Only");
+    EXPECT_TRUE(tasks->IsTimeExpired());
+
+    // A task that ends the wait clears the expiry before it is asked, so it is taken at once.
+    const RemoteReply prerun = run("Prerun Only");
+    EXPECT_EQ(prerun.result, S_OK) << prerun.errorText;
+    EXPECT_FALSE(tasks->IsTimeExpired());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!status->GetRemoteCommand().empty() && std::chrono::steady_clock::now() < deadline)
+        pump(1);
+    EXPECT_EQ(status->GetRemoteCommand(), "");
+}
+
 TEST_F(MainFrameWindow, UnderRemoteControlMessagesBecomeNoticesAndAnInterventionWaitsInANotice)
 {
     using namespace remotelink;
