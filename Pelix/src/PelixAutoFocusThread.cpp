@@ -227,7 +227,7 @@ void PelixAutoFocusThread::StopAutoFocus()
     // The stop is asked for, not waited for: the caller is the multicast task, which must go on
     // publishing while the run returns the stage.
     SetEmergencyStop(1);
-    signalAll();
+    SignalAll();
 }
 
 bool PelixAutoFocusThread::Finished()
@@ -288,7 +288,7 @@ void PelixAutoFocusThread::OnScanPacket(std::span<const std::byte> packet)
         PostSclLine(m_scl, "abort");
 }
 
-void PelixAutoFocusThread::signalAll()
+void PelixAutoFocusThread::SignalAll()
 {
     m_templateDone.Set();
     m_dataStarted.Set();
@@ -304,7 +304,7 @@ bool PelixAutoFocusThread::abortFlag()
     return m_abort;
 }
 
-void PelixAutoFocusThread::logLine(const char* format, ...)
+void PelixAutoFocusThread::LogLine(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -314,7 +314,7 @@ void PelixAutoFocusThread::logLine(const char* format, ...)
         m_log->Log(text);
 }
 
-void PelixAutoFocusThread::dumpLine(const char* format, ...)
+void PelixAutoFocusThread::DumpLine(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -352,7 +352,7 @@ bool PelixAutoFocusThread::send(const char* format, ...)
     }
     if (text == "stopscan") {
         PostSclLine(m_scl, text.c_str());
-        return !waitScanStopped();
+        return !WaitScanStopped();
     }
     PostSclLine(m_scl, text.c_str());
     if (m_sync && !m_sync->WaitCompleted(text, kLineWait))
@@ -360,7 +360,7 @@ bool PelixAutoFocusThread::send(const char* format, ...)
     return true;
 }
 
-bool PelixAutoFocusThread::waitScanStopped()
+bool PelixAutoFocusThread::WaitScanStopped()
 {
     if (!m_scanStopped.Wait(kScanWait)) {
         PostSclLine(m_scl, "scanstop");
@@ -370,7 +370,7 @@ bool PelixAutoFocusThread::waitScanStopped()
     return abortFlag();
 }
 
-int PelixAutoFocusThread::takeTemplate()
+int PelixAutoFocusThread::TakeTemplate()
 {
     send("dacparm esd");
     send("startscan");
@@ -387,15 +387,15 @@ int PelixAutoFocusThread::takeTemplate()
 bool PelixAutoFocusThread::templateAttempts(bool afterFine)
 {
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        logLine("Template update attempt # %d\n", attempt);
-        if (takeTemplate()) {
-            logLine("Template Update Succeeded! - On attempt # %d\n", attempt);
+        LogLine("Template update attempt # %d\n", attempt);
+        if (TakeTemplate()) {
+            LogLine("Template Update Succeeded! - On attempt # %d\n", attempt);
             return true;
         }
-        logLine("Template Update Failed! - Attempt # %d\n", attempt);
+        LogLine("Template Update Failed! - Attempt # %d\n", attempt);
     }
-    logLine("Unable to update template in 3 trys.\n");
-    logLine(afterFine ? "Autofocus Failed - terminating after fine scan.\n"
+    LogLine("Unable to update template in 3 trys.\n");
+    LogLine(afterFine ? "Autofocus Failed - terminating after fine scan.\n"
                       : "Autofocus Terminating - failed to update template after coarse scan.\n");
     return false;
 }
@@ -409,14 +409,14 @@ bool usable(int position)
 
 PelixAutoFocusThread::End PelixAutoFocusThread::stopRun(const char* text)
 {
-    logLine("%s", text);
+    LogLine("%s", text);
     TraceText("%s", text);
     return End::Stopped;
 }
 
 PelixAutoFocusThread::End PelixAutoFocusThread::failRun(const char* text)
 {
-    logLine("%s", text);
+    LogLine("%s", text);
     TraceText("%s", text);
     return End::Failed;
 }
@@ -455,12 +455,12 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::beginRun(const Au
         m_lastValid = m_focusPosition;
     }
     m_started = os::clock().now();
-    logLine("\n%s\n", std::string(73, '-').c_str());
-    logLine("\nAutoFocus Run: %s\n\n", LongDateTime(std::time(nullptr)).c_str());
+    LogLine("\n%s\n", std::string(73, '-').c_str());
+    LogLine("\nAutoFocus Run: %s\n\n", LongDateTime(std::time(nullptr)).c_str());
 
     if (request.test > 0) {
         m_final = request.test;
-        logLine("Test version of Autofocus finished.\n");
+        LogLine("Test version of Autofocus finished.\n");
         return End::Stopped;
     }
     send("stoprun");
@@ -492,7 +492,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
     send("dataset AF$RAW1 scans %d raw", 2 * lines);
     send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
     send("startscan");
-    if (waitScanStopped())
+    if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during coarse scan.\n");
     send("stoprun");
     int templateResult, scanned;
@@ -503,7 +503,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
     }
     TraceText(templateResult == 1 ? "Template update at start of coarse scan succeeded - not important.\n"
                                   : "Template update at start of coarse scan failed - not important.\n");
-    logLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
+    LogLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_analysis.RatePeakHeights();
@@ -529,7 +529,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::initialTemplate()
     if (emergencyStop())
         return stopRun(
             "AutoFocus early termination requested after template attempt following coarse scan.\n");
-    logLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
+    LogLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
     return std::nullopt;
 }
 
@@ -552,10 +552,10 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
     send("dataset AF$RAW2 scans %d raw", 2 * lines);
     send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
     send("startscan");
-    if (waitScanStopped())
+    if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during fine scan.\n");
     send("stoprun");
-    logLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
+    LogLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
     int templateResult;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -599,8 +599,8 @@ PelixAutoFocusThread::End PelixAutoFocusThread::finalPosition()
         std::lock_guard<std::mutex> guard(m_lock);
         m_warning = text;
     }
-    logLine("************* Possible Autofocus Failure *************\n");
-    logLine("%s", text);
+    LogLine("************* Possible Autofocus Failure *************\n");
+    LogLine("%s", text);
     ConsoleOut("%s", text);
     return End::Done;
 }
@@ -658,9 +658,9 @@ void PelixAutoFocusThread::ThreadWork(void*)
         }
     }
     if (last) {
-        logLine("AutoFocus(s) Done.\n");
+        LogLine("AutoFocus(s) Done.\n");
     } else {
-        logLine("Starting next AutoFocus in queue.\n");
+        LogLine("Starting next AutoFocus in queue.\n");
     }
     // Every run's lines reach the file, a failed run's too: its failure text points the operator
     // there.

@@ -132,12 +132,12 @@ private:
     End failRun(const char* text);
     bool emergencyStop();
     bool send(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool waitScanStopped();
-    int takeTemplate();
+    bool WaitScanStopped();
+    int TakeTemplate();
     bool templateAttempts(bool afterFine);
-    void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void dumpLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void signalAll();
+    void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void DumpLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SignalAll();
     bool abortFlag();
 
     std::mutex m_lock;
