@@ -193,7 +193,7 @@ int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
             TraceText("AutoFocus is not available at this time.\n");
             return 0;
         }
-        m_requests.push_back(AutoFocusRequest::FromBytes(request));
+        AddRequest(request);
         m_finished = false;
         if (running)
             SetToCycling();
@@ -201,6 +201,11 @@ int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
             m_closing = false;
     }
     return running ? 1 : StartThread();
+}
+
+void PelixAutoFocusThread::AddRequest(const unsigned char* request)
+{
+    m_requests.push_back(AutoFocusRequest::FromBytes(request));
 }
 
 void PelixAutoFocusThread::StopAutoFocus()
@@ -331,7 +336,7 @@ void PelixAutoFocusThread::WriteReport()
     WriteAutoFocusReport(m_analysis, m_final, m_started, m_log.get(), m_dump.get());
 }
 
-bool PelixAutoFocusThread::send(const char* format, ...)
+bool PelixAutoFocusThread::SendSclAndWait(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -372,10 +377,10 @@ bool PelixAutoFocusThread::WaitScanStopped()
 
 int PelixAutoFocusThread::TakeTemplate()
 {
-    send("dacparm esd");
-    send("startscan");
+    SendSclAndWait("dacparm esd");
+    SendSclAndWait("startscan");
     m_dataStarted.Wait(kLineWait);
-    send("stopscan");
+    SendSclAndWait("stopscan");
     if (!m_templateDone.Wait(kLineWait)) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_templateResult = 0;
@@ -463,7 +468,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::beginRun(const Au
         LogLine("Test version of Autofocus finished.\n");
         return End::Stopped;
     }
-    send("stoprun");
+    SendSclAndWait("stoprun");
     return std::nullopt;
 }
 
@@ -475,26 +480,26 @@ void PelixAutoFocusThread::moveForScan(int step, int start, int width, int lines
         m_analysis.PrepareScan(lines, fine);
     }
     if (start > 0)
-        send("focus idle back step %d", start);
-    send("focus scan back step %d lines %d", step, lines);
+        SendSclAndWait("focus idle back step %d", start);
+    SendSclAndWait("focus scan back step %d lines %d", step, lines);
 }
 
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const AutoFocusRequest& request,
                                                                           double& coarseWidth)
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     const int step = std::max(1, request.coarse * request.step);
     const int width = CoarseWidth(request.coarse);
     const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
     const int start = request.skip > 0 ? request.skip : 0;
     moveForScan(step, start, width, lines, false);
-    send("scanrate %d", request.scanRate);
-    send("dataset AF$RAW1 scans %d raw", 2 * lines);
-    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
-    send("startscan");
+    SendSclAndWait("scanrate %d", request.scanRate);
+    SendSclAndWait("dataset AF$RAW1 scans %d raw", 2 * lines);
+    SendSclAndWait("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    SendSclAndWait("startscan");
     if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during coarse scan.\n");
-    send("stoprun");
+    SendSclAndWait("stoprun");
     int templateResult, scanned;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -517,13 +522,13 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
 
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::initialTemplate()
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     if (!usable(m_initial)) {
         char text[kLineMax];
         std::snprintf(text, sizeof text, "Invalid initial focus position: %d\n", m_initial);
         return failRun(text);
     }
-    send("focus idle back step %d", m_initial);
+    SendSclAndWait("focus idle back step %d", m_initial);
     if (!templateAttempts(false))
         return End::Failed;
     if (emergencyStop())
@@ -536,7 +541,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::initialTemplate()
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const AutoFocusRequest& request,
                                                                         double coarseWidth)
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     const int step = std::max(1, request.step);
     const int width = 21;
     const int extra = static_cast<int>(std::floor(request.sub * coarseWidth / step));
@@ -549,12 +554,12 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
         lines = (kFocusTravel - start) / step - 1;
     lines = std::min(lines, kFocusMaxLines);
     moveForScan(step, start, width, lines, true);
-    send("dataset AF$RAW2 scans %d raw", 2 * lines);
-    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
-    send("startscan");
+    SendSclAndWait("dataset AF$RAW2 scans %d raw", 2 * lines);
+    SendSclAndWait("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    SendSclAndWait("startscan");
     if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during fine scan.\n");
-    send("stoprun");
+    SendSclAndWait("stoprun");
     LogLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
     int templateResult;
     {
@@ -575,13 +580,13 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
 
 PelixAutoFocusThread::End PelixAutoFocusThread::finalPosition()
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     char text[kLineMax];
     if (!usable(m_final)) {
         std::snprintf(text, sizeof text, "Invalid focus fosition from fine scan: %d\n", m_final);
         return failRun(text);
     }
-    send("focus idle back step %d", m_final);
+    SendSclAndWait("focus idle back step %d", m_final);
     if (!templateAttempts(true))
         return End::Failed;
     WriteReport();
@@ -631,7 +636,7 @@ void PelixAutoFocusThread::ThreadWork(void*)
     } else {
         m_ending = true;
         try {
-            send("focus home");
+            SendSclAndWait("focus home");
             int last;
             {
                 std::lock_guard<std::mutex> guard(m_lock);
@@ -640,7 +645,7 @@ void PelixAutoFocusThread::ThreadWork(void*)
                     m_focusPosition = last;
             }
             if (last > 0)
-                send("focus idle back step %d", last);
+                SendSclAndWait("focus idle back step %d", last);
         } catch (const RunEnd&) { }
         TraceText(end == End::Stopped ? "AutoFocus Thread Terminating Early Due To User Request.\n"
                                       : "AutoFocus Thread Terminating Early Due To Error.\n");

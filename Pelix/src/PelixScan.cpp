@@ -480,7 +480,6 @@ void ZQScan::drainAfterStop()
 
 void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
 {
-    const std::span<std::byte> command = os::writableBytesOf(m_command);
     // A short packet must not carry the words of the one before it.
     std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader + kTemplateBytes, 0);
     switch (msg.id) {
@@ -488,17 +487,14 @@ void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
         CheckInstrument();
         return;
     case kMsgStartScan:
-        std::memcpy(m_command.data() + kCommandHeader, request.payload, kTemplateBytes);
-        os::storeLE16(command, 30, kTemplateBytes);
+        SetTemplatePayload(request);
         pause(62);
         firstInquiry();
         SendRequest(request);
         return;
     case kMsgDaqParms:
         pause(62);
-        os::storeLE16(command, kPacketNode, 16);
-        os::storeLE16(command, 30, kDaqBytes);
-        std::memcpy(m_command.data() + kCommandHeader, request.payload, kDaqBytes);
+        SetDaqPayload(request);
         firstInquiry();
         SendRequest(request);
         return;
@@ -507,22 +503,14 @@ void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
         firstInquiry();
         SendRequest(request);
         return;
-    case kMsgNodeCommand: {
+    case kMsgNodeCommand:
         pause(25);
-        m_command[4] = kInstrumentCommand;
-        os::storeLE16(command, kPacketNode, PayloadWord(request, 0));
-        // The body is 32 bytes; a larger count from a client would send what lies beyond it.
-        std::uint16_t count = std::min<std::uint16_t>(PayloadWord(request, 8), kNodeBodyBytes);
-        os::storeLE16(command, 30, count);
-        std::memcpy(m_command.data() + kCommandHeader, request.payload + 16, kNodeBodyBytes);
+        SetNodePayload(request);
         firstInquiry();
         SendRequest(request);
         return;
-    }
     case 4:
-        os::storeLE16(command, kPacketNode, 16);
-        os::storeLE16(command, 30, 4);
-        os::storeLE16(command, kCommandHeader, PayloadWord(request, 0));
+        SetWordPayload(request);
         firstInquiry();
         SendRequest(request);
         return;
@@ -544,6 +532,49 @@ void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
     }
 }
 
+void ZQScan::SetTemplatePayload(const SCAN_MSG& request)
+{
+    std::memcpy(m_command.data() + kCommandHeader, request.payload, kTemplateBytes);
+    os::storeLE16(os::writableBytesOf(m_command), 30, kTemplateBytes);
+}
+
+void ZQScan::SetDaqPayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    os::storeLE16(command, kPacketNode, 16);
+    os::storeLE16(command, 30, kDaqBytes);
+    // The block's fields (bytes, 16-bit words, bytes) keep their order and their byte order.
+    std::memcpy(m_command.data() + kCommandHeader, request.payload, kDaqBytes);
+}
+
+void ZQScan::SetNodePayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    m_command[4] = kInstrumentCommand;
+    os::storeLE16(command, kPacketNode, PayloadWord(request, 0));
+    // The body is 32 bytes; a larger count from a client would send what lies beyond it.
+    std::uint16_t count = std::min<std::uint16_t>(PayloadWord(request, 8), kNodeBodyBytes);
+    os::storeLE16(command, 30, count);
+    std::memcpy(m_command.data() + kCommandHeader, request.payload + 16, kNodeBodyBytes);
+}
+
+void ZQScan::SetWordPayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    os::storeLE16(command, kPacketNode, 16);
+    os::storeLE16(command, 30, 4);
+    os::storeLE16(command, kCommandHeader, PayloadWord(request, 0));
+}
+
+std::size_t ZQScan::PacketLength(std::uint16_t code, std::uint16_t count)
+{
+    if (code == 4 || code == 11 || code == 12 || code == 13 || code == 14 || code == 17)
+        return kCommandHeader + count;
+    if (code == 22)
+        return kScsiPacketSize;
+    return kCommandHeader;
+}
+
 void ZQScan::firstInquiry()
 {
     while (m_firstInquiry) {
@@ -559,12 +590,7 @@ bool ZQScan::send(std::uint16_t code, std::uint32_t host)
     m_command[4] = kInstrumentCommand;
     os::storeLE32(command, kPacketHost, host);
     os::storeLE16(command, kPacketKind, code);
-    std::size_t length = kCommandHeader;
-    if (code == 4 || code == 11 || code == 12 || code == 13 || code == 14 || code == 17)
-        length += os::loadLE16(command, 30);
-    else if (code == 22)
-        length = kScsiPacketSize;
-    if (!ScsiSend(m_command.data(), length)) {
+    if (!ScsiSend(m_command.data(), PacketLength(code, os::loadLE16(command, 30)))) {
         SetInstrumentDown();
         return false;
     }

@@ -131,7 +131,9 @@ private:
     End stopRun(const char* text);
     End failRun(const char* text);
     bool emergencyStop();
-    bool send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Queues a copy of a 60-byte request; the caller holds the lock.
+    void AddRequest(const unsigned char* request);
+    bool SendSclAndWait(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool WaitScanStopped();
     int TakeTemplate();
     bool templateAttempts(bool afterFine);

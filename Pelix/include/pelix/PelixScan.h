@@ -7,6 +7,7 @@
 #include <os/Clock.h>
 #include <pktcodec/ScanFields.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,6 +71,12 @@ private:
     void SendRequest(const SCAN_MSG& request);
     void SendCommand(int code);
     bool send(std::uint16_t code, std::uint32_t host);
+    void SetTemplatePayload(const SCAN_MSG& request);
+    void SetDaqPayload(const SCAN_MSG& request);
+    void SetNodePayload(const SCAN_MSG& request);
+    void SetWordPayload(const SCAN_MSG& request);
+    /// Bytes sent for a command: the header, plus the payload count for the commands that carry one.
+    static std::size_t PacketLength(std::uint16_t code, std::uint16_t count);
     void firstInquiry();
     void SetInstrumentDown();
     void AnnounceState(int state);
