@@ -18,12 +18,12 @@ class PelixSclProbe {
 public:
     static void readAll(PelixScl& scl, const std::string& name)
     {
-        if (!scl.openScript(name))
+        if (!scl.OpenScript(name))
             return;
         std::string line;
         int id = 0;
         int error = 0;
-        while (scl.readNextLine(line, id, error)) {
+        while (scl.ReadNextLine(line, id, error)) {
             if (line.size() > 1024 || line.empty())
                 __builtin_trap();
         }

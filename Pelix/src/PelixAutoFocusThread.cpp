@@ -193,7 +193,7 @@ int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
             TraceText("AutoFocus is not available at this time.\n");
             return 0;
         }
-        m_requests.push_back(AutoFocusRequest::FromBytes(request));
+        AddRequest(request);
         m_finished = false;
         if (running)
             SetToCycling();
@@ -201,6 +201,11 @@ int PelixAutoFocusThread::StartAutoFocus(const unsigned char* request)
             m_closing = false;
     }
     return running ? 1 : StartThread();
+}
+
+void PelixAutoFocusThread::AddRequest(const unsigned char* request)
+{
+    m_requests.push_back(AutoFocusRequest::FromBytes(request));
 }
 
 void PelixAutoFocusThread::StopAutoFocus()
@@ -227,7 +232,7 @@ void PelixAutoFocusThread::StopAutoFocus()
     // The stop is asked for, not waited for: the caller is the multicast task, which must go on
     // publishing while the run returns the stage.
     SetEmergencyStop(1);
-    signalAll();
+    SignalAll();
 }
 
 bool PelixAutoFocusThread::Finished()
@@ -288,7 +293,7 @@ void PelixAutoFocusThread::OnScanPacket(std::span<const std::byte> packet)
         PostSclLine(m_scl, "abort");
 }
 
-void PelixAutoFocusThread::signalAll()
+void PelixAutoFocusThread::SignalAll()
 {
     m_templateDone.Set();
     m_dataStarted.Set();
@@ -304,7 +309,7 @@ bool PelixAutoFocusThread::abortFlag()
     return m_abort;
 }
 
-void PelixAutoFocusThread::logLine(const char* format, ...)
+void PelixAutoFocusThread::LogLine(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -314,7 +319,7 @@ void PelixAutoFocusThread::logLine(const char* format, ...)
         m_log->Log(text);
 }
 
-void PelixAutoFocusThread::dumpLine(const char* format, ...)
+void PelixAutoFocusThread::DumpLine(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -331,7 +336,7 @@ void PelixAutoFocusThread::WriteReport()
     WriteAutoFocusReport(m_analysis, m_final, m_started, m_log.get(), m_dump.get());
 }
 
-bool PelixAutoFocusThread::send(const char* format, ...)
+bool PelixAutoFocusThread::SendSclAndWait(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -352,7 +357,7 @@ bool PelixAutoFocusThread::send(const char* format, ...)
     }
     if (text == "stopscan") {
         PostSclLine(m_scl, text.c_str());
-        return !waitScanStopped();
+        return !WaitScanStopped();
     }
     PostSclLine(m_scl, text.c_str());
     if (m_sync && !m_sync->WaitCompleted(text, kLineWait))
@@ -360,7 +365,7 @@ bool PelixAutoFocusThread::send(const char* format, ...)
     return true;
 }
 
-bool PelixAutoFocusThread::waitScanStopped()
+bool PelixAutoFocusThread::WaitScanStopped()
 {
     if (!m_scanStopped.Wait(kScanWait)) {
         PostSclLine(m_scl, "scanstop");
@@ -370,12 +375,12 @@ bool PelixAutoFocusThread::waitScanStopped()
     return abortFlag();
 }
 
-int PelixAutoFocusThread::takeTemplate()
+int PelixAutoFocusThread::TakeTemplate()
 {
-    send("dacparm esd");
-    send("startscan");
+    SendSclAndWait("dacparm esd");
+    SendSclAndWait("startscan");
     m_dataStarted.Wait(kLineWait);
-    send("stopscan");
+    SendSclAndWait("stopscan");
     if (!m_templateDone.Wait(kLineWait)) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_templateResult = 0;
@@ -387,15 +392,15 @@ int PelixAutoFocusThread::takeTemplate()
 bool PelixAutoFocusThread::templateAttempts(bool afterFine)
 {
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        logLine("Template update attempt # %d\n", attempt);
-        if (takeTemplate()) {
-            logLine("Template Update Succeeded! - On attempt # %d\n", attempt);
+        LogLine("Template update attempt # %d\n", attempt);
+        if (TakeTemplate()) {
+            LogLine("Template Update Succeeded! - On attempt # %d\n", attempt);
             return true;
         }
-        logLine("Template Update Failed! - Attempt # %d\n", attempt);
+        LogLine("Template Update Failed! - Attempt # %d\n", attempt);
     }
-    logLine("Unable to update template in 3 trys.\n");
-    logLine(afterFine ? "Autofocus Failed - terminating after fine scan.\n"
+    LogLine("Unable to update template in 3 trys.\n");
+    LogLine(afterFine ? "Autofocus Failed - terminating after fine scan.\n"
                       : "Autofocus Terminating - failed to update template after coarse scan.\n");
     return false;
 }
@@ -409,14 +414,14 @@ bool usable(int position)
 
 PelixAutoFocusThread::End PelixAutoFocusThread::stopRun(const char* text)
 {
-    logLine("%s", text);
+    LogLine("%s", text);
     TraceText("%s", text);
     return End::Stopped;
 }
 
 PelixAutoFocusThread::End PelixAutoFocusThread::failRun(const char* text)
 {
-    logLine("%s", text);
+    LogLine("%s", text);
     TraceText("%s", text);
     return End::Failed;
 }
@@ -455,15 +460,15 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::beginRun(const Au
         m_lastValid = m_focusPosition;
     }
     m_started = os::clock().now();
-    logLine("\n%s\n", std::string(73, '-').c_str());
-    logLine("\nAutoFocus Run: %s\n\n", LongDateTime(std::time(nullptr)).c_str());
+    LogLine("\n%s\n", std::string(73, '-').c_str());
+    LogLine("\nAutoFocus Run: %s\n\n", LongDateTime(std::time(nullptr)).c_str());
 
     if (request.test > 0) {
         m_final = request.test;
-        logLine("Test version of Autofocus finished.\n");
+        LogLine("Test version of Autofocus finished.\n");
         return End::Stopped;
     }
-    send("stoprun");
+    SendSclAndWait("stoprun");
     return std::nullopt;
 }
 
@@ -475,26 +480,26 @@ void PelixAutoFocusThread::moveForScan(int step, int start, int width, int lines
         m_analysis.PrepareScan(lines, fine);
     }
     if (start > 0)
-        send("focus idle back step %d", start);
-    send("focus scan back step %d lines %d", step, lines);
+        SendSclAndWait("focus idle back step %d", start);
+    SendSclAndWait("focus scan back step %d lines %d", step, lines);
 }
 
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const AutoFocusRequest& request,
                                                                           double& coarseWidth)
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     const int step = std::max(1, request.coarse * request.step);
     const int width = CoarseWidth(request.coarse);
     const int lines = std::min({request.cycle, kFocusMaxLines, kFocusTravel / step});
     const int start = request.skip > 0 ? request.skip : 0;
     moveForScan(step, start, width, lines, false);
-    send("scanrate %d", request.scanRate);
-    send("dataset AF$RAW1 scans %d raw", 2 * lines);
-    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
-    send("startscan");
-    if (waitScanStopped())
+    SendSclAndWait("scanrate %d", request.scanRate);
+    SendSclAndWait("dataset AF$RAW1 scans %d raw", 2 * lines);
+    SendSclAndWait("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    SendSclAndWait("startscan");
+    if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during coarse scan.\n");
-    send("stoprun");
+    SendSclAndWait("stoprun");
     int templateResult, scanned;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -503,7 +508,7 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
     }
     TraceText(templateResult == 1 ? "Template update at start of coarse scan succeeded - not important.\n"
                                   : "Template update at start of coarse scan failed - not important.\n");
-    logLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
+    LogLine("Coarse Initial Scan Completed:\t\t %d:%d\n", start, start + step * scanned);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_analysis.RatePeakHeights();
@@ -517,26 +522,26 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::coarseScan(const 
 
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::initialTemplate()
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     if (!usable(m_initial)) {
         char text[kLineMax];
         std::snprintf(text, sizeof text, "Invalid initial focus position: %d\n", m_initial);
         return failRun(text);
     }
-    send("focus idle back step %d", m_initial);
+    SendSclAndWait("focus idle back step %d", m_initial);
     if (!templateAttempts(false))
         return End::Failed;
     if (emergencyStop())
         return stopRun(
             "AutoFocus early termination requested after template attempt following coarse scan.\n");
-    logLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
+    LogLine("\nInitial Template Scan(s) Completed at:\t   %d\n", m_initial);
     return std::nullopt;
 }
 
 std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const AutoFocusRequest& request,
                                                                         double coarseWidth)
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     const int step = std::max(1, request.step);
     const int width = 21;
     const int extra = static_cast<int>(std::floor(request.sub * coarseWidth / step));
@@ -549,13 +554,13 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
         lines = (kFocusTravel - start) / step - 1;
     lines = std::min(lines, kFocusMaxLines);
     moveForScan(step, start, width, lines, true);
-    send("dataset AF$RAW2 scans %d raw", 2 * lines);
-    send("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
-    send("startscan");
-    if (waitScanStopped())
+    SendSclAndWait("dataset AF$RAW2 scans %d raw", 2 * lines);
+    SendSclAndWait("dacparm esd pmt1 %d pmt2 %d", request.pmt1, request.pmt2);
+    SendSclAndWait("startscan");
+    if (WaitScanStopped())
         return stopRun("AutoFocus early termination requested during fine scan.\n");
-    send("stoprun");
-    logLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
+    SendSclAndWait("stoprun");
+    LogLine("Fine Second Scan Completed:\t\t %d:%d\n\n", start, start + step * lines);
     int templateResult;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -575,13 +580,13 @@ std::optional<PelixAutoFocusThread::End> PelixAutoFocusThread::fineScan(const Au
 
 PelixAutoFocusThread::End PelixAutoFocusThread::finalPosition()
 {
-    send("focus home");
+    SendSclAndWait("focus home");
     char text[kLineMax];
     if (!usable(m_final)) {
         std::snprintf(text, sizeof text, "Invalid focus fosition from fine scan: %d\n", m_final);
         return failRun(text);
     }
-    send("focus idle back step %d", m_final);
+    SendSclAndWait("focus idle back step %d", m_final);
     if (!templateAttempts(true))
         return End::Failed;
     WriteReport();
@@ -599,8 +604,8 @@ PelixAutoFocusThread::End PelixAutoFocusThread::finalPosition()
         std::lock_guard<std::mutex> guard(m_lock);
         m_warning = text;
     }
-    logLine("************* Possible Autofocus Failure *************\n");
-    logLine("%s", text);
+    LogLine("************* Possible Autofocus Failure *************\n");
+    LogLine("%s", text);
     ConsoleOut("%s", text);
     return End::Done;
 }
@@ -631,7 +636,7 @@ void PelixAutoFocusThread::ThreadWork(void*)
     } else {
         m_ending = true;
         try {
-            send("focus home");
+            SendSclAndWait("focus home");
             int last;
             {
                 std::lock_guard<std::mutex> guard(m_lock);
@@ -640,7 +645,7 @@ void PelixAutoFocusThread::ThreadWork(void*)
                     m_focusPosition = last;
             }
             if (last > 0)
-                send("focus idle back step %d", last);
+                SendSclAndWait("focus idle back step %d", last);
         } catch (const RunEnd&) { }
         TraceText(end == End::Stopped ? "AutoFocus Thread Terminating Early Due To User Request.\n"
                                       : "AutoFocus Thread Terminating Early Due To Error.\n");
@@ -658,9 +663,9 @@ void PelixAutoFocusThread::ThreadWork(void*)
         }
     }
     if (last) {
-        logLine("AutoFocus(s) Done.\n");
+        LogLine("AutoFocus(s) Done.\n");
     } else {
-        logLine("Starting next AutoFocus in queue.\n");
+        LogLine("Starting next AutoFocus in queue.\n");
     }
     // Every run's lines reach the file, a failed run's too: its failure text points the operator
     // there.

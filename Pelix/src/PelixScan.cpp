@@ -63,7 +63,7 @@ bool ZQScan::InitScan()
     std::fill(m_command.begin(), m_command.end(), 0);
     m_scanRate = 1;
     m_instState = 0; // so that the reset below takes effect and is announced
-    setInstrumentDown();
+    SetInstrumentDown();
     std::fill(std::begin(m_bankUse), std::end(m_bankUse), 1);
     m_capLocWnd = GetCapLocCalWnd();
     m_firstInquiry = true;
@@ -160,7 +160,7 @@ unsigned ZQScan::Entry()
                 m_inProgress = true;
                 m_sent = false;
                 const MSGID id = msg.id;
-                if (!handleMessage(msg))
+                if (!HandleMessage(msg))
                     break;
                 if (id == kMsgDataSet && m_capLoc) {
                     m_reader = std::make_unique<ZQCapReader>();
@@ -190,7 +190,7 @@ unsigned ZQScan::Entry()
 
         if (!ScsiRecv(m_rx->bytes, sizeof m_rx->bytes)) {
             TraceText("ZQScan::Entry().\n");
-            setInstrumentDown();
+            SetInstrumentDown();
             continue;
         }
         // The header is read from the bytes here only: scan data carries it on in its record.
@@ -200,7 +200,7 @@ unsigned ZQScan::Entry()
         if (kind == kMsgStartScan && status != 0 && status != 1)
             TraceText("Unexpected start scan status = %d.\n", status);
         if (kind != 0)
-            handleAnswer(*m_rx);
+            HandleAnswer(*m_rx);
         if (kind < 8 || kind > 23 || kind == 16 || kind == 20 || kind == 21)
             continue; // dropped: the buffer is used again
         if (kind == kMsgNodeCommand)
@@ -214,7 +214,7 @@ unsigned ZQScan::Entry()
             m_wait = -1;
             finishMessage();
             m_lastRequest = -1;
-            announceState(kStateReady);
+            AnnounceState(kStateReady);
         } else if (kind == kMsgStartScan) {
             handleScanData(m_rx, header);
         } else {
@@ -263,7 +263,7 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::
     if (m_capLoc && method1 && m_initiateNeeded) {
         if (m_skipReverseLoc && reverse) {
             m_skipReverseLoc = false;
-            forwardPacket(packet);
+            ForwardPacket(packet);
             return;
         }
         ++m_locAttempts;
@@ -283,23 +283,23 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::
                 m_reader.reset();
                 m_locAttempts = 0;
             }
-            forwardPacket(packet);
+            ForwardPacket(packet);
             return;
         }
     }
     if (m_units <= 0 || !m_acqActive) {
-        forwardPacket(packet);
+        ForwardPacket(packet);
         return;
     }
     if (m_skipReverseData && reverse) {
         m_skipReverseData = false;
-        forwardPacket(packet);
+        ForwardPacket(packet);
         return;
     }
     if (!m_record)
         m_record = MakeRecord<StrokeRecord>();
     if (!m_record) {
-        forwardPacket(packet);
+        ForwardPacket(packet);
         return;
     }
     m_record->info.locationWindow = static_cast<std::uint32_t>(m_capLocWnd);
@@ -320,13 +320,13 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::
     m_record = MakeRecord<StrokeRecord>();
 }
 
-void ZQScan::forwardPacket(std::unique_ptr<IRSP_TYPE>& packet)
+void ZQScan::ForwardPacket(std::unique_ptr<IRSP_TYPE>& packet)
 {
     if (!m_links.multiCast.Post(kMsgShowPacket, std::move(packet)))
         refused(__LINE__);
 }
 
-void ZQScan::handleAnswer(IRSP_TYPE& packet)
+void ZQScan::HandleAnswer(IRSP_TYPE& packet)
 {
     if (m_scanState != kStateReady && m_scanState != kStateScanning) {
         TraceText("crash file is %s, line is %d.\n", "PelixScan", __LINE__);
@@ -341,7 +341,7 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
             m_scanState = kStateReady;
             m_wait = -1;
             pause(62);
-            announceState(kStateReady);
+            AnnounceState(kStateReady);
             if (!m_links.scl.PostRequest(newRequest(kMsgNodeStatusAll)))
                 refused(__LINE__);
             // The scan's packets may still wait in the data-file task's queue or MultiCast's: the
@@ -359,7 +359,7 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
             m_scanState = kStateScanning;
             m_wait = 50;
             m_firstPacket = true;
-            announceState(kStateScanning);
+            AnnounceState(kStateScanning);
         } else if (kind == kMsgNodeCommand) {
             pause(25);
         }
@@ -368,7 +368,7 @@ void ZQScan::handleAnswer(IRSP_TYPE& packet)
     m_lastRequest = -1;
 }
 
-int ZQScan::handleMessage(QMSG& msg)
+int ZQScan::HandleMessage(QMSG& msg)
 {
     SCAN_MSG* request = msg.Get<SCAN_MSG>();
     switch (msg.id) {
@@ -451,14 +451,14 @@ int ZQScan::handleMessage(QMSG& msg)
         break;
     case kMsgEndTask:
         Trace("Get end task msg.\n");
-        sendCommand(kMsgStopScan);
+        SendCommand(kMsgStopScan);
         drainAfterStop();
         return 0;
     default:
         if (request)
-            handleRequest(msg, *request);
+            HandleRequest(msg, *request);
         else if (msg.id == kMsgCheckInstrument)
-            checkInstrument();
+            CheckInstrument();
         else
             Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
         break;
@@ -478,70 +478,101 @@ void ZQScan::drainAfterStop()
     }
 }
 
-void ZQScan::handleRequest(QMSG& msg, SCAN_MSG& request)
+void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
 {
-    const std::span<std::byte> command = os::writableBytesOf(m_command);
     // A short packet must not carry the words of the one before it.
     std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader + kTemplateBytes, 0);
     switch (msg.id) {
     case kMsgCheckInstrument:
-        checkInstrument();
+        CheckInstrument();
         return;
     case kMsgStartScan:
-        std::memcpy(m_command.data() + kCommandHeader, request.payload, kTemplateBytes);
-        os::storeLE16(command, 30, kTemplateBytes);
+        SetTemplatePayload(request);
         pause(62);
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
     case kMsgDaqParms:
         pause(62);
-        os::storeLE16(command, kPacketNode, 16);
-        os::storeLE16(command, 30, kDaqBytes);
-        std::memcpy(m_command.data() + kCommandHeader, request.payload, kDaqBytes);
+        SetDaqPayload(request);
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
     case kMsgStopScan:
         pause(62);
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
-    case kMsgNodeCommand: {
+    case kMsgNodeCommand:
         pause(25);
-        m_command[4] = kInstrumentCommand;
-        os::storeLE16(command, kPacketNode, PayloadWord(request, 0));
-        // The body is 32 bytes; a larger count from a client would send what lies beyond it.
-        std::uint16_t count = std::min<std::uint16_t>(PayloadWord(request, 8), kNodeBodyBytes);
-        os::storeLE16(command, 30, count);
-        std::memcpy(m_command.data() + kCommandHeader, request.payload + 16, kNodeBodyBytes);
+        SetNodePayload(request);
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
-    }
     case 4:
-        os::storeLE16(command, kPacketNode, 16);
-        os::storeLE16(command, 30, 4);
-        os::storeLE16(command, kCommandHeader, PayloadWord(request, 0));
+        SetWordPayload(request);
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
     case kMsgInquiry:
         firstInquiry();
-        sendRequest(request);
+        SendRequest(request);
         return;
     case kMsgInstrumentRequest9:
     case kMsgNodeStatusAll:
     case kMsgInstrumentRequest18:
     case kMsgLeaveMonitor:
     case kMsgMacroAbort:
-        sendRequest(request);
+        SendRequest(request);
         return;
     default:
         // Complete command packets (11, 12, 22) would need 29024 bytes; a request holds 1024.
         Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
         return;
     }
+}
+
+void ZQScan::SetTemplatePayload(const SCAN_MSG& request)
+{
+    std::memcpy(m_command.data() + kCommandHeader, request.payload, kTemplateBytes);
+    os::storeLE16(os::writableBytesOf(m_command), 30, kTemplateBytes);
+}
+
+void ZQScan::SetDaqPayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    os::storeLE16(command, kPacketNode, 16);
+    os::storeLE16(command, 30, kDaqBytes);
+    // The block's fields (bytes, 16-bit words, bytes) keep their order and their byte order.
+    std::memcpy(m_command.data() + kCommandHeader, request.payload, kDaqBytes);
+}
+
+void ZQScan::SetNodePayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    m_command[4] = kInstrumentCommand;
+    os::storeLE16(command, kPacketNode, PayloadWord(request, 0));
+    // The body is 32 bytes; a larger count from a client would send what lies beyond it.
+    std::uint16_t count = std::min<std::uint16_t>(PayloadWord(request, 8), kNodeBodyBytes);
+    os::storeLE16(command, 30, count);
+    std::memcpy(m_command.data() + kCommandHeader, request.payload + 16, kNodeBodyBytes);
+}
+
+void ZQScan::SetWordPayload(const SCAN_MSG& request)
+{
+    const std::span<std::byte> command = os::writableBytesOf(m_command);
+    os::storeLE16(command, kPacketNode, 16);
+    os::storeLE16(command, 30, 4);
+    os::storeLE16(command, kCommandHeader, PayloadWord(request, 0));
+}
+
+std::size_t ZQScan::PacketLength(std::uint16_t code, std::uint16_t count)
+{
+    if (code == 4 || code == 11 || code == 12 || code == 13 || code == 14 || code == 17)
+        return kCommandHeader + count;
+    if (code == 22)
+        return kScsiPacketSize;
+    return kCommandHeader;
 }
 
 void ZQScan::firstInquiry()
@@ -559,19 +590,14 @@ bool ZQScan::send(std::uint16_t code, std::uint32_t host)
     m_command[4] = kInstrumentCommand;
     os::storeLE32(command, kPacketHost, host);
     os::storeLE16(command, kPacketKind, code);
-    std::size_t length = kCommandHeader;
-    if (code == 4 || code == 11 || code == 12 || code == 13 || code == 14 || code == 17)
-        length += os::loadLE16(command, 30);
-    else if (code == 22)
-        length = kScsiPacketSize;
-    if (!ScsiSend(m_command.data(), length)) {
-        setInstrumentDown();
+    if (!ScsiSend(m_command.data(), PacketLength(code, os::loadLE16(command, 30)))) {
+        SetInstrumentDown();
         return false;
     }
     return true;
 }
 
-void ZQScan::sendRequest(const SCAN_MSG& request)
+void ZQScan::SendRequest(const SCAN_MSG& request)
 {
     if (!send(static_cast<std::uint16_t>(request.id), request.sequence))
         return;
@@ -580,7 +606,7 @@ void ZQScan::sendRequest(const SCAN_MSG& request)
     m_sentAt = os::clock().now();
 }
 
-void ZQScan::sendCommand(int code)
+void ZQScan::SendCommand(int code)
 {
     std::fill(m_command.begin() + kPacketKind, m_command.begin() + kCommandHeader, 0);
     send(static_cast<std::uint16_t>(code), 0);
@@ -615,12 +641,12 @@ void ZQScan::flushQueue()
     }
 }
 
-void ZQScan::checkInstrument()
+void ZQScan::CheckInstrument()
 {
     const int state = CheckFirmwareVersion();
     m_instState = state;
     if (state != kStateRebooting)
-        announceState(state);
+        AnnounceState(state);
     if (state == kStateDown) {
         flushQueue();
         Trace("ESC down flush command queue.\n");
@@ -628,7 +654,7 @@ void ZQScan::checkInstrument()
     }
     if (state != kStateRebooting)
         return;
-    announceState(kStateRebooting);
+    AnnounceState(kStateRebooting);
     pause(1000);
     const bool downloaded = DownloadEscConfig() != 0;
     pause(1000);
@@ -644,15 +670,15 @@ void ZQScan::checkInstrument()
             refused(__LINE__);
     } else {
         PostStatusText(m_links.multiCast, "Firmware Download Failed ...", 1);
-        setInstrumentDown();
+        SetInstrumentDown();
     }
 }
 
-void ZQScan::setInstrumentDown()
+void ZQScan::SetInstrumentDown()
 {
     if (m_instState == kStateDown)
         return;
-    announceState(kStateDown);
+    AnnounceState(kStateDown);
     m_firstPacket = true;
     m_skipReverseLoc = true;
     m_skipReverseData = true;
@@ -667,7 +693,7 @@ void ZQScan::setInstrumentDown()
     flushQueue();
 }
 
-void ZQScan::announceState(int state)
+void ZQScan::AnnounceState(int state)
 {
     const auto id = static_cast<MSGID>(state);
     if (!m_links.proc.Post(id) || !m_links.watchDog.Post(id, 0) || !m_links.scl.PostControl(id))

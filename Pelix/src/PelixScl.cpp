@@ -86,7 +86,7 @@ void PelixScl::Init()
     m_inProgress = false;
     m_rotation = 7;
     AbortSCL(66);
-    clearState();
+    ClearState();
     const auto now = os::clock().now();
     m_lastInquiry = m_lastSweep = m_sentAt = m_markA = m_markB = now;
 }
@@ -253,7 +253,7 @@ void PelixScl::status(const char* text, int line)
 
 // Requests to the instrument ---------------------------------------------------------------------
 
-void PelixScl::sendToInstrument(std::unique_ptr<SCAN_MSG> record)
+void PelixScl::SendToInstrument(std::unique_ptr<SCAN_MSG> record)
 {
     if (!record) {
         if (!m_saved)
@@ -271,12 +271,12 @@ void PelixScl::sendToInstrument(std::unique_ptr<SCAN_MSG> record)
     m_sentAt = os::clock().now();
 }
 
-bool PelixScl::ackTimedOut() const
+bool PelixScl::AckTimedOut() const
 {
     return secondsSince(m_sentAt) > GetScsiTimeOut();
 }
 
-bool PelixScl::isNodeCommand(const SCAN_MSG& msg) const
+bool PelixScl::IsNodeCommand(const SCAN_MSG& msg) const
 {
     const NodeInfo* info = NodeAt(NodeIndexOfCode(PayloadWord(msg, 0)));
     const std::uint16_t kind = PayloadWord(msg, 0);
@@ -312,7 +312,7 @@ void PelixScl::closeScript()
 void PelixScl::AbortSCL(int reason)
 {
     if (m_state == kStateScanning)
-        sendToInstrument(MakeRecord<SCAN_MSG>(kMsgStopScan));
+        SendToInstrument(MakeRecord<SCAN_MSG>(kMsgStopScan));
     if (m_script) {
         closeScript();
         m_scriptName.clear();
@@ -324,7 +324,7 @@ void PelixScl::AbortSCL(int reason)
     toMultiCast(kMsgPauseEnded, 0, 0, __LINE__);
 }
 
-void PelixScl::clearState()
+void PelixScl::ClearState()
 {
     m_line.clear();
     m_scriptName.clear();
@@ -342,7 +342,7 @@ void PelixScl::clearState()
 
 // Main loop --------------------------------------------------------------------------------------
 
-int PelixScl::readNextLine(std::string& line, int& id, int& error)
+int PelixScl::ReadNextLine(std::string& line, int& id, int& error)
 {
     char buffer[kLineMax + 1];
     while (m_script && std::fgets(buffer, sizeof buffer, m_script)) {
@@ -362,7 +362,7 @@ int PelixScl::readNextLine(std::string& line, int& id, int& error)
     return 0;
 }
 
-bool PelixScl::openScript(const std::string& name)
+bool PelixScl::OpenScript(const std::string& name)
 {
     char folder[kPathMax] = {};
     if (!_GetRegStr("Corvex", "SclPath", folder, sizeof folder)) {
@@ -407,7 +407,7 @@ void PelixScl::startScan(QMSG& msg, SCAN_MSG& request)
     toWatchDog(kMsgStartScan, msg.Take<SCAN_MSG>(), __LINE__);
 }
 
-void PelixScl::sendNodeLine(const char* text)
+void PelixScl::SendNodeLine(const char* text)
 {
     std::unique_ptr<SCAN_MSG> msg = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
     if (!msg) {
@@ -420,14 +420,14 @@ void PelixScl::sendNodeLine(const char* text)
     if (node == kNoNode)
         return;
     markNodeBusy(node);
-    sendToInstrument(std::move(msg));
+    SendToInstrument(std::move(msg));
 }
 
 bool PelixScl::templateForDaq(const SCAN_MSG& request, const char* failText)
 {
     if (!needsTemplate(request.payload[0]))
         return true;
-    if (readTemplate()) {
+    if (ReadTemplate()) {
         m_templateLoaded = true;
         return true;
     }
@@ -443,7 +443,7 @@ bool PelixScl::templateForDaq(const SCAN_MSG& request, const char* failText)
     return true;
 }
 
-bool PelixScl::readTemplate()
+bool PelixScl::ReadTemplate()
 {
     const std::string path = templatePath();
     if (path.empty()) {
@@ -468,7 +468,7 @@ bool PelixScl::readTemplate()
     return true;
 }
 
-bool PelixScl::writeTemplate()
+bool PelixScl::WriteTemplate()
 {
     const char* failure = nullptr;
     const std::string path = templatePath();

@@ -38,7 +38,7 @@ bool isFolder(const std::string& path)
 
 } // namespace
 
-int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
+int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
 {
     std::unique_ptr<SCAN_MSG> record = std::move(parsed);
     if (!record) {
@@ -63,7 +63,7 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
     case SCL_MSG_DACPARM:
         if (!templateForDaq(*record, "Fail Get Template Information..."))
             return 1;
-        sendToInstrument(std::move(record));
+        SendToInstrument(std::move(record));
         PostNodeRequest(m_self, 0);
         break;
     case SCL_MSG_STARTSCAN: {
@@ -74,13 +74,13 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
     }
     case SCL_MSG_STOPSCAN:
         if (m_state == kStateScanning)
-            sendToInstrument(std::move(record));
+            SendToInstrument(std::move(record));
         break;
     case SCL_MSG_NODE_CMD: {
         if (PayloadLong(*record, 4)) {
             float seconds = os::loadLEFloat(os::bytesOf(record->payload), 12);
             std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(seconds));
-            sendNodeLine(text);
+            SendNodeLine(text);
             SetPayloadLong(*record, 4, 0);
             toOwnRequests(std::move(record), __LINE__);
             break;
@@ -91,7 +91,7 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
             return 0;
         }
         markNodeBusy(node);
-        sendToInstrument(std::move(record));
+        SendToInstrument(std::move(record));
         break;
     }
     case SCL_MSG_SCRIPT: {
@@ -103,7 +103,7 @@ int PelixScl::executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         std::string name = line ? line : "";
         name = name.substr(0, name.find_first_of(" \t"));
         // Only a script that opened has started.
-        if (openScript(name))
+        if (OpenScript(name))
             toMultiCast(kMsgScriptState, 0, kScriptStarted, __LINE__);
         break;
     }
@@ -253,7 +253,7 @@ bool PelixScl::handleDataSet(SCAN_MSG& msg)
     if (PayloadLong(msg, 8)) {
         char text[48];
         std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(PayloadLong(msg, 28)) * 60);
-        sendNodeLine(text);
+        SendNodeLine(text);
     }
     return true;
 }
@@ -274,6 +274,6 @@ void PelixScl::startPause(const SCAN_MSG& msg)
     if (showTimer) {
         char text[48];
         std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(m_pauseMinutes * 60));
-        sendNodeLine(text);
+        SendNodeLine(text);
     }
 }

@@ -51,7 +51,7 @@ unsigned PelixScl::Entry()
         QMSG msg;
         m_fromRequests = false;
         if (NextMessage(msg)) {
-            if (!handleMessage(msg, false))
+            if (!HandleMessage(msg, false))
                 break;
         } else if (!m_queue || m_queue->Released()) {
             break;
@@ -64,10 +64,10 @@ unsigned PelixScl::Entry()
             continue;
         }
         if (m_awaited >= 0) {
-            if (!ackTimedOut())
+            if (!AckTimedOut())
                 continue;
             if (m_retries < kMaxRetries) {
-                sendToInstrument(nullptr);
+                SendToInstrument(nullptr);
                 ++m_retries;
                 char text[80];
                 std::snprintf(text, sizeof text, "Ack not recv before time out.  Retry %d time(s)...",
@@ -78,7 +78,7 @@ unsigned PelixScl::Entry()
                 char text[80];
                 std::snprintf(text, sizeof text, "Failed recv ack %d times.  Abort current req!", m_retries);
                 status(text, 1);
-                clearState();
+                ClearState();
                 m_inProgress = false;
                 m_state = kStateDown;
                 toScan(MakeRecord<SCAN_MSG>(kMsgCheckInstrument), __LINE__);
@@ -92,20 +92,20 @@ unsigned PelixScl::Entry()
         }
         if (m_currentNode != kNoNode) {
             os::clock().sleepFor(milliseconds(500));
-            requestNodeStatus(m_currentNode);
+            RequestNodeStatus(m_currentNode);
             continue;
         }
         QMSG request;
         if (m_requests && m_requests->Dequeue(request, 0)) {
             m_fromRequests = true;
-            int goOn = handleMessage(request, true);
+            int goOn = HandleMessage(request, true);
             m_fromRequests = false;
             if (!goOn)
                 break;
             if (m_awaited >= 0)
                 continue;
         }
-        if ((m_state == kStateReady || m_polling) && pollInstrument())
+        if ((m_state == kStateReady || m_polling) && PollInstrument())
             continue;
         if (m_script && !m_autoFocusRunning) {
             if (m_pauseActive) {
@@ -117,12 +117,12 @@ unsigned PelixScl::Entry()
             std::string line;
             int id = 0;
             int error = 0;
-            if (readNextLine(line, id, error)) {
+            if (ReadNextLine(line, id, error)) {
                 char text[2 * kLineMax + 128];
                 if (!error) {
                     std::snprintf(text, sizeof text, "Executing \"%s\".", line.c_str());
                     status(text, 1);
-                    executeLine(line.c_str(), 0);
+                    ExecuteLine(line.c_str(), 0);
                 } else {
                     char reason[128] = {};
                     FormatSCLError(error, reason);
@@ -144,7 +144,7 @@ unsigned PelixScl::Entry()
             toMultiCast(kMsgScriptState, 0, kScriptCompleted, __LINE__);
         }
         if (m_state == kStateReady || m_polling)
-            sweepNodeStatus();
+            SweepNodeStatus();
     }
     m_remote.reset();
     AbortSCL(59);
@@ -152,7 +152,7 @@ unsigned PelixScl::Entry()
     return 0;
 }
 
-int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
+int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
 {
     // Only the request queue carries requests; a control message's record is never one.
     SCAN_MSG* record = fromRequests ? msg.Get<SCAN_MSG>() : nullptr;
@@ -169,14 +169,14 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
     case kMsgLeaveMonitor:
     case kMsgMacroAbort:
         if (record)
-            sendToInstrument(takeRecord());
+            SendToInstrument(takeRecord());
         break;
     case kMsgDaqParms:
         if (!record)
             break;
         if (!templateForDaq(*record, "Fail Getting Template Information..."))
             break;
-        sendToInstrument(takeRecord());
+        SendToInstrument(takeRecord());
         PostNodeRequest(m_self, 0);
         break;
     case kMsgStartScan:
@@ -185,7 +185,7 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         break;
     case kMsgStopScan:
         if (record && m_state == kStateScanning)
-            sendToInstrument(takeRecord());
+            SendToInstrument(takeRecord());
         break;
     case kMsgNodeCommand:
         if (!record)
@@ -195,11 +195,11 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
             Trace("Unsupported msg %d.\n", static_cast<int>(msg.id));
             break;
         }
-        if (isNodeCommand(*record)) {
+        if (IsNodeCommand(*record)) {
             markNodeBusy(NodeIndexOfCode(PayloadWord(*record, 0)));
             m_inProgress = true;
         }
-        sendToInstrument(takeRecord());
+        SendToInstrument(takeRecord());
         break;
     case kMsgSclLine:
         if (record)
@@ -272,7 +272,7 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
     case kMsgInstrumentRebooting:
         m_state = static_cast<int>(msg.id);
         AbortSCL(51);
-        clearState();
+        ClearState();
         break;
     case kMsgInstrumentReady:
         if (m_state == kStateDown || m_state == kStateRebooting) {
@@ -282,12 +282,12 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
                 int id = 0;
                 ParseSCL("DACPARM RAW, CURON, CHAN 4", &id, daq->payload, nullptr);
             }
-            sendToInstrument(std::move(daq));
-            executeLine("scanrate 0", 0);
+            SendToInstrument(std::move(daq));
+            ExecuteLine("scanrate 0", 0);
             PostNodeRequest(m_self, 0);
-            sweepNodeStatus();
+            SweepNodeStatus();
             postOwn(kMsgNodeStatusAll, __LINE__);
-            executeLine("init", 0);
+            ExecuteLine("init", 0);
         } else if (m_state == kStateScanning) {
             m_hold = true;
         }
@@ -306,10 +306,10 @@ int PelixScl::handleMessage(QMSG& msg, bool fromRequests)
         toWatchDog(kMsgAbort, nullptr, __LINE__);
         if (msg.id == kMsgPowerFail) {
             status("Experiencing Power Failure ...", 1);
-            executeLine("PowerFail", 0);
+            ExecuteLine("PowerFail", 0);
         } else {
             status("Power is Restored ...", 1);
-            executeLine("PowerRestore", 0);
+            ExecuteLine("PowerRestore", 0);
         }
         break;
     default:
@@ -340,7 +340,7 @@ void PelixScl::handleClientLine(SCAN_MSG& msg)
         }
     } else {
         m_line = line;
-        executeLine(line.c_str(), id, std::move(parsed));
+        ExecuteLine(line.c_str(), id, std::move(parsed));
         result = 47;
     }
     if (id == SCL_MSG_SCRIPT || id == SCL_MSG_UNKNOWN)

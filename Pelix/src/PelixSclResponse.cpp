@@ -97,7 +97,7 @@ void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t
             m_errorNode = node;
             PostNodeRequest(m_self, node);
         } else {
-            reportHardwareError(instrumentStatus);
+            ReportHardwareError(instrumentStatus);
         }
         postOwn(kMsgNodeStatusAll, __LINE__);
         autoFocusStopped();
@@ -107,7 +107,7 @@ void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t
         if (m_templatePending) {
             for (std::size_t i = 0; i < m_template.size(); ++i)
                 m_template[i] = PacketWord(*packet, kPacketBody + 2 * i);
-            writeTemplate();
+            WriteTemplate();
             m_templatePending = false;
         } else if (PelixAutoFocus* focus = TheAutoFocus()) {
             focus->SetTemplateResult(0);
@@ -116,7 +116,7 @@ void PelixScl::HandleResponse(std::unique_ptr<IRSP_TYPE>& packet, std::uintptr_t
         m_state = kStateReady;
         return;
     case kMsgNodeCommand:
-        dispatchNodeResponse(packet);
+        DispatchNodeResponse(packet);
         return;
     default:
         if (!m_line.empty() && m_inProgress)
@@ -133,17 +133,17 @@ void PelixScl::autoFocusStopped()
     }
 }
 
-void PelixScl::dispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet)
+void PelixScl::DispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const std::uint16_t code = PacketWord(*packet, kPacketNode);
     const NodeInfo* info = NodeAt(NodeIndexOfCode(code));
     if (info && code == info->state)
-        updateByteStatus(packet);
+        UpdateByteStatus(packet);
     else if (info && code == info->answer)
-        handleNodeError(packet);
+        HandleNodeError(packet);
 }
 
-void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
+void PelixScl::UpdateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const int node = NodeIndexOfCode(PacketWord(*packet, kPacketNode));
     const std::uint8_t state = packet->bytes[kPacketBody];
@@ -214,11 +214,11 @@ void PelixScl::updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
     m_line.clear();
 }
 
-void PelixScl::handleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
+void PelixScl::HandleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
 {
     const int node = NodeIndexOfCode(PacketWord(*packet, kPacketNode));
     if (node == m_errorNode) {
-        reportNodeError(node, *packet);
+        ReportNodeError(node, *packet);
         m_inProgress = false;
         if (!m_links.multiCast.Post(kMsgNodeErrorPacket, std::move(packet),
                                     static_cast<std::uintptr_t>(node)))
@@ -247,7 +247,7 @@ void PelixScl::handleNodeError(std::unique_ptr<IRSP_TYPE>& packet)
     m_currentNode = kNoNode;
 }
 
-void PelixScl::reportNodeError(int node, const IRSP_TYPE& packet)
+void PelixScl::ReportNodeError(int node, const IRSP_TYPE& packet)
 {
     if (node < 0 || node >= kNodeCount) {
         char text[40];
@@ -259,7 +259,7 @@ void PelixScl::reportNodeError(int node, const IRSP_TYPE& packet)
     PostNodeErrorTexts(m_links.multiCast, node, error);
 }
 
-void PelixScl::requestNodeStatus(int node)
+void PelixScl::RequestNodeStatus(int node)
 {
     const NodeInfo* info = NodeAt(node);
     if (!info) {
@@ -271,10 +271,10 @@ void PelixScl::requestNodeStatus(int node)
         os::storeLE16(os::writableBytesOf(msg->payload), 0, static_cast<std::uint16_t>(info->state));
         os::storeLE16(os::writableBytesOf(msg->payload), 8, 4);
     }
-    sendToInstrument(std::move(msg));
+    SendToInstrument(std::move(msg));
 }
 
-int PelixScl::pollInstrument()
+int PelixScl::PollInstrument()
 {
     const long interval = m_state == kStateScanning ? 3 : 0;
     if (secondsSince(m_lastInquiry) <= interval)
@@ -287,7 +287,7 @@ int PelixScl::pollInstrument()
     const bool ready = m_state == kStateReady;
     if (m_rotation == 9) {
         if (ready)
-            sendToInstrument(MakeRecord<SCAN_MSG>(kMsgNodeStatusAll));
+            SendToInstrument(MakeRecord<SCAN_MSG>(kMsgNodeStatusAll));
         toMultiCast(kMsgStatusInquiry, 0, 0, __LINE__);
         return 0;
     }
@@ -301,7 +301,7 @@ int PelixScl::pollInstrument()
     return 1;
 }
 
-void PelixScl::sweepNodeStatus()
+void PelixScl::SweepNodeStatus()
 {
     if (secondsSince(m_lastSweep) <= 3)
         return;
@@ -311,7 +311,7 @@ void PelixScl::sweepNodeStatus()
     m_lastSweep = os::clock().now();
 }
 
-void PelixScl::reportHardwareError(int instrumentStatus)
+void PelixScl::ReportHardwareError(int instrumentStatus)
 {
     for (const HardwareError& error : kHardwareErrors) {
         if (error.status == instrumentStatus) {

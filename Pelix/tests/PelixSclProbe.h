@@ -9,7 +9,7 @@
 
 class PelixSclProbe {
 public:
-    static int poll(PelixScl& scl) { return scl.pollInstrument(); }
+    static int poll(PelixScl& scl) { return scl.PollInstrument(); }
     static void setState(PelixScl& scl, int state) { scl.m_state = state; }
     static int currentNode(const PelixScl& scl) { return scl.m_currentNode; }
     static void setCurrentNode(PelixScl& scl, int node) { scl.m_currentNode = node; }
@@ -19,10 +19,10 @@ public:
     {
         const MSGID id = record->id;
         QMSG msg(id, std::move(record));
-        return scl.handleMessage(msg, true);
+        return scl.HandleMessage(msg, true);
     }
-    static int execute(PelixScl& scl, const char* line) { return scl.executeLine(line, 0); }
-    static void nodeState(PelixScl& scl, std::unique_ptr<IRSP_TYPE>& packet) { scl.updateByteStatus(packet); }
-    static bool readTemplate(PelixScl& scl) { return scl.readTemplate(); }
+    static int execute(PelixScl& scl, const char* line) { return scl.ExecuteLine(line, 0); }
+    static void nodeState(PelixScl& scl, std::unique_ptr<IRSP_TYPE>& packet) { scl.UpdateByteStatus(packet); }
+    static bool ReadTemplate(PelixScl& scl) { return scl.ReadTemplate(); }
     static bool scriptOpen(const PelixScl& scl) { return scl.m_script != nullptr; }
 };

@@ -167,10 +167,10 @@ TEST_F(SclTask, ATemplateNeedsAllItsValues)
     for (int i = 0; i < 191; ++i)
         values += std::to_string(i) + "\n";
     testkit::writeFile(root / "template.txt", values);
-    EXPECT_FALSE(PelixSclProbe::readTemplate(Tasks().scl));
+    EXPECT_FALSE(PelixSclProbe::ReadTemplate(Tasks().scl));
     EXPECT_TRUE(contains(posted(), "Fail reading template information"));
     testkit::writeFile(root / "template.txt", values + "191\n");
-    EXPECT_TRUE(PelixSclProbe::readTemplate(Tasks().scl));
+    EXPECT_TRUE(PelixSclProbe::ReadTemplate(Tasks().scl));
 }
 
 TEST_F(SclTask, AFailureOfANodeNobodyWaitsForAbortsButTheServiceGoesOn)

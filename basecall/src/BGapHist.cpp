@@ -351,14 +351,15 @@ void BGapHist::trimLowBins()
             break;
         }
     }
-    cut = std::min(cut, m_nbins - kMinBins);
     if (cut <= 0)
         return;
+    // The low tail goes whatever the count left: a histogram of few bins keeps ten, taking the
+    // bins above its old top (their floors and counts are those of the last pass).
     for (int b = 0; b + cut <= kBins; ++b) {
         m_floor[b] = m_floor[b + cut];
         m_count[b] = m_count[b + cut];
     }
-    m_nbins -= cut;
+    m_nbins = std::max(kMinBins, m_nbins - cut);
 }
 
 bool BGapHist::isWideStrongPeak(int p, int lo, int hi, double threshold) const

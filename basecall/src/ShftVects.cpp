@@ -47,6 +47,25 @@ ShftVects::ShftVects(long n)
     }
 }
 
+ShftVects::ShftVects(const ShftVect& seed)
+{
+    const TriVects& start = TriVects::table();
+    try {
+        v.reserve(static_cast<std::size_t>(start.len()));
+        c.reserve(static_cast<std::size_t>(start.len()));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ShftVects::ShftVects(ShftVect&) out of memory.\n");
+        std::exit(1);
+    }
+    const TriVect base = seed.trivec();
+    for (int k = 0; k < start.len(); ++k) {
+        v.emplace_back(start[k] + base);
+        c.push_back({0.0, k});
+    }
+    mni = 0;
+    mxi = len() - 1;
+}
+
 ShftVects& ShftVects::operator=(const ShftVects& o)
 {
     if (this == &o)
@@ -97,15 +116,7 @@ void ShftVects::debug() const
 
 ShftVect mcalign(const Wvfm& w, const ShftVect& seed, ClassicRand& rng)
 {
-    const TriVects& start = TriVects::table();
-    ShftVects pop(start.len());
-    const TriVect base = seed.trivec();
-    for (int k = 0; k < pop.len(); ++k) {
-        pop.v[static_cast<std::size_t>(k)] = ShftVect(start[k] + base);
-        pop.c[static_cast<std::size_t>(k)] = {0.0, k};
-    }
-    pop.mni = 0;
-    pop.mxi = pop.len() - 1;
+    ShftVects pop(seed);
     const int first = std::min(kFirstLine, w.rows()), last = std::min(kLastLine, w.rows());
     for (;;) {
         for (long k = pop.mni; k <= pop.mxi; ++k)

@@ -68,6 +68,27 @@ TEST(TriVects, StartTable)
     EXPECT_EQ(seen.size(), 157u);
 }
 
+TEST(ShftVects, StartPopulationAroundASeed)
+{
+    // Seed (5, 3, 3, 0) has the differences (2, 0, 3); each start difference is added to them.
+    const ShftVects pop(ShftVect(5, 3, 3, 0));
+    ASSERT_EQ(pop.len(), 157);
+    const auto shifts = [&](int k) {
+        const ShftVect& v = pop.v[static_cast<std::size_t>(k)];
+        return std::make_tuple(v.s(1), v.s(2), v.s(3), v.s(4));
+    };
+    EXPECT_EQ(shifts(0), std::make_tuple(5, 3, 3, 0));
+    // (2, 0, 3) + (-4, -4, -4) = (-2, -4, -1): shifts (-7, -5, -1, 0), lifted to a minimum of 0.
+    EXPECT_EQ(shifts(1), std::make_tuple(0, 2, 6, 7));
+    // (2, 0, 3) + (24, 24, 24) = (26, 24, 27).
+    EXPECT_EQ(shifts(156), std::make_tuple(77, 51, 27, 0));
+    for (int k = 0; k < 157; ++k) {
+        EXPECT_EQ(pop.c[static_cast<std::size_t>(k)].val, 0.0) << k;
+        EXPECT_EQ(pop.c[static_cast<std::size_t>(k)].idx, k) << k;
+    }
+    EXPECT_EQ(std::make_tuple(pop.mni, pop.mxi, pop.loops_), std::make_tuple(0L, 156L, 0L));
+}
+
 TEST(Mcalign, UndoesKnownDyeOffsets)
 {
     const Wvfm w = offsetRead(2000);

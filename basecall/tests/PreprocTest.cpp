@@ -4,13 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include <qkcore/BGapHist.h>
 #include <qkcore/MobilityTable.h>
 #include <qkcore/TraceSteps.h>
 #include <qkcore/Wvfm.h>
 #include <qksynth/SynthTrace.h>
 
 using namespace qkcore;
+
+namespace qkcore {
+// Reaches the histogram of a detector to run its low-tail trim on chosen bins.
+class BGapHistProbe {
+public:
+    struct Trimmed {
+        int bins, floor0, count0, top;
+    };
+    // Bin 0 holds 100 values, bins 1.. the given counts; bin b's floor is 10 b.
+    static Trimmed trim(int bins, const std::vector<int>& counts)
+    {
+        BGapHist h(Wvfm(10, 4, "ACGT", Wvfm::QVTX, Wvfm::MAX_INTEGRAL), TestOptions{});
+        h.m_nbins = bins;
+        for (int b = 0; b <= BGapHist::kBins; ++b) {
+            h.m_floor[b] = 10 * b;
+            h.m_count[b] = b == 0 ? 100 : b <= static_cast<int>(counts.size()) ? counts[b - 1] : 0;
+        }
+        h.trimLowBins();
+        return {h.m_nbins, h.m_floor[0], h.m_count[0], h.m_floor[h.m_nbins - 1]};
+    }
+};
+} // namespace qkcore
 
 namespace {
 
@@ -63,6 +87,28 @@ TEST(BgnEnd, FindsTheBandsWithEitherMethod)
         int a = 0, b = 0;
         w.resol(a, b);
         EXPECT_EQ(b, (w.bgni() + w.endi() + 1) / 2);
+    }
+}
+
+TEST(BgnEnd, LowTailOfTheHistogramIsCutEvenWhereTenBinsRemain)
+{
+    // The first bin from bin 1 at which the counts reach 5 % becomes bin 0; the count of bins
+    // drops by as many places but keeps at least ten, which then reach above the old top.
+    struct Case {
+        int bins;
+        std::vector<int> counts;
+        int cut, binsAfter;
+    } cases[] = {
+        {20, {1, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 3, 17},
+        {12, {1, 1, 10, 10, 10, 10, 10, 10, 10, 10, 10}, 3, 10},
+        {10, {10, 10, 10, 10, 10, 10, 10, 10, 10}, 1, 10},
+    };
+    for (const Case& c : cases) {
+        const auto t = BGapHistProbe::trim(c.bins, c.counts);
+        EXPECT_EQ(t.bins, c.binsAfter) << c.bins;
+        EXPECT_EQ(t.floor0, 10 * c.cut) << c.bins;
+        EXPECT_EQ(t.count0, c.counts[static_cast<std::size_t>(c.cut - 1)]) << c.bins;
+        EXPECT_EQ(t.top, 10 * (c.cut + c.binsAfter - 1)) << c.bins;
     }
 }
 

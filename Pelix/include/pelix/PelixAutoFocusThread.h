@@ -131,13 +131,15 @@ private:
     End stopRun(const char* text);
     End failRun(const char* text);
     bool emergencyStop();
-    bool send(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool waitScanStopped();
-    int takeTemplate();
+    /// Queues a copy of a 60-byte request; the caller holds the lock.
+    void AddRequest(const unsigned char* request);
+    bool SendSclAndWait(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool WaitScanStopped();
+    int TakeTemplate();
     bool templateAttempts(bool afterFine);
-    void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void dumpLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void signalAll();
+    void LogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void DumpLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SignalAll();
     bool abortFlag();
 
     std::mutex m_lock;

@@ -7,6 +7,7 @@
 #include <os/Clock.h>
 #include <pktcodec/ScanFields.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,18 +63,24 @@ protected:
 
 private:
     ScanLinks m_links;
-    int handleMessage(QMSG& msg);
-    void handleRequest(QMSG& msg, SCAN_MSG& request);
-    void handleAnswer(IRSP_TYPE& packet);
+    int HandleMessage(QMSG& msg);
+    void HandleRequest(QMSG& msg, SCAN_MSG& request);
+    void HandleAnswer(IRSP_TYPE& packet);
     void handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::ScanFields& header);
-    void checkInstrument();
-    void sendRequest(const SCAN_MSG& request);
-    void sendCommand(int code);
+    void CheckInstrument();
+    void SendRequest(const SCAN_MSG& request);
+    void SendCommand(int code);
     bool send(std::uint16_t code, std::uint32_t host);
+    void SetTemplatePayload(const SCAN_MSG& request);
+    void SetDaqPayload(const SCAN_MSG& request);
+    void SetNodePayload(const SCAN_MSG& request);
+    void SetWordPayload(const SCAN_MSG& request);
+    /// Bytes sent for a command: the header, plus the payload count for the commands that carry one.
+    static std::size_t PacketLength(std::uint16_t code, std::uint16_t count);
     void firstInquiry();
-    void setInstrumentDown();
-    void announceState(int state);
-    void forwardPacket(std::unique_ptr<IRSP_TYPE>& packet);
+    void SetInstrumentDown();
+    void AnnounceState(int state);
+    void ForwardPacket(std::unique_ptr<IRSP_TYPE>& packet);
     void finishMessage();
     void flushQueue();
     void drainAfterStop();

@@ -80,39 +80,39 @@ private:
     friend class PelixSclProbe;
 
     // The main loop's parts.
-    int handleMessage(QMSG& msg, bool fromRequests);
+    int HandleMessage(QMSG& msg, bool fromRequests);
     void handleClientLine(SCAN_MSG& msg);
     /// Runs one line; `parsed` (owned from here) is the record when the caller parsed it already,
     /// with `id` its message id. 0 for a line that cannot run here.
-    int executeLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed = nullptr);
+    int ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed = nullptr);
     bool handleDataSet(SCAN_MSG& msg);
     void startPause(const SCAN_MSG& msg);
     void startScan(QMSG& msg, SCAN_MSG& request);
-    int readNextLine(std::string& line, int& id, int& error);
-    bool openScript(const std::string& name);
+    int ReadNextLine(std::string& line, int& id, int& error);
+    bool OpenScript(const std::string& name);
     void closeScript();
-    void clearState();
-    void sendToInstrument(std::unique_ptr<SCAN_MSG> record);
-    bool ackTimedOut() const;
+    void ClearState();
+    void SendToInstrument(std::unique_ptr<SCAN_MSG> record);
+    bool AckTimedOut() const;
     /// Loads the template when the acquisition parameters' method locates against it; false when
     /// the line is aborted for want of it (the autofocus goes on with an empty one).
     bool templateForDaq(const SCAN_MSG& request, const char* failText);
-    bool readTemplate();
-    bool writeTemplate();
-    bool isNodeCommand(const SCAN_MSG& msg) const;
+    bool ReadTemplate();
+    bool WriteTemplate();
+    bool IsNodeCommand(const SCAN_MSG& msg) const;
     void lineCompleted();
     void markNodeBusy(int node);
 
     // Instrument answers and node tracking.
-    void dispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet);
-    void updateByteStatus(std::unique_ptr<IRSP_TYPE>& packet);
-    void handleNodeError(std::unique_ptr<IRSP_TYPE>& packet);
-    void reportNodeError(int node, const IRSP_TYPE& packet);
-    void requestNodeStatus(int node);
-    void sendNodeLine(const char* text);
-    int pollInstrument();
-    void sweepNodeStatus();
-    void reportHardwareError(int status);
+    void DispatchNodeResponse(std::unique_ptr<IRSP_TYPE>& packet);
+    void UpdateByteStatus(std::unique_ptr<IRSP_TYPE>& packet);
+    void HandleNodeError(std::unique_ptr<IRSP_TYPE>& packet);
+    void ReportNodeError(int node, const IRSP_TYPE& packet);
+    void RequestNodeStatus(int node);
+    void SendNodeLine(const char* text);
+    int PollInstrument();
+    void SweepNodeStatus();
+    void ReportHardwareError(int status);
     void autoFocusStopped();
 
     // Hand-overs: a refused post ends the service (its record goes with the message).

@@ -25,6 +25,7 @@ public:
     int status() const { return m_status; }
 
 private:
+    friend class BGapHistProbe;
     static constexpr int kBins = 50;
 
     void lanePass(int lane, const Wvfm& w, bool shiftStart);

@@ -37,6 +37,9 @@ struct Criterion {
 /// ends the process with exit code 1, after a line on standard error.
 struct ShftVects {
     explicit ShftVects(long n = 0);
+    /// The start population of a search from seed: one entry per start difference, each added to
+    /// the seed's differences, all scored 0 and scored next; no iteration done yet.
+    explicit ShftVects(const ShftVect& seed);
     ShftVects(const ShftVects& o) = default;
     ShftVects& operator=(const ShftVects& o);
     ShftVects& operator=(ShftVects&& o) noexcept = default;
