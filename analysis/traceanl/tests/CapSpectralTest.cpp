@@ -276,6 +276,63 @@ TEST(ZQCapSpectral, MeasuredSeparationUndoesTheMixing)
     }
 }
 
+// Dyes that leak next to nothing (0.2 % into every other channel), the dyes in turn, every dye with
+// the same heights, so every channel has the same L1 scale.
+Cap pureCapillary(int scans)
+{
+    Cap cap(4, scans);
+    for (int k = 0; k * 12 + 12 <= scans; ++k) {
+        const double centre = k * 12 + 6;
+        const double height = 200 + 150 * std::sin((k / 4) * 0.9);
+        for (int i = k * 12; i < k * 12 + 12; ++i)
+            for (int j = 0; j < 4; ++j)
+                cap.setValue(j, i,
+                             (j == k % 4 ? 1.0 : 0.002) * height *
+                                 std::exp(-(i - centre) * (i - centre) / (2 * 2.0 * 2.0)));
+    }
+    cap.setRange(0, scans - 1);
+    cap.setRate(3.0);
+    return cap;
+}
+
+// A capillary already nearly free of cross-talk: the plain search still takes its first step and ends
+// with that step's matrix; the smoothed one stops before any step and keeps the table it was
+// handed, normalised.
+TEST(ZQCapSpectral, SeparationOfAnAlreadySeparatedCapillary)
+{
+    const Cap pure = pureCapillary(480);
+    ZQCrossTalkTable x;
+    ASSERT_EQ(x.measureFrom(pure), 1);
+    ASSERT_GE(ZQCrossTalkTable().measureFrom1(pure), 0.0);
+    ASSERT_LT(ZQCrossTalkTable().measureFrom1(pure), 0.025);
+
+    ZQSpecSepTable plain; // handed in empty: a stop before the first step would leave nothing to take
+    EXPECT_EQ(plain.setup(pure, 0, 479, 0.025, 4.0), 1);
+    ASSERT_EQ(plain.getNumElements(), 16);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) // the one damped step undoes a little of the leak
+            if (i != j) {
+                EXPECT_LT(plain(i, j), 0.0) << i << "," << j;
+                EXPECT_GT(plain(i, j), -0.02) << i << "," << j;
+            }
+
+    ZQSpecSepTable handed(4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            handed(i, j) = i == j ? 1.0 : 0.1 * (i + 1) - 0.03 * j;
+    ZQSpecSepTable expected = handed;
+    ASSERT_EQ(expected.normalizeXTalkMatrix(), 1);
+    ZQSpecSepTable smoothed = handed;
+    EXPECT_EQ(smoothed.setup1(pure, 0, 479, 0.025, 4.0, 1.0), 1);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(smoothed(i, j), expected(i, j), 1e-12) << i << "," << j;
+
+    ZQSpecSepTable empty;
+    EXPECT_EQ(empty.setup1(pure, 0, 479, 0.025, 4.0, 1.0), 0);
+    EXPECT_EQ(empty.getNumElements(), 0);
+}
+
 TEST(ZQCapSpectral, MostStrikingChannelAndFailedMeasurements)
 {
     Cap cap = mixedCapillary(600);

@@ -2,8 +2,27 @@
 #include "plotkit/GraphTitle.h"
 
 #include "plotkit/GraphVect.h"
+#include "plotkit/ImageLineData.h"
 
 #include <ui/Contrast.h>
+
+#include <string>
+
+namespace {
+
+// A series' part of the generated title: its name in brackets, and for an image line profile the
+// width of the band it was sampled over (a line of width w reaches (w - 1) / 2 pixels each side).
+std::string titlePart(const C2DData* data)
+{
+    std::string part = "[" + (data ? data->GetName() : std::string()) + "] ";
+    if (const auto* profile = dynamic_cast<const CImageLineData*>(data)) {
+        const int w = profile->iGetLineWidth();
+        part += "(width = " + std::to_string(w == 1 ? 1 : (w - 1) / 2) + ") ";
+    }
+    return part;
+}
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CGraphTitle, CDocument)
 
@@ -26,10 +45,8 @@ std::string CGraphTitle::GetTitleString() const
     if (!m_title.empty() || !m_owner)
         return m_title;
     std::string text;
-    for (int i = 0; i < m_owner->GetSize(); ++i) {
-        const C2DData* data = m_owner->GetAt(i)->pGetData();
-        text += "[" + (data ? data->GetName() : std::string()) + "] ";
-    }
+    for (int i = 0; i < m_owner->GetSize(); ++i)
+        text += titlePart(m_owner->GetAt(i)->pGetData());
     return text;
 }
 
@@ -62,8 +79,7 @@ void CGraphTitle::draw(CDC& dc, const CRect& rect, const CDblRange&)
         int left = width < rect.right ? (rect.right - width) / 2 : rect.left;
         for (int i = 0; i < m_owner->GetSize(); ++i) {
             const C2DGraph* graph = m_owner->GetAt(i);
-            const std::string part =
-                "[" + (graph->pGetData() ? graph->pGetData()->GetName() : std::string()) + "] ";
+            const std::string part = titlePart(graph->pGetData());
             const int partWidth = dc.GetTextExtent(part).cx;
             CRect box(left, rect.top, left + partWidth, rect.bottom);
             // A pale series colour names its series in a shade that reads on the background.

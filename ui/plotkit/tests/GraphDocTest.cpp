@@ -1,4 +1,6 @@
 // GraphDocTest.cpp -- graph documents: axes from their series, zoom stacks, titles, selection.
+#include "ProfileFixture.h"
+
 #include <plotkit/GraphVect.h>
 #include <plotkit/LineData.h>
 #include <plotkit/Trace.h>
@@ -75,6 +77,24 @@ TEST(GraphDoc, AxesComeFromTheSeries)
     EXPECT_EQ(single.GetYRange(), CDblRange(-1, 1));
     single.vResetAxes();
     EXPECT_EQ(single.GetXRange(), CDblRange(36, 38));
+}
+
+TEST(GraphDoc, AProfilesTitlePartNamesTheWidthOfItsBand)
+{
+    // Line widths 1, 3 and 7 reach 1, 1 and 3 pixels each side of the line.
+    Owned owned;
+    C2DGraphVect doc;
+    const std::vector<double> values(20, 5.0);
+    for (const int width : {1, 3, 7}) {
+        const std::vector<CPoint> line = {CPoint(0, 0), CPoint(19, 0)};
+        auto* y = new double[values.size()];
+        std::copy(values.begin(), values.end(), y);
+        const std::string name = "w" + std::to_string(width);
+        doc.Add(new CTestGraph(owned.keep(new CImageLineData(20, y, 2, line.data(), width, name.c_str(),
+                                                             plotkit::test::imageInfo(118), nullptr))));
+    }
+    doc.Add(new CTestGraph(owned.keep(series("plain", 0, {1, 2}))));
+    EXPECT_EQ(doc.GetTitleString(), "[w1] (width = 1) [w3] (width = 1) [w7] (width = 3) [plain] ");
 }
 
 TEST(GraphDoc, ZoomStackAndHints)

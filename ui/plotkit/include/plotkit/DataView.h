@@ -58,6 +58,10 @@ public:
     virtual void vSetSplitPeaksMode();
     virtual void vSetDrawPeaksMode();
 
+    /// A left double click in a pane's plot or on one of its axes; nothing here, for the programs
+    /// to refine.
+    virtual void OnPaneDblClk(PanePart) { }
+
     int iGetNumSelected() const;
     int iGetNumVisible() const;
     BOOL IsInZoomMode() const;

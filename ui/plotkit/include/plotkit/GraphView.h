@@ -18,6 +18,9 @@ enum PaneChild : int {
 
 class C2DGraphView;
 
+/// The parts of a graph pane that answer a left double click.
+enum class PanePart { Plot, Axis };
+
 /// An axis pane: the axis of the pane's graph document drawn along the plot's pixel span.
 class C2DXAxisView : public CView {
     DECLARE_DYNCREATE(C2DXAxisView)
@@ -33,6 +36,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
     /// The graph pane this pane draws for, or null.
     C2DGraphView* pane() const;
     C2DGraphVect* graphDoc() const;
@@ -51,6 +55,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
     C2DGraphView* pane() const;
     C2DGraphVect* graphDoc() const;
 };
@@ -172,6 +177,8 @@ public:
 
     virtual void vSelectBaseline();
     virtual void OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button);
+    /// A left double click in the plot or on an axis, handed to the data view the pane lies in.
+    void OnPartDblClk(PanePart part);
     virtual void vUpdateLayout();
     /// The plot rectangle inside `rect` and whether the axes had room.
     CRect GetCoordRect(CDC& dc, const CRect& rect, BOOL& xFits, BOOL& yFits);

@@ -535,6 +535,12 @@ void C2DCoordView::OnKeyUp(UINT key, UINT repeat, UINT flags)
     m_mode->vKeyUp(this, key, repeat, flags);
 }
 
+void C2DCoordView::OnLButtonDblClk(UINT, CPoint)
+{
+    if (auto* pane = dynamic_cast<C2DGraphView*>(GetParent()))
+        pane->OnPartDblClk(PanePart::Plot);
+}
+
 void C2DCoordView::OnRButtonDblClk(UINT, CPoint point)
 {
     auto* pane = dynamic_cast<C2DGraphView*>(GetParent());

@@ -136,6 +136,12 @@ void C2DXAxisView::OnLButtonUp(UINT, CPoint)
     ReleaseCapture();
 }
 
+void C2DXAxisView::OnLButtonDblClk(UINT, CPoint)
+{
+    if (C2DGraphView* graphPane = pane())
+        graphPane->OnPartDblClk(PanePart::Axis);
+}
+
 C2DGraphView* C2DYAxisView::pane() const
 {
     return dynamic_cast<C2DGraphView*>(GetParent());
@@ -183,6 +189,12 @@ void C2DYAxisView::OnLButtonDown(UINT flags, CPoint)
 void C2DYAxisView::OnLButtonUp(UINT, CPoint)
 {
     ReleaseCapture();
+}
+
+void C2DYAxisView::OnLButtonDblClk(UINT, CPoint)
+{
+    if (C2DGraphView* graphPane = pane())
+        graphPane->OnPartDblClk(PanePart::Axis);
 }
 
 BOOL C2DRYAxisView::OnEraseBkgnd(CDC* dc)
@@ -761,6 +773,12 @@ void C2DGraphView::vSelectBaseline()
     C2DGraphVect* doc = GetDocument();
     doc->GetAt(0)->vSelectBaseline(*dc, doc->dGetXScale(), doc->dGetYScale());
     m_coord->vShowDrawn();
+}
+
+void C2DGraphView::OnPartDblClk(PanePart part)
+{
+    if (auto* parent = dynamic_cast<C2DDataView*>(GetParent()))
+        parent->OnPaneDblClk(part);
 }
 
 void C2DGraphView::OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button)

@@ -191,6 +191,17 @@ void CBlotaraGraphView::ReleaseInspectorPanes(BOOL destroy)
         main->SetActiveGraphView(nullptr);
 }
 
+void CBlotaraGraphView::OnPaneDblClk(PanePart part)
+{
+    const int command = part == PanePart::Axis ? ID_AXIS_ATTRIBUTES : ID_LINE_ATTRIBUTES;
+    // Posted: the clicks themselves (activation, pane selection) are handled first, and the main
+    // window hands the command to the view that is active by then.
+    CallAfter([command] {
+        if (blotara::GraphFrameHost* main = blotara::programMainFrame())
+            ui::sendCommand(&main->GraphHostWindow(), ui::wxIdOf(command));
+    });
+}
+
 bool CBlotaraGraphView::DeleteBelongsToPane() const
 {
     if (m_pDeleteGuardPaneClass == nullptr)

@@ -382,6 +382,12 @@ LRESULT CSlopeIntegPane::OnReport(WPARAM, LPARAM)
             continue;
         C2DData* data = doc->GetAt(entry);
         auto* area = dynamic_cast<IArea*>(data);
+        // The integration cuts a kernel longer than the series down to its length; say so first.
+        const int points = data ? data->iGetNumPts() : 0;
+        if (area && points > 2 && m_params.iGetKernel() > points)
+            AfxMessageBox(
+                "The kernel value can not be greater than the total number of points in this graph.",
+                MB_OK | MB_ICONINFORMATION);
         if (area && area->bIntegrate(m_params))
             if (C2DGraphVect* graphs = doc->pGetGraphVect(data))
                 graphs->UpdateAllViews(nullptr, 3);

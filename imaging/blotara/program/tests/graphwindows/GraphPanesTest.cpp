@@ -21,6 +21,7 @@
 #include <wx/choice.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 
@@ -323,6 +324,28 @@ TEST(GraphAttributeItems, SelectedLineIsWhiteOnHighlight)
             EXPECT_EQ(dc.records().size(), 1u) << all;
         }
     }
+}
+
+TEST_F(GraphPanes, DoubleClicksOpenLineAttributesFromAPlotAndAxisAttributesFromAnAxis)
+{
+    startOnTwoProfiles();
+    const C2DGraphViewList panes = activeView()->GetSubviews();
+    ASSERT_EQ(panes.GetSize(), 2);
+    const auto doubleClick = [](wxWindow* window) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(
+            window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2)));
+        pump();
+        sim.MouseDblClick();
+        pump();
+    };
+    doubleClick(panes.GetAt(0)->pGetCoordView());
+    EXPECT_NE(dynamic_cast<CGraphAttributePane*>(inspector()->m_pCurrentPane), nullptr);
+    doubleClick(panes.GetAt(1)->pGetXAxisView());
+    EXPECT_NE(dynamic_cast<CAxisAttributePane*>(inspector()->m_pCurrentPane), nullptr);
+    doubleClick(panes.GetAt(0)->pGetCoordView());
+    doubleClick(panes.GetAt(0)->pGetYAxisView());
+    EXPECT_NE(dynamic_cast<CAxisAttributePane*>(inspector()->m_pCurrentPane), nullptr);
 }
 
 TEST_F(GraphPanes, AxisAttributesSetTheExtentsOfTheSelectedGraph)

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace graphtest {
 namespace {
@@ -307,6 +309,27 @@ TEST_F(SlopeIntegration, NoiseZeroWithAutoDetectOffComesBackAutoDetected)
     EXPECT_TRUE(isChecked(pane, CSlopeIntegPane::IDC_AUTO_DETECT));
     EXPECT_GT(series()->GetPeaks().GetSize(), 0);
     EXPECT_EQ(lastReport(), nullptr); // neither Display nor Print was ticked
+}
+
+TEST_F(SlopeIntegration, AKernelLongerThanTheSeriesIsToldAndCutToItsLength)
+{
+    startOnFourBands();
+    CSlopeIntegPane* pane = showPane();
+    ASSERT_NE(pane, nullptr);
+    const int points = series()->iGetNumPts();
+    setText(pane, CSlopeIntegPane::IDC_KERNEL, std::to_string(points + 1).c_str());
+    ASSERT_EQ(pane->OnReport(0, 0), 1);
+    pump();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{
+                  "The kernel value can not be greater than the total number of points in this graph."});
+    EXPECT_EQ(series()->GetSlopeInteg().iGetKernel(), points);
+
+    messages.clear();
+    setText(pane, CSlopeIntegPane::IDC_KERNEL, std::to_string(points).c_str());
+    ASSERT_EQ(pane->OnReport(0, 0), 1);
+    pump();
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(SlopeIntegration, TemplatesSaveWholeAndOpenOnlyWithTheirOwnExtension)

@@ -80,6 +80,9 @@ public:
     virtual void OnDeleteKey();
     /// Whether the keyboard focus is in a control of the pane that owns the Delete key.
     bool DeleteBelongsToPane() const;
+    /// A double click in a plot asks the main window for Line Attributes, on an axis for Axis
+    /// Attributes, once the click has been handled.
+    void OnPaneDblClk(PanePart part) override;
 
     UINT m_nModeCommand = ID_NULL_MODE;
     const CRuntimeClass* m_pDeleteGuardPaneClass = nullptr;
