@@ -452,6 +452,13 @@ bool readXlsxFile(const std::filesystem::path& path, Workbook& book, std::string
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
         return readFailed(error, "cannot read " + path.string());
+    return readXlsxBytes(std::move(bytes), book, error);
+}
+
+bool readXlsxBytes(std::string bytes, Workbook& book, std::string* error)
+{
+    if (bytes.size() > kMaxFileBytes)
+        return readFailed(error, "too large for a workbook file");
     ZipArchive zip(std::move(bytes));
     if (!zip.readDirectory(error))
         return false;

@@ -19,5 +19,7 @@ inline constexpr std::size_t kMaxPartBytes = 64u << 20;
 /// file cannot be read, is not a workbook or is damaged.
 [[nodiscard]] bool readXlsxFile(const std::filesystem::path& path, Workbook& book,
                                 std::string* error = nullptr);
+/// The same for the bytes of such a file.
+[[nodiscard]] bool readXlsxBytes(std::string bytes, Workbook& book, std::string* error = nullptr);
 
 } // namespace sheet
