@@ -101,6 +101,8 @@ const PartItem kImageMenu[] = {
     {M::ID_EDIT_CUT, "Edit", "Cu&t\tCtrl+X"}, {M::ID_EDIT_COPY, "Edit", "&Copy Object(s)\tCtrl+C"},
     {M::ID_EDIT_PASTE, "Edit", "&Paste\tCtrl+V"}, {M::ID_SELECT_ALL, "Edit", "Select A&ll\tCtrl+A"},
     {M::ID_DUPLICATE, "Edit", "Dupl&icate\tCtrl+D"},
+    {5813, "Edit", "&Delete\tDel"}, {10053, "Edit", "Copy I&mage\tCtrl+Shift+C"},
+    {10094, "Edit", "Copy &Window Bitmap"},
     {M::ID_ALIGN_LEFT, "Alignment", "&Left\tCtrl+Left"}, {M::ID_ALIGN_LEFT + 1, "Alignment", "&Right\tCtrl+Right"},
     {M::ID_ALIGN_LEFT + 2, "Alignment", "&Top\tCtrl+Up"}, {M::ID_ALIGN_LEFT + 3, "Alignment", "&Bottom\tCtrl+Down"},
     {M::ID_ALIGN_LEFT + 4, "Alignment", "T&op/Bottom Center"},

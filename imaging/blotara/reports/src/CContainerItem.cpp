@@ -1,10 +1,15 @@
-// CContainerItem.cpp -- the report's cells are read once, when the item is made from the file.
+// CContainerItem.cpp -- the report's cells are read when the item is made from the file, and again
+// from the report's workbook file whenever the user saved it in the spreadsheet program.
 #include <reports/CContainerItem.h>
 
 #include <reports/CExcelDoc.h>
 #include <reports/WorkbookOpener.h>
 
 #include <sheet/TabText.h>
+#include <sheet/XlsxRead.h>
+
+#include <system_error>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CContainerItem, CObject)
 
@@ -54,12 +59,46 @@ BOOL CContainerItem::OpenInServer(std::string* error)
             m_workbookFile.clear();
             return FALSE;
         }
+        rememberWorkbookTime();
     } else if (std::error_code ec; !std::filesystem::exists(m_workbookFile, ec)) {
         // Moved or deleted by the user: the report's cells are all there is to show.
         if (!m_workbook.saveAs(m_workbookFile, error))
             return FALSE;
+        rememberWorkbookTime();
     }
     // A file that is there holds the report's cells or the edits the user saved over them: never
     // written over.
     return reports::showWorkbook(m_workbookFile, error);
+}
+
+void CContainerItem::rememberWorkbookTime()
+{
+    std::error_code ec;
+    m_workbookTime = std::filesystem::last_write_time(m_workbookFile, ec);
+}
+
+BOOL CContainerItem::ReadBackEdits(std::string* error)
+{
+    if (m_workbookFile.empty())
+        return FALSE;
+    std::error_code ec;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(m_workbookFile, ec);
+    // Gone (it is written again at the next opening) or as the report last had it.
+    if (ec || time == m_workbookTime || time == m_failedTime)
+        return FALSE;
+    sheet::Workbook book;
+    if (!sheet::readXlsxFile(m_workbookFile, book, error)) {
+        m_failedTime = time;
+        return FALSE;
+    }
+    m_workbookTime = time;
+    if (m_pDocument)
+        m_pDocument->UpdateAllViews(nullptr, 1, this);
+    m_workbook = std::move(book);
+    ++m_cellsVersion;
+    if (m_pDocument) {
+        m_pDocument->UpdateAllViews(nullptr, 1, this);
+        m_pDocument->SetModifiedFlag();
+    }
+    return TRUE;
 }

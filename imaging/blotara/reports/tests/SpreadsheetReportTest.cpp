@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -372,6 +374,53 @@ TEST_F(Reports, EachReportKeepsItsOwnWorkbookAndTheEditsSavedThere)
     ::unsetenv("XDG_CACHE_HOME");
     reports::setWorkbookOpener(oldOpener);
     expectCellsAreTheText(first.GetItem()->GetWorkbook(), "Peak #\tArea\n1\t12.5\n");
+}
+
+TEST_F(Reports, EditsSavedInTheSpreadsheetComeBackAsTheReportsCells)
+{
+    const auto oldOpener = reports::setWorkbookOpener([](const fs::path&) { return true; });
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    testkit::writeFile(root / "r.XLS", "Peak #\tArea\n1\t12.5\n");
+    CExcelDoc doc;
+    doc.SetTitle("Area Report");
+    CContainerItem& item = doc.CreateItem();
+    ASSERT_TRUE(item.CreateFromFile(root / "r.XLS"));
+    EXPECT_FALSE(item.ReadBackEdits()) << "no workbook file before the first opening";
+    ASSERT_TRUE(item.OpenInServer());
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_FALSE(item.ReadBackEdits()) << "the file as the report wrote it";
+    EXPECT_FALSE(doc.IsModified());
+
+    // The spreadsheet program still writing: the cells stay, the file is tried again once it changes.
+    const fs::path file = item.GetWorkbookFile();
+    const auto later = [&](int seconds) {
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(seconds));
+    };
+    testkit::writeFile(file, "PK half written");
+    later(1);
+    std::string error;
+    EXPECT_FALSE(item.ReadBackEdits(&error));
+    EXPECT_NE(error.find("workbook"), std::string::npos) << error;
+    EXPECT_EQ(std::get<double>(item.GetSheet().cell(2, 2)), 12.5);
+    EXPECT_EQ(item.GetCellsVersion(), 0U);
+
+    sheet::Workbook saved;
+    saved.addWorksheet().setCell(2, 2, 99.0);
+    ASSERT_TRUE(saved.saveAs(file));
+    later(2);
+    EXPECT_TRUE(item.ReadBackEdits());
+    EXPECT_EQ(item.GetSheet().cells().size(), 1U);
+    EXPECT_EQ(std::get<double>(item.GetSheet().cell(2, 2)), 99.0);
+    EXPECT_EQ(item.GetCellsVersion(), 1U);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(item.ReadBackEdits()) << "read once";
+
+    // A file the user removed is written again from the cells that came back.
+    fs::remove(file);
+    ASSERT_TRUE(item.OpenInServer());
+    EXPECT_EQ(std::get<double>(item.GetSheet().cell(2, 2)), 99.0);
+    ::unsetenv("XDG_CACHE_HOME");
+    reports::setWorkbookOpener(oldOpener);
 }
 
 } // namespace

@@ -39,9 +39,25 @@ public:
     /// The report's workbook file; empty until it was first opened in the spreadsheet program.
     const std::filesystem::path& GetWorkbookFile() const { return m_workbookFile; }
 
+    /// The object's change: when the workbook file was saved since the report last wrote or read
+    /// it, its first sheet becomes the report's cells; the views are told (hint 1 with the item)
+    /// and the document is marked modified. TRUE when the cells came back. A file that cannot be
+    /// read (one the spreadsheet program is still writing) leaves the cells as they are, with the
+    /// reason in *error, and is tried again once it changes.
+    BOOL ReadBackEdits(std::string* error = nullptr);
+    /// Counts the times the cells were replaced, so that a view knows when to show them anew.
+    unsigned GetCellsVersion() const { return m_cellsVersion; }
+
 private:
+    void rememberWorkbookTime();
+
     CExcelDoc* m_pDocument;
     sheet::Workbook m_workbook;
     std::filesystem::path m_workbookFile;
+    /// When the workbook file was last written or read back by the report, and when a read of it
+    /// last failed.
+    std::filesystem::file_time_type m_workbookTime{};
+    std::filesystem::file_time_type m_failedTime{};
+    unsigned m_cellsVersion = 0;
     CRect m_rect{10, 10, 500, 1000};
 };

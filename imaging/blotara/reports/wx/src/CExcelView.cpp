@@ -10,6 +10,7 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/grid.h>
+#include <wx/timer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ IMPLEMENT_DYNCREATE(CExcelView, CView)
 namespace {
 
 constexpr int kItemOffset = 5;
+// How often the view looks whether the user saved the report in the spreadsheet program.
+constexpr int kWatchMilliseconds = 1000;
 
 std::mutex g_hiderLock;
 std::function<void()> g_hider;
@@ -95,13 +98,14 @@ void CExcelView::SetSelection(CContainerItem* item)
 void CExcelView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    CExcelDoc* doc = GetDocument();
-    CContainerItem* item = doc ? doc->GetItem() : nullptr;
     if (!m_grid) {
         m_grid = new wxGrid(this, wxID_ANY, wxPoint(kItemOffset, kItemOffset), wxDefaultSize);
         m_grid->CreateGrid(0, 0);
         m_grid->EnableEditing(false);
         m_grid->DisableDragGridSize();
+        // What the user saves in the spreadsheet program comes back into the grid.
+        m_watch.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckWorkbookFile(); });
         m_grid->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
             const UINT key = virtualKey(event.GetKeyCode());
             if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || key == VK_LEFT ||
@@ -135,6 +139,29 @@ void CExcelView::OnInitialUpdate()
             OnLButtonDblClk(0, CPoint(inView.x, inView.y));
         });
     }
+    fillGrid();
+    const wxSize whole = m_grid->GetBestSize();
+    if (ui::ViewFrame* frame = GetParentFrame()) {
+        wxWindow* window = frame->GetFrameWindow();
+        const wxSize present = window->GetSize();
+        // The grid stands in from the view's edge and the frame has borders: the width they take
+        // comes on top of the report's, or its last column would be cut.
+        const int margin = kItemOffset * 2 + std::max(0, present.x - GetClientSize().x);
+        const CSize fitted =
+            reports::fitReportFrame(CSize(whole.x + margin, whole.y), CSize(present.x, present.y));
+        window->SetSize(fitted.cx, fitted.cy);
+    }
+    placeGrid();
+    m_pSelection = nullptr;
+    Invalidate();
+    if (!m_watch.IsRunning())
+        m_watch.Start(kWatchMilliseconds);
+}
+
+void CExcelView::fillGrid()
+{
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
     const sheet::Worksheet empty("Sheet1");
     const sheet::Worksheet& sheet = item ? item->GetSheet() : empty;
     std::uint32_t rows = 0, columns = 0;
@@ -163,19 +190,25 @@ void CExcelView::OnInitialUpdate()
     if (item)
         item->SetPosition(CRect(kItemOffset, kItemOffset, kItemOffset + whole.x, kItemOffset + whole.y),
                           false);
-    if (ui::ViewFrame* frame = GetParentFrame()) {
-        wxWindow* window = frame->GetFrameWindow();
-        const wxSize present = window->GetSize();
-        // The grid stands in from the view's edge and the frame has borders: the width they take
-        // comes on top of the report's, or its last column would be cut.
-        const int margin = kItemOffset * 2 + std::max(0, present.x - GetClientSize().x);
-        const CSize fitted =
-            reports::fitReportFrame(CSize(whole.x + margin, whole.y), CSize(present.x, present.y));
-        window->SetSize(fitted.cx, fitted.cy);
+    m_shownVersion = item ? item->GetCellsVersion() : 0;
+}
+
+void CExcelView::OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject)
+{
+    CView::OnUpdate(sender, hint, hintObject);
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
+    if (m_grid && item && item->GetCellsVersion() != m_shownVersion) {
+        fillGrid();
+        placeGrid();
     }
-    placeGrid();
-    m_pSelection = nullptr;
-    Invalidate();
+}
+
+void CExcelView::CheckWorkbookFile()
+{
+    CExcelDoc* doc = GetDocument();
+    if (CContainerItem* item = doc ? doc->GetItem() : nullptr)
+        item->ReadBackEdits();
 }
 
 void CExcelView::placeGrid()

@@ -8,6 +8,8 @@
 #include <reports/ReportFrameFit.h>
 #include <reports/WorkbookOpener.h>
 
+#include <sheet/Workbook.h>
+
 #include <ui/GuiTest.h>
 #include <ui/MDIFrame.h>
 #include <ui/MessageBox.h>
@@ -19,8 +21,10 @@
 #include <wx/app.h>
 #include <wx/grid.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -201,6 +205,25 @@ TEST_F(ReportWindows, DoubleClickOpensTheReportAndClosingAsksFirst)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], root / "cache" / "blotara" / "reports" / "Volume Report #2.xlsx");
     EXPECT_TRUE(fs::exists(opened[0]));
+
+    // The user edits the sheet and saves it in the spreadsheet program: the grid shows the saved
+    // cells within the view's next look at the file.
+    sheet::Workbook edited;
+    sheet::Worksheet& cells = edited.addWorksheet();
+    cells.setCell(1, 1, std::string("Edited lane"));
+    cells.setCell(2, 2, 99.5);
+    ASSERT_TRUE(edited.saveAs(opened[0]));
+    wxGrid* grid = view->GetGrid();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (grid->GetCellValue(0, 0) != "Edited lane" && std::chrono::steady_clock::now() < deadline)
+        pump(5);
+    EXPECT_EQ(grid->GetCellValue(0, 0), "Edited lane");
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    ASSERT_EQ(grid->GetNumberCols(), 2);
+    EXPECT_EQ(grid->GetCellValue(1, 1), "99.5");
+    EXPECT_EQ(grid->GetCellValue(0, 1), "");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(std::get<double>(doc->GetItem()->GetSheet().cell(2, 2)), 99.5);
 
     wxWindow* frame = view->GetParentFrame()->GetFrameWindow();
     answers = {IDCANCEL};

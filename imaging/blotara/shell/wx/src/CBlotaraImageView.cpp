@@ -6,6 +6,7 @@
 #include "shellwx/TemplateChoosers.h"
 #include "shellwx/CanvasToolView.h"
 
+#include <core/Notifier.h>
 #include <display/ColorMapper.h>
 #include <display/DispXCanvas.h>
 #include <display/DispXFrame.h>
@@ -15,11 +16,15 @@
 #include <drawobj/DBAccess.h>
 #include <drawobj/DOMDoc.h>
 #include <drawobj/DOMgrDoc.h>
+#include <drawobj/MDrawObject.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MToolMgr.h>
+#include <imag/DataSet.h>
 #include <imag/DiscardImage.h>
 #include <reportswx/CImageSaveDlg.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/ImageDocHost.h>
+#include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
@@ -64,6 +69,9 @@ struct AllChannelsShown : blotara::ChannelShownSource {
     int count;
 };
 
+// The type code of a rectangle object.
+constexpr int kRectangleType = 1002;
+
 } // namespace
 
 CBlotaraImageView::CBlotaraImageView()
@@ -84,6 +92,8 @@ BOOL CBlotaraImageView::Create(wxWindow* parent, int id, const CRect& rect)
     if (!DispXContainer::Create(parent, id, rect))
         return FALSE;
     Bind(wxEVT_MENU, &CBlotaraImageView::onCommand, this);
+    for (int command : {kCopyImageToFile, kExportDrawObjects, kInsertDrawObjects, kEditDelete})
+        Bind(wxEVT_UPDATE_UI, &CBlotaraImageView::onUpdateCommand, this, ui::wxIdOf(command));
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
         UpdateTitle();
         event.Skip();
@@ -395,6 +405,76 @@ void CBlotaraImageView::onCommand(wxCommandEvent& event)
     case kColorMapping:
         OnColorMapping();
         break;
+    case kEditDelete:
+        OnEditDelete();
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void CBlotaraImageView::OnEditDelete()
+{
+    ui::CWaitCursor wait;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr)
+        return;
+    // The key goes to the pane's control, which knows what its own Delete means.
+    const auto* pane = dynamic_cast<const CObject*>(focus->GetParent());
+    if (pane != nullptr && m_pInspectorPane != nullptr && pane->IsKindOf(m_pInspectorPane)) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(key);
+        return;
+    }
+    blotara::DispXCanvas* canvas = GetCanvas();
+    if (Notifier* objects = canvas ? canvas->GetAttachedNotifier() : nullptr)
+        objects->remove();
+}
+
+int CBlotaraImageView::CountSelectedRectangles() const
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    MDrawObjectMgr* manager = doc && doc->GetDOMgrDoc() ? GetActiveObjectManager() : nullptr;
+    if (manager == nullptr)
+        return 0;
+    const auto selection = manager->getSelectedObjects();
+    return static_cast<int>(std::count_if(selection.begin(), selection.end(), [](const MDrawObject* object) {
+        return object != nullptr && object->getType() == kRectangleType;
+    }));
+}
+
+void CBlotaraImageView::onUpdateCommand(wxUpdateUIEvent& event)
+{
+    CBlotaraImageDoc* doc = GetImageDoc();
+    // A command that opens a dialog waits while a message box is up.
+    const auto dialogRule = [&] {
+        event.Enable(CountSelectedRectangles() <= 1);
+        if (ImageDocHost* host = CBlotaraImageDoc::Host(); host && host->InMessageBox())
+            event.Enable(false);
+    };
+    const bool overlay = Arrangement() == blotara::kArrangementOverlay;
+    switch (ui::templateIdOf(event.GetId())) {
+    case kCopyImageToFile:
+        dialogRule();
+        break;
+    case kExportDrawObjects:
+        // The objects of an overlaid data set belong to no one channel file.
+        if (overlay && doc != nullptr && IsZQDSFile(doc->GetPathName().c_str()) == 1)
+            event.Enable(false);
+        else
+            dialogRule();
+        break;
+    case kInsertDrawObjects:
+        event.Enable(!overlay || (doc != nullptr && doc->GetSize() <= 1));
+        break;
+    case kEditDelete: {
+        DOMDoc* target = GetTargetDocument();
+        MDrawObjectMgr* manager = target ? target->getObjectManager() : nullptr;
+        event.Enable(manager != nullptr && !manager->getSelectedObjects().empty());
+        break;
+    }
     default:
         event.Skip();
     }

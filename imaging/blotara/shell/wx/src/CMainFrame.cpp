@@ -440,9 +440,11 @@ void CMainFrame::SetMainMenu(std::unique_ptr<wxMenuBar> bar)
 
 std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
 {
+    // The status bar shows an item's prompt while the pointer is on it.
+    constexpr const char* kResetTemplatePrompt = "Resets to the system default template";
     auto bar = std::make_unique<wxMenuBar>();
     auto* file = new wxMenu;
-    file->Append(cmd(57601), "&Open...\tCtrl+O");
+    file->Append(cmd(57601), "&Open...\tCtrl+O", "Open an existing document");
     file->Append(cmd(5811), "&Delete...");
     file->Append(cmd(57606), "Print Se&tup...");
     file->Append(cmd(57616), "Recent &File");
@@ -451,26 +453,26 @@ std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
     file->Append(cmd(57665), "E&xit");
     bar->Append(file, "&File");
     auto* view = new wxMenu;
-    view->Append(cmd(ID_VIEW_TOOLBARS), "&Toolbars...");
+    view->Append(cmd(ID_VIEW_TOOLBARS), "&Toolbars...", "Show or hide Toolbars");
     view->AppendCheckItem(cmd(ID_VIEW_STATUS_BAR), "&Status Bar");
     bar->Append(view, "&View");
     auto* prefs = new wxMenu;
     auto* fonts = new wxMenu;
     fonts->Append(cmd(10050), "&Objects...");
     fonts->Append(cmd(10051), "&Text Annotations...");
-    fonts->Append(cmd(4822), "Printed &Reports...");
+    fonts->Append(cmd(4822), "Printed &Reports...", "Print Font");
     prefs->AppendSubMenu(fonts, "&Fonts");
-    prefs->Append(cmd(4823), "&Object Attributes...");
-    prefs->AppendCheckItem(cmd(4824), "&Grid-Column Major");
+    prefs->Append(cmd(4823), "&Object Attributes...", "Object Attributes");
+    prefs->AppendCheckItem(cmd(4824), "&Grid-Column Major", "Grid-Column Major");
     prefs->AppendSeparator();
-    prefs->Append(cmd(4825), "&Area Report Setup...");
-    prefs->Append(cmd(4826), "Area Default &Template...");
-    prefs->Append(cmd(10031), "&Reset Area Default Template");
+    prefs->Append(cmd(4825), "&Area Report Setup...", "Area Report Setup...");
+    prefs->Append(cmd(4826), "Area Default &Template...", "Area Default Template");
+    prefs->Append(cmd(10031), "&Reset Area Default Template", kResetTemplatePrompt);
     prefs->AppendSeparator();
-    prefs->Append(cmd(4827), "&Background Correction...");
-    prefs->Append(cmd(4828), "&Volume Report Setup...");
-    prefs->Append(cmd(4829), "Volume &Default Template...");
-    prefs->Append(cmd(10032), "R&eset Volume Default Template");
+    prefs->Append(cmd(4827), "&Background Correction...", "Background Correction");
+    prefs->Append(cmd(4828), "&Volume Report Setup...", "Volume Report Setup");
+    prefs->Append(cmd(4829), "Volume &Default Template...", "Volume Default Template");
+    prefs->Append(cmd(10032), "R&eset Volume Default Template", kResetTemplatePrompt);
     bar->Append(prefs, "&Preferences");
     auto* help = new wxMenu;
     help->Append(cmd(57667), "&Index");
@@ -486,12 +488,12 @@ std::unique_ptr<wxMenu> CMainFrame::CreateToolbarPopup()
 {
     auto popup = std::make_unique<wxMenu>();
     auto* bars = new wxMenu;
-    bars->AppendCheckItem(cmd(ID_TOGGLE_MAIN_BAR), "&Main");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_IMAGE_BAR), "&Image");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_CHANNEL_BAR), "Multi&channel");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_OBJECT_BAR), "&Draw Objects");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_GRAPH_BAR), "&Graph");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_QUANT_BAR), "&Quant");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_MAIN_BAR), "&Main", "Toggles Main toolbar");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_IMAGE_BAR), "&Image", "Toggles Image  toolbar");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_CHANNEL_BAR), "Multi&channel", "Select Single channel");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_OBJECT_BAR), "&Draw Objects", "Toggles Object toolbar");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_GRAPH_BAR), "&Graph", "Toggles Graph  toolbar");
+    bars->AppendCheckItem(cmd(ID_TOGGLE_QUANT_BAR), "&Quant", "Toggles Qunatitationt toolbar");
     bars->AppendSeparator();
     bars->AppendCheckItem(cmd(ID_VIEW_STATUS_BAR), "&Status Bar");
     popup->AppendSubMenu(bars, "&ToolBars");

@@ -573,3 +573,52 @@ TEST_F(ImageFrameCommands, PenStyleSideBySideLeavesOverlayObjectsAndGridAsksUnti
 }
 
 } // namespace
+
+TEST_F(ImageFrameCommands, ViewCommandsFollowTheSelectedRectanglesAndDeleteRemovesTheSelection)
+{
+    Frame* frame = openGel("blot.gel");
+    ASSERT_NE(frame, nullptr);
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    ASSERT_NE(manager, nullptr);
+    for (int i = 0; i < 3; ++i)
+        manager->addObject(std::make_unique<MRect>(CPoint(10 + 30 * i, 10), CPoint(30 + 30 * i, 30)), 0);
+
+    // A copy or an export takes one rectangle at most; Delete needs a selection; Insert is free
+    // outside the overlay.
+    struct Row {
+        int command;
+        bool enabled[3]; // with 0, 1 and 2 rectangles selected
+    };
+    const Row rows[] = {
+        {CBlotaraImageView::kCopyImageToFile, {true, true, false}},
+        {CBlotaraImageView::kExportDrawObjects, {true, true, false}},
+        {CBlotaraImageView::kInsertDrawObjects, {true, true, true}},
+        {CBlotaraImageView::kEditDelete, {false, true, true}},
+    };
+    for (int selected = 0; selected <= 2; ++selected) {
+        manager->selectObject(nullptr);
+        if (selected > 0)
+            manager->selectInRect(CRect(0, 0, 30 * selected + 5, 79));
+        ASSERT_EQ(manager->getSelectedObjects().size(), static_cast<std::size_t>(selected));
+        for (const Row& row : rows)
+            EXPECT_EQ(update(frame, row.command).enabled, row.enabled[selected])
+                << row.command << " with " << selected << " selected";
+    }
+    answers = {IDNO};
+    command(frame, CBlotaraImageView::kEditDelete);
+    EXPECT_EQ(manager->getObjectList().size(), 3U) << "No keeps them";
+    answers = {IDYES};
+    command(frame, CBlotaraImageView::kEditDelete);
+    EXPECT_EQ(manager->getObjectList().size(), 1U) << "the two selected rectangles are gone";
+    EXPECT_TRUE(manager->getSelectedObjects().empty());
+    command(frame, CBlotaraImageView::kEditDelete);
+    EXPECT_EQ(manager->getObjectList().size(), 1U) << "nothing selected, nothing deleted";
+
+    // An overlaid data set: its objects export from no one channel, and nothing is inserted there.
+    Frame* overlay = openFourChannels();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->m_nArrangement, blotara::kArrangementOverlay);
+    EXPECT_TRUE(update(overlay, CBlotaraImageView::kCopyImageToFile).enabled);
+    EXPECT_FALSE(update(overlay, CBlotaraImageView::kExportDrawObjects).enabled);
+    EXPECT_FALSE(update(overlay, CBlotaraImageView::kInsertDrawObjects).enabled);
+}

@@ -17,6 +17,7 @@
 #include <quantwx/ObjectPaneHost.h>
 #include <inspector/CInspectorWnd.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <ui/DialogTemplate.h>
 #include <ui/DocTemplate.h>
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <os/Root.h>
@@ -28,6 +29,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statusbr.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
 
@@ -35,6 +37,7 @@
 #include <memory>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -290,4 +293,42 @@ TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanes
     EXPECT_EQ(frame->m_pInspector->paneInfo(10)->templateId(), 1133);
     EXPECT_EQ(frame->m_pInspector->paneInfo(12)->m_strTitle, "Object Manager");
     EXPECT_EQ(frame->m_pInspector->paneInfo(12)->templateId(), 1134);
+}
+
+TEST_F(PreferenceCommandsTest, MainMenuItemsShowTheirPromptsInTheStatusBar)
+{
+    frame->SetMenuBar(CMainFrame::CreateMainMenu().release());
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    const std::pair<int, const char*> bar[] = {
+        {57601, "Open an existing document"},
+        {15771, "Show or hide Toolbars"},
+        {4822, "Print Font"},
+        {4823, "Object Attributes"},
+        {4824, "Grid-Column Major"},
+        {4825, "Area Report Setup..."},
+        {4826, "Area Default Template"},
+        {10031, "Resets to the system default template"},
+        {4827, "Background Correction"},
+        {4828, "Volume Report Setup"},
+        {4829, "Volume Default Template"},
+        {10032, "Resets to the system default template"},
+    };
+    for (const auto& [id, prompt] : bar) {
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, ui::wxIdOf(id));
+        highlight.SetEventObject(frame);
+        frame->ProcessWindowEvent(highlight);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), prompt) << id;
+    }
+    // The toolbar popup's items, as the status bar takes them while the popup is open.
+    const std::unique_ptr<wxMenu> popup = CMainFrame::CreateToolbarPopup();
+    const std::pair<int, const char*> toggles[] = {
+        {59394, "Toggles Main toolbar"},   {1, "Toggles Image  toolbar"},
+        {10085, "Select Single channel"},  {59401, "Toggles Object toolbar"},
+        {59400, "Toggles Graph  toolbar"}, {59398, "Toggles Qunatitationt toolbar"},
+    };
+    for (const auto& [id, prompt] : toggles) {
+        const wxMenuItem* item = popup->FindItem(ui::wxIdOf(id));
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetHelp(), prompt) << id;
+    }
 }

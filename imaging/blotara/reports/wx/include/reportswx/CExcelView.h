@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <wx/timer.h>
+
 class wxGrid;
 
 namespace reports {
@@ -31,6 +33,11 @@ public:
 
     /// Fills the grid from the document's item, fits the frame to it and clears the selection.
     void OnInitialUpdate() override;
+    /// Cells that came back from the workbook file (a new cells version of the item) are shown.
+    void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
+    /// Asks the item whether the user saved its workbook file in the spreadsheet program; the view
+    /// does so every second while it is open.
+    void CheckWorkbookFile();
     /// Page Up and Page Down scroll a page, End to the bottom right, Home to the top left, Left
     /// and Up one line up, Right and Down one line down; other keys do nothing.
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
@@ -51,6 +58,8 @@ protected:
 private:
     /// The item whose position holds the point (view coordinates), or null.
     CContainerItem* hitTest(CPoint point) const;
+    /// The item's cells into the grid; the grid's whole size becomes the item's extent.
+    void fillGrid();
     void placeGrid();
     /// Sets the view's bars to where the grid stands.
     void syncBars();
@@ -58,5 +67,7 @@ private:
     void scrollGrid(int bar, UINT code, int position);
 
     wxGrid* m_grid = nullptr;
+    wxTimer m_watch;
+    unsigned m_shownVersion = 0;
     CContainerItem* m_pSelection = nullptr;
 };

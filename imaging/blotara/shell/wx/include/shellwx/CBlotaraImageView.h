@@ -30,6 +30,7 @@ public:
     static constexpr int kColorMapping = 267;
     static constexpr int kCopyWindowBitmap = 10094;
     static constexpr int kExportDrawObjects = 15810;
+    static constexpr int kEditDelete = 5813;
 
     static constexpr const char* kNoRegionQuestion =
         "You have not defined a region of interest to copy.\nWould you like to copy whole image to the "
@@ -79,6 +80,11 @@ public:
     void OnCopyImageToFile();
     void OnExportDrawObjects();
     void OnInsertDrawObjects();
+    /// Delete: the Inspector pane that has the focus deletes in its own way; otherwise the canvas's
+    /// objects lose their selection.
+    void OnEditDelete();
+    /// The number of rectangles among the active manager's selected objects.
+    int CountSelectedRectangles() const;
     /// Gray/Color Adjust: the document's colour mapper, modal, over the part of the image this
     /// view's canvas shows.
     void OnColorMapping();
@@ -92,6 +98,7 @@ public:
 
 private:
     void onCommand(wxCommandEvent& event);
+    void onUpdateCommand(wxUpdateUIEvent& event);
     /// Lets go of the object document's view and tool owner when they are this view's.
     void unbindObjects();
 
