@@ -13,8 +13,10 @@
 #include <imag/Img.h>
 #include <imag/ImgDoc.h>
 
+#include <ui/Message.h>
 #include <ui/WxDC.h>
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
@@ -567,6 +569,10 @@ BOOL DispXCanvas::HandleCommand(int id)
         return TRUE;
     case 255:
         m_view->FitToWindow(1);
+        return TRUE;
+    case 267:
+        // Colour mapping belongs to the application: its main window opens it on the active image.
+        ui::sendCommand(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 267);
         return TRUE;
     default:
         return FALSE;
