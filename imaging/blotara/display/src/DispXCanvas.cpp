@@ -1,6 +1,7 @@
 // DispXCanvas.cpp -- the image canvas: its picture, its overlays and its mouse modes.
 #include "display/DispXCanvas.h"
 
+#include "display/DispXContainer.h"
 #include "display/DispXFrame.h"
 #include "display/DispXMagnifier.h"
 #include "display/DispXMap.h"
@@ -561,8 +562,11 @@ BOOL DispXCanvas::HandleCommand(int id)
         UpdateMapWindow();
         return TRUE;
     case 252:
+        // The container's own File Print: a hint would reach the other views, whose canvases
+        // would hand it back.
         if (DispXFrame* f = GetFrame())
-            f->ReportHint(252);
+            if (auto* container = dynamic_cast<DispXContainer*>(f->GetOwner()))
+                container->OnFilePrint();
         return TRUE;
     case 254:
         m_view->ZoomToActualSize();
