@@ -1,6 +1,7 @@
 // DispXCanvas.cpp -- the image canvas: its picture, its overlays and its mouse modes.
 #include "display/DispXCanvas.h"
 
+#include "display/DispXContainer.h"
 #include "display/DispXFrame.h"
 #include "display/DispXMagnifier.h"
 #include "display/DispXMap.h"
@@ -13,8 +14,10 @@
 #include <imag/Img.h>
 #include <imag/ImgDoc.h>
 
+#include <ui/Message.h>
 #include <ui/WxDC.h>
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
@@ -559,14 +562,21 @@ BOOL DispXCanvas::HandleCommand(int id)
         UpdateMapWindow();
         return TRUE;
     case 252:
+        // The container's own File Print: a hint would reach the other views, whose canvases
+        // would hand it back.
         if (DispXFrame* f = GetFrame())
-            f->ReportHint(252);
+            if (auto* container = dynamic_cast<DispXContainer*>(f->GetOwner()))
+                container->OnFilePrint();
         return TRUE;
     case 254:
         m_view->ZoomToActualSize();
         return TRUE;
     case 255:
         m_view->FitToWindow(1);
+        return TRUE;
+    case 267:
+        // Colour mapping belongs to the application: its main window opens it on the active image.
+        ui::sendCommand(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 267);
         return TRUE;
     default:
         return FALSE;

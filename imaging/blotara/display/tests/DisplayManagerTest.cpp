@@ -24,8 +24,11 @@
 #include <ui/Print.h>
 #include <ui/Splitter.h>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -304,6 +307,37 @@ TEST_F(DisplayManager, HintsReachTheOtherViewsButNever251)
     overlay()->GetDisplayFrame()->SendEvent(&event);
     ASSERT_EQ(listener.objects.size(), 1U);
     EXPECT_EQ(listener.objects[0], &event);
+    doc.RemoveView(&listener);
+}
+
+// Cancels every print dialog without showing it, counting them.
+class PrintDialogsCancelled : public wxModalDialogHook {
+public:
+    PrintDialogsCancelled() { Register(); }
+    ~PrintDialogsCancelled() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxPrintDialogBase*>(dialog) == nullptr)
+            return wxID_NONE;
+        ++shown;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override { }
+};
+
+TEST_F(DisplayManager, TheCanvasPrintCommandPrintsItsOwnViewOnly)
+{
+    TestDoc& doc = makeDoc(96, 64, 2, 96);
+    open(doc);
+    Listener listener;
+    doc.AddView(&listener);
+    PrintDialogsCancelled dialogs;
+    EXPECT_TRUE(canvasOf(overlay())->HandleCommand(252));
+    EXPECT_EQ(dialogs.shown, 1) << "the container's File Print, once";
+    EXPECT_TRUE(listener.hints.empty()) << "the other views are not asked to print";
     doc.RemoveView(&listener);
 }
 

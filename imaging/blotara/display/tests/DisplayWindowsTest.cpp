@@ -20,6 +20,7 @@
 #include <ui/GuiTest.h>
 #include <ui/Message.h>
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -459,6 +460,20 @@ public:
     int overlays = 0, sideBySides = 0;
     DisplayLayoutState state;
 };
+
+TEST_F(DisplayWindows, ColourMappingIsTheMainWindowsCommand)
+{
+    TestDoc doc(200, 150, 1, 96);
+    show(doc, 240, 200);
+    wxWindow* before = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(top);
+    int received = 0;
+    top->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++received; }, 267);
+    EXPECT_TRUE(frame->GetCanvas()->HandleCommand(267));
+    EXPECT_EQ(received, 1) << "the main window opens the colour mapping of its active image";
+    wxTheApp->SetTopWindow(before);
+}
 
 TEST_F(DisplayWindows, OverlayAndSideBySideCommandsReachTheManagerAbove)
 {

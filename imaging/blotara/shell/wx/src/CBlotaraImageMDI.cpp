@@ -10,6 +10,7 @@
 #include <display/DispXCanvas.h>
 #include <display/DispXView.h>
 #include <drawobj/DOMDoc.h>
+#include <drawobj/DOMgrDoc.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <settings/CPreferences.h>
@@ -143,6 +144,8 @@ void CBlotaraImageMDI::ShowOverlay()
         if (doc->GetDOMgrDoc() == nullptr)
             return;
         m_nArrangement = blotara::kArrangementOverlay;
+        // The overlay works on the merged layer: the hidden channels let their selections go.
+        doc->GetDOMgrDoc()->selectAllChannels();
         DispXMgr::ShowOverlay();
     } else if (doc->nGetSepCount() == 0) {
         m_nArrangement = blotara::kArrangementSingle;
@@ -156,6 +159,8 @@ void CBlotaraImageMDI::ShowSideBySide()
     if (doc == nullptr || doc->GetDOMgrDoc() == nullptr || GetSideBySideSplitter() == nullptr)
         return;
     m_nArrangement = blotara::kArrangementSideBySide;
+    // Each channel view now reaches the merged objects beside its own.
+    doc->GetDOMgrDoc()->selectChannel(0);
     DispXMgr::ShowSideBySide();
 }
 

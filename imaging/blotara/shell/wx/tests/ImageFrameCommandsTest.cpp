@@ -12,10 +12,14 @@
 
 #include <display/DispXCanvas.h>
 #include <display/DispXView.h>
+#include <drawobj/DOMDoc.h>
+#include <drawobj/DOMgrDoc.h>
+#include <drawobj/DObjMgrXList.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MDrawObjectExt.h>
 #include <drawobj/MRect.h>
 #include <drawobj/MToolMgr.h>
+#include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <quantwx/CAutoTracerDlg.h>
 #include <quantwx/CDefineGridCellsDlg.h>
 #include <quantwx/CPenStyleDlg.h>
@@ -265,6 +269,38 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     pump();
     EXPECT_EQ(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
     EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
+}
+
+TEST_F(ImageFrameCommands, LayoutCommandsSwitchTheChannelSelections)
+{
+    Frame* frame = openFourChannels();
+    ASSERT_NE(frame, nullptr);
+    DOMgrDoc* holder = doc->GetDOMgrDoc();
+    ASSERT_NE(holder, nullptr);
+    auto* first = dynamic_cast<DObjMgrXList*>(doc->ChannelManager(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(holder->getActiveDocument(), holder->getMergedDocument())
+        << "the overlay works on the merged layer";
+    EXPECT_EQ(first->getLinking(), 0) << "in the overlay the channels keep to their own objects";
+
+    // Side by side: the first channel is current and every channel reaches the merged objects.
+    command(frame, Frame::ID_SIDE_BY_SIDE);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
+    EXPECT_EQ(holder->getActiveDocument(), holder->getDocument(0));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(dynamic_cast<DObjMgrXList*>(doc->ChannelManager(c))->getLinking(), 1) << c;
+    auto rect = std::make_unique<MRect>(CPoint(2, 2), CPoint(8, 8));
+    MDrawObject* object = rect.get();
+    first->addObject(std::move(rect), 0);
+    first->selectObject(object);
+    ASSERT_EQ(first->getSelectedObjects().size(), 1u);
+
+    // Back to the overlay: the hidden channel lets its selection go.
+    command(frame, Frame::ID_OVERLAY);
+    ASSERT_EQ(frame->m_nArrangement, blotara::kArrangementOverlay);
+    EXPECT_TRUE(first->getSelectedObjects().empty());
+    EXPECT_EQ(first->getLinking(), 0);
+    EXPECT_EQ(holder->getActiveDocument(), holder->getMergedDocument());
 }
 
 TEST_F(ImageFrameCommands, EditingFollowsTheSelectionAndTheUndoCodes)
