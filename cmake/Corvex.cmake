@@ -6,6 +6,7 @@
 #   corvex_test(name LABEL label SOURCES ... [LIBS ...] [GUI] [DATA dir])
 #   corvex_fuzz(name LABEL label SOURCE file CORPUS dir [LIBS ...])
 #   corvex_bench(name SOURCES ... [LIBS ...])
+#   corvex_quick_start(target)
 #
 # One naming scheme: a test executable is named after its library with "Tests" (SampleioTests), a
 # fuzz target "Fuzz" and the reader it attacks (FuzzSampleFile); both are checked here.
@@ -212,6 +213,26 @@ function(corvex_program name)
   _corvex_record(${name})
   if(A_GUI)
     _corvex_link_gui(${name})
+  endif()
+endfunction()
+
+# corvex_quick_start(target): a program or plug-in that a run starts anew for every sample
+# (batchcall and the plug-in it loads) is linked so that the loader has little to do at each start.
+# The C++ run-time is linked in: no libstdc++ or libgcc_s to map and relocate (about 2 ms and 50
+# page faults of a sample's process on this hardware). A program is position-dependent: its
+# addresses are fixed when it is linked, where a position-independent one had some 5,600 pointers
+# relocated and their pages copied at each start (about 1 ms). The run-time's symbols stay inside
+# (a program exports none; a plug-in's version script keeps only its exports), and the plug-in
+# interface is C, so another host's run-time never meets this one's objects. Sanitizer and fuzz
+# builds keep the shared run-time and the position-independent program their run-times expect.
+function(corvex_quick_start target)
+  if(CORVEX_SANITIZE OR CORVEX_FUZZ)
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -no-pie)
   endif()
 endfunction()
 

@@ -72,8 +72,8 @@ double cpuMs(const rusage& u)
 
 // Runs a program with standard input from /dev/null and its output appended to `log`, as the
 // spooler runs a job; its CPU time (and its children's) in ms, or a negative value when it did not
-// end with status 0.
-double runTimed(const std::vector<std::string>& args, const fs::path& log)
+// end with status 0. `faults`, when given, gets its page faults (and its children's).
+double runTimed(const std::vector<std::string>& args, const fs::path& log, long* faults = nullptr)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -93,6 +93,8 @@ double runTimed(const std::vector<std::string>& args, const fs::path& log)
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
+    if (faults)
+        *faults = usage.ru_minflt + usage.ru_majflt;
     return cpuMs(usage);
 }
 
@@ -185,15 +187,18 @@ void freshPlate(const Installation& in, const std::vector<fs::path>& samples)
 }
 
 // One round of batchcall processes, one per sample, on a fresh plate: the mean CPU ms per sample,
-// negative when one failed.
+// negative when one failed; `faults` gets the mean page faults per sample.
 double batchcallRound(const Installation& in, const std::string& program,
-                      const std::vector<fs::path>& samples)
+                      const std::vector<fs::path>& samples, double& faults)
 {
     freshPlate(in, samples);
     double total = 0;
+    long faultTotal = 0;
     for (const fs::path& s : samples) {
+        long f = 0;
         const double ms = runTimed({program, "-fap", "-e", "-bc", "callplug.so", "-if", s.string()},
-                                   in.dir / "batchcall.out");
+                                   in.dir / "batchcall.out", &f);
+        faultTotal += f;
         if (ms < 0) {
             std::printf("batchcall failed on %s (its output in %s)\n", s.c_str(),
                         (in.dir / "batchcall.out").c_str());
@@ -201,6 +206,7 @@ double batchcallRound(const Installation& in, const std::string& program,
         }
         total += ms;
     }
+    faults = static_cast<double>(faultTotal) / static_cast<double>(samples.size());
     return total / static_cast<double>(samples.size());
 }
 
@@ -351,22 +357,26 @@ int main(int argc, char** argv)
             return false;
         },
         [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
-    std::vector<double> processMs, earlierMs, startMs;
+    std::vector<double> processMs, earlierMs, startMs, processFaults, earlierFaults;
     for (int round = 0; round < benchpeer::kRuns; ++round) {
         // The first of each round alternates, so that neither side always follows the other.
         if (round % 2 == 1 && calling.round() < 0)
             break;
         // The earlier build first: the last round's FASTA files are then this build's.
         if (!in.earlier.empty()) {
-            const double before = batchcallRound(in, in.earlier, samples);
+            double faults = 0;
+            const double before = batchcallRound(in, in.earlier, samples, faults);
             if (before < 0)
                 return 1;
             earlierMs.push_back(before);
+            earlierFaults.push_back(faults);
         }
-        const double ms = batchcallRound(in, in.batchcall, samples);
+        double faults = 0;
+        const double ms = batchcallRound(in, in.batchcall, samples, faults);
         if (ms < 0)
             return 1;
         processMs.push_back(ms);
+        processFaults.push_back(faults);
         // What starting the program and ending it costs here, with no work: its usage text.
         double start = 0;
         for (std::size_t k = 0; k < samples.size(); ++k)
@@ -393,14 +403,15 @@ int main(int argc, char** argv)
     const double process = benchpeer::median(processMs);
     std::printf("batchcall process %.1f ms CPU per sample (CPU time of the process and its children, median "
                 "of 5 rounds of the mean per sample; start, settings, plug-in load, sample read, calling, "
-                "processed file, log.xml, basecall.log, FASTA)\n",
-                process);
+                "processed file, log.xml, basecall.log, FASTA), %.0f page faults\n",
+                process, benchpeer::median(processFaults));
     if (!earlierMs.empty())
         std::printf(
-            "the earlier build's process %.1f ms CPU per sample (%s; same clock and statistic, rounds "
-            "taking turns), %.2f x its calling work alone\n",
+            "the earlier build's process %.1f ms CPU per sample (%s, with this build's plug-in; same clock "
+            "and statistic, rounds taking turns), %.2f x its calling work alone, %.0f page faults\n",
             benchpeer::median(earlierMs), earlier.c_str(),
-            alone.cpuMsPerTrace > 0 ? benchpeer::median(earlierMs) / alone.cpuMsPerTrace : 0);
+            alone.cpuMsPerTrace > 0 ? benchpeer::median(earlierMs) / alone.cpuMsPerTrace : 0,
+            benchpeer::median(earlierFaults));
     std::printf(
         "starting and ending the program alone: %.1f ms CPU a process (batchcall -H, the same clock and "
         "statistic)\n",
@@ -439,8 +450,9 @@ int main(int argc, char** argv)
             std::printf(
                 "%splate of %zu through the spooler: %.0f ms CPU (the spooler and its %zu batchcall jobs, "
                 "one run), %.0f ms wall from the submission to the spooler's end; the sum of its calls "
-                "alone %.0f ms CPU (median of 5 runs); %.2f x\n",
-                who, wells.size(), cpu, wells.size(), wall, sum, sum > 0 ? cpu / sum : 0);
+                "alone %.0f ms CPU (median of 5 runs); %.2f x (goal: at most 2.0; %s)\n",
+                who, wells.size(), cpu, wells.size(), wall, sum, sum > 0 ? cpu / sum : 0,
+                sum > 0 && cpu / sum <= 2.0 ? "met" : "not met");
             return true;
         };
         if (!in.earlier.empty() && !plateLine("the earlier build's ", in.earlier))

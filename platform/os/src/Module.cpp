@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <span>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,6 +122,9 @@ std::string trialLoadModule(const std::filesystem::path& path, std::chrono::mill
         // A fault must kill this child, not be caught and reported by a handler it inherited.
         for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
             ::signal(sig, SIG_DFL);
+        // The loader's few blocks would otherwise fault in whole large pages of a host's heap that
+        // asked for them (batchcall's), zeroing 2 MB each for a child that ends at once.
+        (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ::_exit(module ? 0 : 1);
     }
