@@ -130,6 +130,8 @@ BOOL CBlotaraImageDoc::OnOpenDocument(const char* path)
 {
     if (!path || (Host() && Host()->InMessageBox()))
         return 0;
+    if (ImageDocHost* host = Host())
+        host->DestroySplash();
     ui::CWaitCursor wait;
     SetImgLoadToMemory(1);
     if (!ImgDoc::OnOpenDocument(path))

@@ -35,6 +35,9 @@ public:
     virtual CDocument* FindOpenDocument(const char* path, BOOL returnDocument) = 0;
     /// Whether the application is showing a message box right now.
     virtual bool InMessageBox() { return false; }
+    /// Takes the start-up picture away: an opened image (and any question its opening asks) must
+    /// not sit behind it.
+    virtual void DestroySplash() { }
     /// Whether the active image frame shows its channels as an overlay.
     virtual bool ActiveFrameShowsOverlay() { return false; }
     /// The channel index of the active image frame's active view (0 without one).

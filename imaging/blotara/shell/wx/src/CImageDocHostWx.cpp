@@ -41,6 +41,11 @@ bool CImageDocHostWx::InMessageBox()
     return m_app.m_inMessageBox != 0;
 }
 
+void CImageDocHostWx::DestroySplash()
+{
+    m_app.DestroySplash();
+}
+
 void CImageDocHostWx::ActivateDocumentFrame(CBlotaraImageDoc& doc)
 {
     if (CMainFrame* frame = m_app.GetMainFrame())

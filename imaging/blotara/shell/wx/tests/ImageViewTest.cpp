@@ -215,9 +215,10 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     geltest::write(path, g);
     CBlotaraApp app;
     ASSERT_TRUE(app.InitInstance(""));
-    app.DestroySplash();
+    ASSERT_NE(app.Splash(), nullptr);
     CDocument* doc = app.OpenDocumentFile(path.c_str());
     ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app.Splash(), nullptr) << "an opened image is not left behind the start-up picture";
     EXPECT_NE(dynamic_cast<CBlotaraImageDoc*>(doc), nullptr);
     EXPECT_TRUE(messages.empty());
     pump();

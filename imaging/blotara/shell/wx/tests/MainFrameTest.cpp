@@ -270,6 +270,34 @@ TEST_F(MainFrameTest, ToolbarConfigurationAppliesOnlyOnOk)
     pump();
 }
 
+TEST_F(MainFrameTest, ButtonsShowTheirCommandsPromptAndTip)
+{
+    ScriptedFrame* frame = makeFrame();
+    struct Case {
+        CZQToolBar* bar;
+        int command;
+        const char* prompt;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {frame->m_wndMainBar, 57635, "Cuts selected object(s) and copies to the Clipboard", "Cut"},
+        {frame->m_wndImageBar, 5805, "Set Pan Mode", "Pan"},
+        {frame->m_wndImageBar, 5772, "Scale image to fit the currect window size.", "Fit to Window"},
+        {frame->m_wndImageBar, 10073, "Creates a Region of Interest", "Define Region of Interest"},
+        {frame->m_wndObjectBar, 5790, "Sets Line mode", "Line"},
+        {frame->m_wndGraphBar, 22171, "Separate merged data from selected graphs into new individual graphs",
+         "Split Graphs"},
+        {frame->m_wndQuantBar, 10062, "Creates a line graph", "Create Graph (Ctrl+F)"},
+        {frame->m_wndChannelBar, 6001, "Overlay channels of a multi-channel image.", "Overlay"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.bar->GetToolLongHelp(ui::wxIdOf(c.command)).ToStdString(), c.prompt) << c.command;
+        EXPECT_EQ(c.bar->GetToolShortHelp(ui::wxIdOf(c.command)).ToStdString(), c.tip) << c.command;
+    }
+    frame->Destroy();
+    pump();
+}
+
 TEST_F(MainFrameTest, ChannelBoxSendsViewChannelToTheActiveFrame)
 {
     CMainFrame* frame = makeFrame();

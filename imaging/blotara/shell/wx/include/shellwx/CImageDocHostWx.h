@@ -16,6 +16,7 @@ public:
     std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request) override;
     CDocument* FindOpenDocument(const char* path, BOOL returnDocument) override;
     bool InMessageBox() override;
+    void DestroySplash() override;
     void ActivateDocumentFrame(CBlotaraImageDoc& doc) override;
     /// The answers of the main frame's active image view and its frame.
     bool ActiveFrameShowsOverlay() override;
