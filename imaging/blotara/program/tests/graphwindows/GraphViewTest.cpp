@@ -22,6 +22,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace graphtest {
 namespace {
@@ -171,6 +173,45 @@ TEST_F(GraphWindow, SaveAsRefusesTheFileOfAnotherGraphWindow)
     EXPECT_EQ(messages,
               (std::vector<std::string>{"We do not allow you to save as to a currently open file!"}));
     EXPECT_EQ(doc->GetPathName(), (root / "b.gph").string());
+}
+
+// Answers the save dialog of an untitled histogram after noting what it offered.
+class HistogramSaveDialog : public wxExpectModalBase<wxFileDialog> {
+public:
+    HistogramSaveDialog(std::string path, long* style, std::string* wildcard)
+        : m_path(std::move(path)), m_style(style), m_wildcard(wildcard)
+    { }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        *m_style = dialog->GetWindowStyle();
+        *m_wildcard = dialog->GetWildcard().utf8_string();
+        dialog->SetPath(m_path);
+        return wxID_OK;
+    }
+
+private:
+    std::string m_path;
+    long* m_style;
+    std::string* m_wildcard;
+};
+
+TEST_F(GraphWindow, UntitledHistogramSavesAsAGraphFileAskingBeforeReplacingOne)
+{
+    start(graphFile("lanes.gph", {40}));
+    CBlotaraHistogramDoc doc;
+    doc.OnNewDocument();
+    doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+    long style = 0;
+    std::string wildcard;
+    const std::string chosen = (root / "counts").string();
+    wxTEST_DIALOG(EXPECT_EQ(doc.DoFileSave(), 1), HistogramSaveDialog(chosen, &style, &wildcard));
+    EXPECT_EQ(wildcard, "Graph Files (*.gph)|*.gph");
+    EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(doc.GetPathName(), chosen + ".gph");
+    EXPECT_TRUE(std::filesystem::exists(chosen + ".gph"));
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(GraphWindow, HistogramViewDeletesAtOnceAndResetRecordsCreateFrame)
