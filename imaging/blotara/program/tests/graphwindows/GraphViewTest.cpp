@@ -6,6 +6,7 @@
 
 #include "../../../graphs/tests/HistogramFixture.h"
 
+#include <chromewx/MenuTable.h>
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <shellwx/CDeleteDlg.h>
 
@@ -21,6 +22,7 @@
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -510,6 +512,26 @@ TEST_F(GraphWindow, FileDeleteOfGraphAndHistogramWindowsOpensTheDeleteDialog)
                                    }));
         EXPECT_TRUE(chosen);
         EXPECT_TRUE(std::filesystem::exists(path.empty() ? root / "two.gph" : std::filesystem::path(path)));
+    }
+}
+
+TEST_F(GraphWindow, StatusPromptsOfTheGraphMenu)
+{
+    using V = CBlotaraGraphView;
+    const std::unique_ptr<wxMenuBar> bar = blotara::BuildMenuBar(CBlotaraGraphMDI().MenuRows());
+    const std::pair<int, const char*> prompts[] = {
+        {V::ID_SELECT, "Set Graph in select mode"},
+        {V::ID_RESET_FRAME, "Reset Frame"},
+        {V::ID_AREA_REVIEW, "Review the peak statistics for each peak in a graph."},
+        {V::ID_AREA_REPORT, "Generate an Area Report"},
+        {V::ID_AXIS_ATTRIBUTES, "View Graph Axis Attributtes"},
+        // Auto Area Report has no prompt of its own.
+        {V::ID_AUTO_AREA_REPORT, ""},
+    };
+    for (const auto& [id, prompt] : prompts) {
+        wxMenuItem* item = bar->FindItem(ui::wxIdOf(id));
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetHelp().utf8_string(), prompt) << id;
     }
 }
 
