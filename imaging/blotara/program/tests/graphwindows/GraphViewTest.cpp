@@ -7,6 +7,7 @@
 #include "../../../graphs/tests/HistogramFixture.h"
 
 #include <chromewx/MenuTable.h>
+#include <display/SharedPrinterSetup.h>
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <shellwx/CDeleteDlg.h>
 
@@ -17,6 +18,7 @@
 
 #include <testkit/ToolRunner.h>
 
+#include <wx/cmndata.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/testing.h>
@@ -642,6 +644,43 @@ TEST_F(GraphWindow, OneGraphPrintsOnTheUpperHalfOfAPortraitPage)
     const Ink two = printed("two.ps");
     EXPECT_GT(two.bottom, two.height / 2);
     EXPECT_LE(two.bottom, two.height - kDpi / 2);
+}
+
+TEST_F(GraphWindow, AGraphPrintsOrientationBecomesTheProgramsAndAHistogramsDoesNot)
+{
+    const std::string histogramPath = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+        ASSERT_EQ(doc.DoSave(histogramPath.c_str()), 1);
+    }
+    start(graphFile("two.gph", {40, 75}));
+    CBlotaraGraphView* graph = activeView();
+    ASSERT_NE(graph, nullptr);
+    open(histogramPath);
+    auto* histogram = dynamic_cast<CBlotaraHistogramView*>(activeView());
+    ASSERT_NE(histogram, nullptr);
+
+    blotara::ResetSharedPrinterSetup();
+    wxPrintData setup;
+    setup.SetPaperId(wxPAPER_A4);
+    setup.SetOrientation(wxPORTRAIT);
+    blotara::SetSharedPrinterSetup(&setup, nullptr);
+    // What the print dialog hands back: letter paper, turned.
+    wxPrintData chosen;
+    chosen.SetPaperId(wxPAPER_LETTER);
+    chosen.SetOrientation(wxLANDSCAPE);
+
+    histogram->KeepPrintSetup(chosen);
+    ASSERT_TRUE(blotara::GetSharedDevMode());
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetPaperId(), wxPAPER_LETTER);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetOrientation(), wxPORTRAIT);
+
+    graph->KeepPrintSetup(chosen);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetPaperId(), wxPAPER_LETTER);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetOrientation(), wxLANDSCAPE);
+    blotara::ResetSharedPrinterSetup();
 }
 
 } // namespace graphtest
