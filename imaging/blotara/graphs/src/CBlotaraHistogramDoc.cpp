@@ -25,7 +25,7 @@ BOOL CBlotaraHistogramDoc::DoSave(const char* name, BOOL replace)
 {
     std::string target = name ? name : "";
     if (target.empty()) {
-        const std::optional<std::string> answer = blotara::graphDocHost().askSaveAsPath();
+        const std::optional<std::string> answer = blotara::graphDocHost().askHistogramSavePath();
         if (!answer || answer->empty())
             return 0;
         target = CompletedSavePath(*answer);

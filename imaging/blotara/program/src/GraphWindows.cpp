@@ -10,11 +10,13 @@
 #include <inspector/CInspectorWnd.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
+#include <shell/ZQFileTypes.h>
 #include <shellwx/ZQFileDialog.h>
 #include <ui/DocTemplate.h>
 
 #include <wx/aui/tabmdi.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace blotara {
@@ -45,6 +47,17 @@ std::optional<std::string> GraphDocHostWx::askSaveAsPath()
 {
     CXFileDlg dialog(0, "gph", nullptr, OFN_HIDEREADONLY, "Graph Files(*.gph)|*.gph|All Files (*.*) | *.* ||",
                      nullptr);
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    return dialog.GetPathName();
+}
+
+std::optional<std::string> GraphDocHostWx::askHistogramSavePath()
+{
+    ZQFileDialog dialog(FALSE, "gph", "*.gph", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, m_app.GetMainFrame(),
+                        0);
+    const std::uint32_t masks[] = {ZQFileTypes::kGraph};
+    ZQFileDialog::BuildFilter(&dialog, "Graph Files\0", masks);
     if (dialog.DoModal() != IDOK)
         return std::nullopt;
     return dialog.GetPathName();

@@ -22,6 +22,9 @@ public:
     /// in dialogFolder().
     virtual std::optional<std::string> askSaveAsPath() { return std::nullopt; }
     virtual std::string dialogFolder() const { return {}; }
+    /// The save dialog of an untitled histogram: graph files offered, and a question before an
+    /// existing file is replaced.
+    virtual std::optional<std::string> askHistogramSavePath() { return askSaveAsPath(); }
     /// The files of the graph and histogram windows other than the active one.
     virtual std::vector<std::string> otherOpenGraphPaths() const { return {}; }
     /// Brings the document's frame forward before a question about it.

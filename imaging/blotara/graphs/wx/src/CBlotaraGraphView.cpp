@@ -455,14 +455,19 @@ bool CBlotaraGraphView::OnFilePrint()
     m_printer = &printer;
     const bool printed = printer.Print(this, &printout, true);
     m_printer = nullptr;
-    if (printer.GetLastError() != wxPRINTER_CANCELLED) {
-        // The printer and paper are the program's from now on; the orientation is this print's.
-        wxPrintData chosen = printer.GetPrintDialogData().GetPrintData();
-        chosen.SetOrientation(before ? before->GetOrientation() : wxPrintData().GetOrientation());
-        const std::string name = chosen.GetPrinterName().utf8_string();
-        blotara::SetSharedPrinterSetup(&chosen, &name);
-    }
+    if (printer.GetLastError() != wxPRINTER_CANCELLED)
+        KeepPrintSetup(printer.GetPrintDialogData().GetPrintData());
     return printed;
+}
+
+void CBlotaraGraphView::KeepPrintSetup(wxPrintData chosen) const
+{
+    if (!TakesPrintOrientation()) {
+        const std::optional<wxPrintData> before = blotara::GetSharedDevMode();
+        chosen.SetOrientation(before ? before->GetOrientation() : wxPrintData().GetOrientation());
+    }
+    const std::string name = chosen.GetPrinterName().utf8_string();
+    blotara::SetSharedPrinterSetup(&chosen, &name);
 }
 
 bool CBlotaraGraphView::PrintToFile(const std::string& path, const wxPrintData* setup)

@@ -82,7 +82,7 @@ const MenuRow kBar[] = {
     {"&Analysis"},
     {"&Analysis", V::ID_AREA_REPORT_SETUP, "Area Report &Setup...", "Area Report Setup"},
     {"&Analysis", V::ID_AREA_REPORT, "Area &Report...", "Generate an Area Report", kCheck},
-    {"&Analysis", V::ID_AUTO_AREA_REPORT, "A&uto Area Report", "Generate an Area Report"},
+    {"&Analysis", V::ID_AUTO_AREA_REPORT, "A&uto Area Report"},
 
     {"&Help", kHelpIndex, "&Index", "List Help topics"},
     {"&Help", CBlotaraGraphMDI::ID_HELP_USING, "&Using Help...", "Display instructions about how to use help"},

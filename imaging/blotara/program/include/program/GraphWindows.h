@@ -21,6 +21,7 @@ public:
     bool inMessageBox() const override;
     /// The save dialog for graph files, owned by the active window.
     std::optional<std::string> askSaveAsPath() override;
+    std::optional<std::string> askHistogramSavePath() override;
     std::string dialogFolder() const override;
     std::vector<std::string> otherOpenGraphPaths() const override;
     void activateDocumentFrame(CDocument* doc) override;

@@ -6,6 +6,8 @@
 
 #include "../../../graphs/tests/HistogramFixture.h"
 
+#include <chromewx/MenuTable.h>
+#include <display/SharedPrinterSetup.h>
 #include <graphs/CBlotaraHistogramDoc.h>
 #include <shellwx/CDeleteDlg.h>
 
@@ -16,12 +18,16 @@
 
 #include <testkit/ToolRunner.h>
 
+#include <wx/cmndata.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace graphtest {
 namespace {
@@ -171,6 +177,45 @@ TEST_F(GraphWindow, SaveAsRefusesTheFileOfAnotherGraphWindow)
     EXPECT_EQ(messages,
               (std::vector<std::string>{"We do not allow you to save as to a currently open file!"}));
     EXPECT_EQ(doc->GetPathName(), (root / "b.gph").string());
+}
+
+// Answers the save dialog of an untitled histogram after noting what it offered.
+class HistogramSaveDialog : public wxExpectModalBase<wxFileDialog> {
+public:
+    HistogramSaveDialog(std::string path, long* style, std::string* wildcard)
+        : m_path(std::move(path)), m_style(style), m_wildcard(wildcard)
+    { }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        *m_style = dialog->GetWindowStyle();
+        *m_wildcard = dialog->GetWildcard().utf8_string();
+        dialog->SetPath(m_path);
+        return wxID_OK;
+    }
+
+private:
+    std::string m_path;
+    long* m_style;
+    std::string* m_wildcard;
+};
+
+TEST_F(GraphWindow, UntitledHistogramSavesAsAGraphFileAskingBeforeReplacingOne)
+{
+    start(graphFile("lanes.gph", {40}));
+    CBlotaraHistogramDoc doc;
+    doc.OnNewDocument();
+    doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+    long style = 0;
+    std::string wildcard;
+    const std::string chosen = (root / "counts").string();
+    wxTEST_DIALOG(EXPECT_EQ(doc.DoFileSave(), 1), HistogramSaveDialog(chosen, &style, &wildcard));
+    EXPECT_EQ(wildcard, "Graph Files (*.gph)|*.gph");
+    EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(doc.GetPathName(), chosen + ".gph");
+    EXPECT_TRUE(std::filesystem::exists(chosen + ".gph"));
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(GraphWindow, HistogramViewDeletesAtOnceAndResetRecordsCreateFrame)
@@ -472,6 +517,26 @@ TEST_F(GraphWindow, FileDeleteOfGraphAndHistogramWindowsOpensTheDeleteDialog)
     }
 }
 
+TEST_F(GraphWindow, StatusPromptsOfTheGraphMenu)
+{
+    using V = CBlotaraGraphView;
+    const std::unique_ptr<wxMenuBar> bar = blotara::BuildMenuBar(CBlotaraGraphMDI().MenuRows());
+    const std::pair<int, const char*> prompts[] = {
+        {V::ID_SELECT, "Set Graph in select mode"},
+        {V::ID_RESET_FRAME, "Reset Frame"},
+        {V::ID_AREA_REVIEW, "Review the peak statistics for each peak in a graph."},
+        {V::ID_AREA_REPORT, "Generate an Area Report"},
+        {V::ID_AXIS_ATTRIBUTES, "View Graph Axis Attributtes"},
+        // Auto Area Report has no prompt of its own.
+        {V::ID_AUTO_AREA_REPORT, ""},
+    };
+    for (const auto& [id, prompt] : prompts) {
+        wxMenuItem* item = bar->FindItem(ui::wxIdOf(id));
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetHelp().utf8_string(), prompt) << id;
+    }
+}
+
 TEST_F(GraphWindow, ContextMenusOfGraphAndHistogramFrames)
 {
     std::vector<std::string> graphItems;
@@ -579,6 +644,43 @@ TEST_F(GraphWindow, OneGraphPrintsOnTheUpperHalfOfAPortraitPage)
     const Ink two = printed("two.ps");
     EXPECT_GT(two.bottom, two.height / 2);
     EXPECT_LE(two.bottom, two.height - kDpi / 2);
+}
+
+TEST_F(GraphWindow, AGraphPrintsOrientationBecomesTheProgramsAndAHistogramsDoesNot)
+{
+    const std::string histogramPath = (root / "bins.hst").string();
+    {
+        CBlotaraHistogramDoc doc;
+        doc.OnNewDocument();
+        doc.Add(graphstest::histogram({{1, 4}, {2, 9}, {3, 2}}).release());
+        ASSERT_EQ(doc.DoSave(histogramPath.c_str()), 1);
+    }
+    start(graphFile("two.gph", {40, 75}));
+    CBlotaraGraphView* graph = activeView();
+    ASSERT_NE(graph, nullptr);
+    open(histogramPath);
+    auto* histogram = dynamic_cast<CBlotaraHistogramView*>(activeView());
+    ASSERT_NE(histogram, nullptr);
+
+    blotara::ResetSharedPrinterSetup();
+    wxPrintData setup;
+    setup.SetPaperId(wxPAPER_A4);
+    setup.SetOrientation(wxPORTRAIT);
+    blotara::SetSharedPrinterSetup(&setup, nullptr);
+    // What the print dialog hands back: letter paper, turned.
+    wxPrintData chosen;
+    chosen.SetPaperId(wxPAPER_LETTER);
+    chosen.SetOrientation(wxLANDSCAPE);
+
+    histogram->KeepPrintSetup(chosen);
+    ASSERT_TRUE(blotara::GetSharedDevMode());
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetPaperId(), wxPAPER_LETTER);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetOrientation(), wxPORTRAIT);
+
+    graph->KeepPrintSetup(chosen);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetPaperId(), wxPAPER_LETTER);
+    EXPECT_EQ(blotara::GetSharedDevMode()->GetOrientation(), wxLANDSCAPE);
+    blotara::ResetSharedPrinterSetup();
 }
 
 } // namespace graphtest

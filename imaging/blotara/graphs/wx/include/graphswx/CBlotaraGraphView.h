@@ -60,9 +60,12 @@ public:
     /// Half-inch margins; a single graph on portrait paper takes the upper half of the page.
     void OnPrint(CDC* dc, CPrintInfo* info) override;
 
-    /// File Print on the program's shared printer set-up; the printer and paper chosen are kept
-    /// for the next print, the orientation of this print is not. False when nothing printed.
+    /// File Print on the program's shared printer set-up; the printer, paper and orientation
+    /// chosen are kept for the next print (KeepPrintSetup). False when nothing printed.
     bool OnFilePrint();
+    /// What a print that was not cancelled leaves to the program: `chosen`'s printer and paper,
+    /// and its orientation only where the view takes it (a histogram keeps the program's).
+    void KeepPrintSetup(wxPrintData chosen) const;
     /// Prints as OnFilePrint without a dialog, as PostScript into `path`, on `setup` (the shared
     /// set-up when null); the shared set-up is left as it was.
     bool PrintToFile(const std::string& path, const wxPrintData* setup = nullptr);
@@ -99,6 +102,8 @@ protected:
     /// Deletes the selected graphs and marks the document changed, so its save prompt never
     /// loses a deletion.
     void DeleteSelected();
+    /// Whether a print's orientation becomes the program's default.
+    virtual bool TakesPrintOrientation() const { return true; }
 
 private:
     // The orientation of the print under way: the printer's while its dialog's job runs.
@@ -118,4 +123,5 @@ public:
 protected:
     bool OnGraphCommand(int command) override;
     bool UpdateGraphCommand(int command, bool& enable, std::optional<bool>& check) override;
+    bool TakesPrintOrientation() const override { return false; }
 };
