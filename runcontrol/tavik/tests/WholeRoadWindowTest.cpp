@@ -302,9 +302,14 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    // The day's plates are in the catalog before the program starts.
+    // The day's plates are in the catalog before the program starts. Each run lasts long enough on
+    // the faster clock for the window to be seen recording it: the run shows as recording only
+    // while the scan runs and its run pause has begun, and the pause begins once the run voltage is
+    // up. Starved sanitized programs fall seconds behind a clock this fast (the instrument's
+    // packets queue up ahead of the voltage's answer), so a run of a few real seconds can end its
+    // scan before its pause begins, or before the window has shown it.
     writePlate(12);
-    writePlate(6, "P2");
+    writePlate(12, "P2");
 
     startInstrument();
     if (HasFatalFailure())
@@ -594,10 +599,12 @@ TEST_F(WholeRoadWindow, ARemoteClientRunsPlatesBackToBackWithARerunAndAStopWitho
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    // Runs of a minute on a clock fifty times faster: no window has to see them recording.
+    // Runs of a minute on a clock fifty times faster: no window has to see them recording. P2 is
+    // seen recording and then stopped, so its length costs nothing: it is long enough that its run
+    // pause still begins while it scans when the starved programs fall seconds behind the clock.
     ::setenv("CORVEX_TIME_SCALE", "0.02", 1);
     writePlate(1, "P1");
-    writePlate(3, "P2");
+    writePlate(30, "P2");
     writePlate(1, "P3");
     seedEarlierPrerun();
     startInstrument();
