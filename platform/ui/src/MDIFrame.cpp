@@ -4,7 +4,33 @@
 #include <ui/DocTemplate.h>
 #include <ui/StatusBar.h>
 
+#include <wx/menu.h>
 #include <wx/statusbr.h>
+
+#ifdef __WXGTK__
+// The few calls of the toolkit's widgets needed here; their headers are not installed beside the
+// toolkit's own.
+extern "C" {
+unsigned long gtk_menu_shell_get_type();
+unsigned long gtk_container_get_type();
+int g_type_check_instance_is_a(void* instance, unsigned long type);
+void gtk_container_foreach(void* container, void (*callback)(void* widget, void* data), void* data);
+void gtk_menu_shell_deactivate(void* menuShell);
+}
+
+namespace {
+
+// Ends the keyboard selection of the menu bar in a widget (the toolkit wraps the bar in a box).
+void endMenuSelection(void* widget, void* /*data*/)
+{
+    if (g_type_check_instance_is_a(widget, gtk_menu_shell_get_type()))
+        gtk_menu_shell_deactivate(widget);
+    else if (g_type_check_instance_is_a(widget, gtk_container_get_type()))
+        gtk_container_foreach(widget, endMenuSelection, nullptr);
+}
+
+} // namespace
+#endif
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CObject)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CObject)
@@ -12,6 +38,17 @@ IMPLEMENT_DYNCREATE(CMDIChildWnd, CObject)
 CMDIFrameWnd::CMDIFrameWnd(wxWindow* parent, int id, const char* title, wxPoint position, wxSize size)
     : wxAuiMDIParentFrame(parent, id, wxString::FromUTF8(title), position, size)
 { }
+
+void CMDIFrameWnd::SetMenuBar(wxMenuBar* bar)
+{
+#ifdef __WXGTK__
+    // F10 leaves the bar selected. A bar taken out of the window so ends that selection when it
+    // goes, outside any window, and the toolkit takes the bar itself for its window.
+    if (wxMenuBar* shown = GetMenuBar(); shown != nullptr && shown != bar && shown->GetHandle() != nullptr)
+        endMenuSelection(shown->GetHandle(), nullptr);
+#endif
+    wxAuiMDIParentFrame::SetMenuBar(bar);
+}
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {

@@ -18,11 +18,15 @@ protected:
         GuiTest::SetUp();
         frame = new wxFrame(nullptr, wxID_ANY, "Activity", wxDefaultPosition, wxSize(700, 300));
         list = new CSzListCtrl(frame, 1000, 3);
-        list->SetColumns("Time\\0\\Protocol\\1\\Run\\2", FALSE, 50);
+        list->SetColumns("Time\\0\\Protocol\\1\\Run\\2", FALSE, kMinWidth);
         frame->Show();
         pump();
     }
     int width(int column) const { return list->GetColumnWidth(column); }
+
+    // Wide enough that a list narrower than it still has room for its own scroll bars (the
+    // toolkit complains of a scroll bar sized below its least width).
+    static constexpr int kMinWidth = 150;
 
     wxFrame* frame = nullptr;
     CSzListCtrl* list = nullptr;
@@ -57,7 +61,8 @@ TEST_F(SzListCtrlWindow, NarrowerThanTheMinimumLeavesTheColumnsAlone)
 {
     list->SetWindowPos(0, 0, 300, 200);
     const int before = width(0);
-    list->SetWindowPos(0, 0, 40, 200);
+    list->SetWindowPos(0, 0, 120, 200);
+    ASSERT_LT(list->GetClientSize().x, kMinWidth);
     EXPECT_EQ(width(0), before);
     EXPECT_EQ(list->InsertColumn(3, "Extra"), -1) << "room for three columns only";
 }

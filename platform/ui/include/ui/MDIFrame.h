@@ -33,6 +33,9 @@ public:
     CMDIChildWnd* MDIGetActive() const;
     /// Selects `child`'s tab.
     void MDIActivate(CMDIChildWnd* child);
+    /// Shows `bar` (a document frame's, or the window's own); the bar it replaces first ends a
+    /// keyboard selection (F10) while it is still in the window.
+    void SetMenuBar(wxMenuBar* bar) override;
 
 protected:
     bool ProcessEvent(wxEvent& event) override;
