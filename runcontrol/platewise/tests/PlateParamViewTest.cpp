@@ -1134,3 +1134,28 @@ TEST_F(PlateParamViewTest, ScrollingRedrawsTheOutlineWhereThePageMoved)
     pump();
     EXPECT_EQ(firstRed(), before - 3 * ppuY) << "the outline moved with its page, nothing left behind";
 }
+
+TEST_F(PlateParamViewTest, AStoreMissingAPlateValueNamesItsVariableEvenBesideTheChemistryBox)
+{
+    // The laser mode is the plate's own value: only a missing chemistry is the chemistry box's.
+    ASSERT_TRUE(platetest::writePlateWithout(folder / "P1.plt", platetest::plateRecord("P1"),
+                                             "CHEMISTRY.LASER MODE"));
+    ASSERT_TRUE(
+        platetest::writePlateWithout(folder / "P2.plt", platetest::plateRecord("P2"), "CHEMISTRY.NAME"));
+    SetupWindow w("Sequencing", 0);
+    pump();
+    ASSERT_NE(w.view->GetChemistryBox(), nullptr);
+    const struct {
+        const char* plate;
+        const char* message;
+    } cases[] = {{"P1", "Missing attribute, ID = 33"},
+                 {"P2", "Missing attribute in the Chemistry Parameters, ID = 50301"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(
+            w.box()->SetMissingData(c.plate, "", "Run01", nullptr, "D:\\x", nullptr, nullptr, nullptr));
+        ASSERT_EQ(messages.size(), 1u) << c.plate;
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_FALSE(fs::exists(folder / (std::string(c.plate) + "Run01.plt")));
+    }
+}
