@@ -1159,3 +1159,21 @@ TEST_F(PlateParamViewTest, AStoreMissingAPlateValueNamesItsVariableEvenBesideThe
         EXPECT_FALSE(fs::exists(folder / (std::string(c.plate) + "Run01.plt")));
     }
 }
+
+TEST_F(PlateParamViewTest, ARunWrittenBackToTheShownPlateShowsAtOnce)
+{
+    plate("P1", 1);
+    plate("P2", 2);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    EXPECT_EQ(w.text(50198), "");
+    // Another plate's run leaves the shown one alone; the shown plate's run shows its run ID.
+    EXPECT_TRUE(w.box()->SetMissingData("P2", "", "Run01", nullptr, "D:\\x", nullptr, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(w.text(50198), "");
+    EXPECT_TRUE(w.box()->SetMissingData("P1", "", "Run01", nullptr, "D:\\y", nullptr, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(w.text(50198), "Run01");
+    EXPECT_TRUE(fs::exists(folder / "P1Run01.plt"));
+}
