@@ -1177,3 +1177,37 @@ TEST_F(PlateParamViewTest, ARunWrittenBackToTheShownPlateShowsAtOnce)
     EXPECT_EQ(w.text(50198), "Run01");
     EXPECT_TRUE(fs::exists(folder / "P1Run01.plt"));
 }
+
+TEST_F(PlateParamViewTest, ATemplatesBaseCallerTakesTheListsOwnEntryAndReplacesAnEarlierAddedOne)
+{
+    auto& files = CPlateParamView::m_static_IniAttributes.m_csBaseCallerFiles;
+    const struct Restore {
+        std::vector<std::string>& files;
+        std::vector<std::string> saved;
+        ~Restore() { files = saved; }
+    } restore{files, files};
+    files = {"", "kb.so", "classic.so"};
+    SetupWindow w("Sequencing", 0);
+    pump();
+    auto* combo = dynamic_cast<wxChoice*>(w.view->GetBaseCallerCombo());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), 3u);
+    const struct {
+        const char* value;
+        const char* selected;
+        unsigned count;
+    } cases[] = {
+        {"kb", "KB", 3}, // a configured name in other case is the list's own entry
+        {"KB ,Classic", "KB, Classic", 4}, // several names are added once, normalised
+        {"classic, kb", "classic, kb", 4}, // ... and replace the entry an earlier template added
+        {"Classic", "Classic", 3},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(root / "drive_c/Corvex/b.tpl", std::string("BASE CALLER\t") + c.value + "\r\n");
+        w.view->LoadTemplate("C:\\Corvex\\b.tpl");
+        pump();
+        EXPECT_EQ(combo->GetStringSelection().utf8_string(), c.selected) << c.value;
+        EXPECT_EQ(combo->GetCount(), c.count) << c.value;
+    }
+    EXPECT_TRUE(messages.empty()) << messages[0];
+}
