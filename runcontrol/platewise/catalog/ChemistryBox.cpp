@@ -107,6 +107,16 @@ int CChemistryBox::GetLazerModeIndex(const char* name) const
     return it == m_nameMap.end() ? -1 : std::atoi(it->second.c_str());
 }
 
+int CChemistryBox::LaserModeCode(const char* name)
+{
+    const std::string wanted = name ? name : "";
+    for (const CLaserMode& m : m_static_csLaserModes)
+        for (const char* alias : {m.pszUpperName, m.pszAlt1, m.pszAlt2})
+            if (alias && os::equalNoCase(wanted, alias))
+                return m.nCode;
+    return -1;
+}
+
 BOOL CChemistryBox::SetLaserModeFilter(const char* name)
 {
     m_csLaserModeFilter.clear();

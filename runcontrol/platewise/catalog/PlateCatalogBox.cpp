@@ -170,9 +170,9 @@ UINT CPlateCatalogBoxTavik::GetControlOfVariable(int id)
 
 std::string CPlateCatalogBoxTavik::MissingAttributeText() const
 {
-    // The chemistry's own values (its name and what it brings along) belong to the chemistry box
-    // when there is one: the message then names that box's control.
-    if (m_pChemistryBox && m_nFailedVarID >= 17 && m_nFailedVarID <= 33)
+    // Only the chemistry itself is the chemistry box's value: the bases, dyes, filters, beamsplitters
+    // and laser mode it brought along are the plate's own and are named by their variable.
+    if (m_pChemistryBox && m_nFailedVarID == 17)
         return "Missing attribute in the Chemistry Parameters, ID = " +
                std::to_string(GetControlOfVariable(m_nFailedVarID));
     return "Missing attribute, ID = " + std::to_string(m_nFailedVarID);

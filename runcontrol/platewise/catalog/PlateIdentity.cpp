@@ -254,6 +254,9 @@ BOOL CPlateCatalogBoxTavik::SetMissingData(const char* pszPlate, const char* psz
     const BOOL found = FindItemByTwoStrings(&start, m_nItemNameID, 1, pszPlate, pszRunID ? pszRunID : "");
     m_mode = Mode::none;
     m_runDataStep = nullptr;
+    // The plate on show got its run: the views show its new values, as a new selection would.
+    if (found && pszPlate && GetCurSelText() == pszPlate)
+        OnSelChange();
     return found && stored;
 }
 

@@ -1,5 +1,6 @@
 // Transfers.cpp -- moving one record between the catalog's variables and the CAttributes that
 // program code reads, final file names, and the record's extra attributes.
+#include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
 
 #include <sampleio/Sampleio.h>
@@ -368,8 +369,9 @@ void CPlateCatalogBoxTavik::CopyAttributes(int bFinalNames)
 {
     m_attributeCopy = m_attributes;
     m_copyExtras = m_recordExtras;
-    // The laser-mode index comes from the chemistry box, which is not part of this library yet.
-    m_attributeCopy.nLaserModeIndex = 0;
+    // The run takes its laser from the plate's mode: the scan shutter, the spectral matrix and the
+    // headers all follow this code.
+    m_attributeCopy.nLaserModeIndex = CChemistryBox::LaserModeCode(m_attributeCopy.csLaserMode.c_str());
     if (bFinalNames && !IsSNPApp())
         CalcFinalNames(m_attributeCopy.csaSampleNames, m_attributeCopy.csaFileNames,
                        &m_attributeCopy.csaFinalFileNames);

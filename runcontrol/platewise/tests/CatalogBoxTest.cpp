@@ -439,3 +439,26 @@ TEST(PlateCatalog, EveryStoredValueReachesItsOwnMember)
     EXPECT_EQ(a->csBaseCaller, "caller.so");
     EXPECT_EQ(a->csaSampleNames[7], "seventh");
 }
+
+TEST(PlateCatalog, TheRunCopyCarriesTheCodeOfThePlatesLaserMode)
+{
+    Catalog cat;
+    const struct {
+        const char* plate;
+        const char* mode;
+        int index;
+    } cases[] = {{"G", "Green", 0},
+                 {"B", "blue", 1},
+                 {"D", "Dual", 2},
+                 {"M", "Blue and Green", 2},
+                 {"X", "Violet", -1}};
+    int order = 0;
+    for (const auto& c : cases)
+        cat.plate(c.plate, ++order, "Sequencing", [&](CAttributes& a) { a.csLaserMode = c.mode; });
+    auto& box = cat.open();
+    for (const auto& c : cases) {
+        ASSERT_NE(box.GetAttributes(c.plate, nullptr), nullptr) << c.plate;
+        box.CopyAttributes(TRUE);
+        EXPECT_EQ(box.GetAttributeCopy()->nLaserModeIndex, c.index) << c.mode;
+    }
+}

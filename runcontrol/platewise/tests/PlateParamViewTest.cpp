@@ -1134,3 +1134,80 @@ TEST_F(PlateParamViewTest, ScrollingRedrawsTheOutlineWhereThePageMoved)
     pump();
     EXPECT_EQ(firstRed(), before - 3 * ppuY) << "the outline moved with its page, nothing left behind";
 }
+
+TEST_F(PlateParamViewTest, AStoreMissingAPlateValueNamesItsVariableEvenBesideTheChemistryBox)
+{
+    // The laser mode is the plate's own value: only a missing chemistry is the chemistry box's.
+    ASSERT_TRUE(platetest::writePlateWithout(folder / "P1.plt", platetest::plateRecord("P1"),
+                                             "CHEMISTRY.LASER MODE"));
+    ASSERT_TRUE(
+        platetest::writePlateWithout(folder / "P2.plt", platetest::plateRecord("P2"), "CHEMISTRY.NAME"));
+    SetupWindow w("Sequencing", 0);
+    pump();
+    ASSERT_NE(w.view->GetChemistryBox(), nullptr);
+    const struct {
+        const char* plate;
+        const char* message;
+    } cases[] = {{"P1", "Missing attribute, ID = 33"},
+                 {"P2", "Missing attribute in the Chemistry Parameters, ID = 50301"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(
+            w.box()->SetMissingData(c.plate, "", "Run01", nullptr, "D:\\x", nullptr, nullptr, nullptr));
+        ASSERT_EQ(messages.size(), 1u) << c.plate;
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_FALSE(fs::exists(folder / (std::string(c.plate) + "Run01.plt")));
+    }
+}
+
+TEST_F(PlateParamViewTest, ARunWrittenBackToTheShownPlateShowsAtOnce)
+{
+    plate("P1", 1);
+    plate("P2", 2);
+    SetupWindow w("Sequencing", 0);
+    w.select("P1");
+    pump();
+    EXPECT_EQ(w.text(50198), "");
+    // Another plate's run leaves the shown one alone; the shown plate's run shows its run ID.
+    EXPECT_TRUE(w.box()->SetMissingData("P2", "", "Run01", nullptr, "D:\\x", nullptr, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(w.text(50198), "");
+    EXPECT_TRUE(w.box()->SetMissingData("P1", "", "Run01", nullptr, "D:\\y", nullptr, nullptr, nullptr));
+    pump();
+    EXPECT_EQ(w.text(50198), "Run01");
+    EXPECT_TRUE(fs::exists(folder / "P1Run01.plt"));
+}
+
+TEST_F(PlateParamViewTest, ATemplatesBaseCallerTakesTheListsOwnEntryAndReplacesAnEarlierAddedOne)
+{
+    auto& files = CPlateParamView::m_static_IniAttributes.m_csBaseCallerFiles;
+    const struct Restore {
+        std::vector<std::string>& files;
+        std::vector<std::string> saved;
+        ~Restore() { files = saved; }
+    } restore{files, files};
+    files = {"", "kb.so", "classic.so"};
+    SetupWindow w("Sequencing", 0);
+    pump();
+    auto* combo = dynamic_cast<wxChoice*>(w.view->GetBaseCallerCombo());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), 3u);
+    const struct {
+        const char* value;
+        const char* selected;
+        unsigned count;
+    } cases[] = {
+        {"kb", "KB", 3}, // a configured name in other case is the list's own entry
+        {"KB ,Classic", "KB, Classic", 4}, // several names are added once, normalised
+        {"classic, kb", "classic, kb", 4}, // ... and replace the entry an earlier template added
+        {"Classic", "Classic", 3},
+    };
+    for (const auto& c : cases) {
+        testkit::writeFile(root / "drive_c/Corvex/b.tpl", std::string("BASE CALLER\t") + c.value + "\r\n");
+        w.view->LoadTemplate("C:\\Corvex\\b.tpl");
+        pump();
+        EXPECT_EQ(combo->GetStringSelection().utf8_string(), c.selected) << c.value;
+        EXPECT_EQ(combo->GetCount(), c.count) << c.value;
+    }
+    EXPECT_TRUE(messages.empty()) << messages[0];
+}

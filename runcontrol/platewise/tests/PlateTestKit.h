@@ -11,6 +11,7 @@
 #include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
 #include <ui/MessageBox.h>
+#include <xhdr/xhdr.h>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -113,6 +114,26 @@ inline bool writePlate(const std::filesystem::path& file, const CAttributes& a, 
 {
     CPlateFile f;
     f.SetData(plateBytes(a, nullptr, appType));
+    return f.Save(file.c_str(), nullptr);
+}
+
+/// A plate file of the record with one key left out, as a file written by hand may lack it.
+inline bool writePlateWithout(const std::filesystem::path& file, const CAttributes& a, const std::string& key,
+                              int appType = 0)
+{
+    CPlateFile parsed;
+    if (!parsed.Parse(plateBytes(a, nullptr, appType)))
+        return false;
+    std::vector<std::uint8_t> buf(64 * 1024);
+    std::uint8_t* end = buf.data();
+    xhdr_init(buf.data(), buf.data() + buf.size());
+    for (const auto& [k, value] : parsed.KeyValues())
+        if (k != key && xhdr_put_string(k.c_str(), value.c_str(), buf.data(), buf.data() + buf.size(), end) !=
+                            xhdr_put_result::ok)
+            return false;
+    buf.resize(std::size_t(end - buf.data()) + 4);
+    CPlateFile f;
+    f.SetData(std::move(buf));
     return f.Save(file.c_str(), nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <ledgrid/LedgridWx.h>
 #include <os/Numbers.h>
 #include <os/Regstore.h>
+#include <os/TextCase.h>
 #include <sampleio/Sampleio.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
@@ -65,6 +66,18 @@ std::string intText(int v)
 bool isInstrumentType2()
 {
     return Sampleio::GetInstrumentType() == kInstrument384;
+}
+
+/// Selects the first entry that begins with `prefix`, case aside, as a list's own search does.
+bool selectBaseCallerByPrefix(wxChoice* combo, const std::string& prefix)
+{
+    const std::string wanted = os::upperAscii(prefix);
+    for (unsigned i = 0; i < combo->GetCount(); ++i)
+        if (os::upperAscii(combo->GetString(i).utf8_string()).compare(0, wanted.size(), wanted) == 0) {
+            combo->SetSelection(int(i));
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -447,20 +460,23 @@ void CPlateParamView::SelectBaseCaller(const std::string& normalized)
     auto* combo = dynamic_cast<wxChoice*>(GetDlgItem(50312));
     if (!combo)
         return;
-    for (unsigned i = 0; i < combo->GetCount(); ++i) {
-        const std::string item = combo->GetString(i).utf8_string();
-        if (item.compare(0, normalized.size(), normalized) == 0) {
-            combo->SetSelection(int(i));
-            return;
-        }
-    }
-    combo->SetSelection(combo->Append(wxString::FromUTF8(normalized)));
+    // The one entry beyond the configured names is what an earlier template added: it gives way.
+    if (combo->GetCount() == m_static_IniAttributes.m_csBaseCallerNames.size() + 1)
+        combo->Delete(combo->GetCount() - 1);
+    bool listed = false;
+    for (unsigned i = 0; i < combo->GetCount() && !listed; ++i)
+        listed = os::equalNoCase(combo->GetString(i).utf8_string(), normalized);
+    if (!listed)
+        combo->Append(wxString::FromUTF8(normalized));
+    selectBaseCallerByPrefix(combo, normalized);
 }
 
 void CPlateParamView::SelectBaseCallerEntry(const std::string& name)
 {
     UpdateBaseCallersList();
-    SelectBaseCaller(name);
+    auto* combo = dynamic_cast<wxChoice*>(GetDlgItem(50312));
+    if (combo && !selectBaseCallerByPrefix(combo, name))
+        combo->SetSelection(combo->Append(wxString::FromUTF8(name)));
 }
 
 void CPlateParamView::SelectChemistry(const std::string& name)

@@ -44,6 +44,9 @@ public:
     BOOL IsValidEntry(CAttributes& entry);
     BOOL Contains(int index, const char* name) const;
     int GetLazerModeIndex(const char* name) const;
+    /// The code of a laser mode name or alias, case aside; -1 for a name not in the table. The
+    /// same answer as GetLazerModeIndex, for callers without a chemistry box at hand.
+    static int LaserModeCode(const char* name);
     static BOOL SetLaserModeFilter(const char* name);
     static BOOL LaserModeCompatible(const char* mode, int bNeedsAll);
     static const std::string& GetLaserModeFilter() { return m_csLaserModeFilter; }
