@@ -1,34 +1,16 @@
 // ZQBase.cpp -- a called base: letters, spacing measures, splitting and dropping candidate peaks.
 #include <callplug/ZQBase.h>
 
+#include <callkernel/BaseLetter.h>
+
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace callplug {
-
-namespace {
-
-char pairCode(char a, char b)
-{
-    static const char* const pairs[] = {"ACM", "AGR", "ATW", "CGS", "CTY", "GTK"};
-    for (const char* p : pairs)
-        if ((a == p[0] && b == p[1]) || (a == p[1] && b == p[0]))
-            return p[2];
-    return 'N';
-}
-
-char tripleCode(char pair, char third)
-{
-    static const char* const triples[] = {"MGV", "MTH", "RCV", "RTD", "SAV", "STB",
-                                          "WCH", "WGD", "YAH", "YGB", "KAD", "KCB"};
-    for (const char* t : triples)
-        if (pair == t[0] && third == t[1])
-            return t[2];
-    return 'N';
-}
-
-} // namespace
 
 bool ZQBase::isAmbiguious() const
 {
@@ -42,20 +24,16 @@ ZQBase* ZQBase::pnterToNext(int dir) const
 
 char ZQBase::getNucleotideCode(const char* baseOrder) const
 {
-    auto letter = [&](int j) {
-        const int code = getTraceCode(j);
-        return code >= 0 && code <= 3 && baseOrder ? baseOrder[code] : 'N';
-    };
-    switch (numPeaks) {
-    case 1:
-        return letter(0);
-    case 2:
-        return pairCode(letter(0), letter(1));
-    case 3:
-        return tripleCode(pairCode(letter(0), letter(1)), letter(2));
-    default:
-        return 'N';
-    }
+    // The order sits in a four-slot buffer, so a short one reads its '\0' padding as the letter.
+    const std::string_view order =
+        baseOrder ? std::string_view(baseOrder, std::find(baseOrder, baseOrder + 4, '\0'))
+                  : std::string_view{};
+    std::array<int, 4> codes{};
+    const int n = std::clamp(numPeaks, 0, static_cast<int>(codes.size()));
+    for (int j = 0; j < n; ++j)
+        codes[static_cast<std::size_t>(j)] = getTraceCode(j);
+    return callkernel::baseLetter(std::span(codes.data(), static_cast<std::size_t>(n)), order,
+                                  {.fourSlotPadding = baseOrder != nullptr});
 }
 
 void ZQBase::holdInSelf()

@@ -1,8 +1,14 @@
 // ZQBase.cpp -- one called base: candidates, ambiguity letters, interval measures and the split of a wide peak.
 #include <seqfit/ZQBase.h>
 
+#include <callkernel/BaseLetter.h>
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <numeric>
+#include <span>
+#include <string_view>
 
 namespace seqfit {
 
@@ -111,58 +117,13 @@ int ZQBase::isAmbiguious() const
     return numPeaks != 1 || getTraceCode(0) > 3;
 }
 
-namespace {
-
-// The ambiguity letter of two distinct bases, 'N' for anything else.
-char pairCode(char a, char b)
-{
-    if (a > b)
-        std::swap(a, b);
-    struct Pair {
-        char a, b, code;
-    };
-    static constexpr Pair pairs[] = {{'A', 'C', 'M'}, {'A', 'G', 'R'}, {'A', 'T', 'W'},
-                                     {'C', 'G', 'S'}, {'C', 'T', 'Y'}, {'G', 'T', 'K'}};
-    for (const Pair& p : pairs)
-        if (p.a == a && p.b == b)
-            return p.code;
-    return 'N';
-}
-
-char tripleCode(char pair, char third)
-{
-    struct Triple {
-        char pair, third, code;
-    };
-    static constexpr Triple triples[] = {{'K', 'A', 'D'}, {'K', 'C', 'B'}, {'M', 'G', 'V'}, {'M', 'T', 'H'},
-                                         {'R', 'C', 'V'}, {'R', 'T', 'D'}, {'S', 'A', 'V'}, {'S', 'T', 'B'},
-                                         {'W', 'C', 'H'}, {'W', 'G', 'D'}, {'Y', 'A', 'H'}, {'Y', 'G', 'B'}};
-    for (const Triple& t : triples)
-        if (t.pair == pair && t.third == third)
-            return t.code;
-    return 'N';
-}
-
-} // namespace
-
 char ZQBase::getNucleotideCode(std::string_view baseOrder) const
 {
-    auto letter = [&](int i) {
-        const int code = getTraceCode(i);
-        return code >= 0 && code <= 3 && static_cast<std::size_t>(code) < baseOrder.size()
-                   ? baseOrder[static_cast<std::size_t>(code)]
-                   : 'N';
-    };
-    switch (numPeaks) {
-    case 1:
-        return letter(0);
-    case 2:
-        return pairCode(letter(0), letter(1));
-    case 3:
-        return tripleCode(pairCode(letter(0), letter(1)), letter(2));
-    default:
-        return 'N';
-    }
+    std::array<int, 4> codes{};
+    const int n = std::clamp(numPeaks, 0, static_cast<int>(codes.size()));
+    for (int i = 0; i < n; ++i)
+        codes[static_cast<std::size_t>(i)] = getTraceCode(i);
+    return callkernel::baseLetter(std::span(codes.data(), static_cast<std::size_t>(n)), baseOrder);
 }
 
 double ZQBase::getSpcAsymmetryIndex() const
