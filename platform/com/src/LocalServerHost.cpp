@@ -19,7 +19,12 @@ namespace com {
 
 LocalServerHost::~LocalServerHost()
 {
-    if (m_listener)
+    removeName();
+}
+
+void LocalServerHost::removeName()
+{
+    if (m_named.exchange(false))
         ::unlink(m_path.c_str());
 }
 
@@ -63,6 +68,7 @@ bool LocalServerHost::listen(std::string* error)
         ::unlink(m_path.c_str());
         return fail("cannot listen on " + m_path + ": " + reason);
     }
+    m_named = true;
     return true;
 }
 
@@ -72,7 +78,8 @@ void LocalServerHost::serve(const LocalCallHandler& handler, const std::function
     while (m_listener) {
         os::UniqueFd client(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client) {
-            if (m_stopping)
+            // Listening has stopped and no client waits any more.
+            if (m_stopping || m_closing)
                 return;
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -94,13 +101,24 @@ void LocalServerHost::serve(const LocalCallHandler& handler, const std::function
     }
 }
 
+void LocalServerHost::stopListening()
+{
+    m_closing = true;
+    // The name goes first: a client that no longer finds it starts a fresh server, which may take
+    // the name before this one ends. A listening socket shut down refuses the clients that found
+    // the name just before, and wakes the accept that waits on it; the clients that connected
+    // before are still accepted.
+    removeName();
+    if (m_listener)
+        ::shutdown(m_listener.get(), SHUT_RDWR);
+}
+
 void LocalServerHost::stop()
 {
     m_stopping = true;
-    // A listening socket shut down wakes the accept that waits on it; the client being served
-    // (a program keeps its connection for as long as it holds the object) is hung up on.
-    if (m_listener)
-        ::shutdown(m_listener.get(), SHUT_RDWR);
+    stopListening();
+    // The client being served (a program keeps its connection for as long as it holds the object)
+    // is hung up on.
     const int client = m_client;
     if (client >= 0)
         ::shutdown(client, SHUT_RDWR);

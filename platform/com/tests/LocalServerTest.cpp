@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -121,6 +122,44 @@ TEST(LocalServerTest, OversizedCallIsRefusedUnread)
     EXPECT_TRUE(handled);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("refused a call of"), std::string::npos);
+}
+
+// A server that stops listening still answers the client that connected before, while a later
+// client finds no server (and would start a fresh one, whose name the old one leaves alone).
+TEST(LocalServerTest, StoppedListeningServesTheClientsAlreadyConnected)
+{
+    testkit::TempRoot root;
+    const std::filesystem::path socket = com::localServerSocket(kClass);
+    auto fresh = std::make_unique<com::LocalServerHost>(kClass);
+    {
+        com::LocalServerHost host(kClass);
+        std::string error;
+        ASSERT_TRUE(host.listen(&error)) << error;
+        std::shared_ptr<com::LocalChannel> early;
+        ASSERT_EQ(com::connectLocalServer(kClass, &early), S_OK); // waits to be accepted
+        host.stopListening();
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        std::shared_ptr<com::LocalChannel> late;
+        EXPECT_EQ(com::connectLocalServer(kClass, &late), REGDB_E_CLASSNOTREG);
+        ASSERT_TRUE(fresh->listen(&error)) << error;
+
+        std::vector<std::uint32_t> seen;
+        std::thread server([&] {
+            host.serve(
+                [&](std::uint32_t method, std::span<const std::uint8_t>) {
+                    seen.push_back(method);
+                    return S_OK;
+                },
+                nullptr, [](const std::string&) {});
+        });
+        EXPECT_EQ(early->call(7, {}), S_OK);
+        early.reset(); // serve() returns once its last client hangs up
+        server.join();
+        EXPECT_EQ(seen, std::vector<std::uint32_t>{7});
+    }
+    EXPECT_TRUE(std::filesystem::exists(socket));
+    fresh.reset();
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 TEST(LocalServerTest, MissingOrFailingServers)

@@ -85,6 +85,12 @@ void JobRunner::drain()
     m_changed.wait(guard, [this] { return m_jobs.empty() && !m_busy; });
 }
 
+bool JobRunner::idle()
+{
+    std::lock_guard guard(m_lock);
+    return m_jobs.empty() && !m_busy;
+}
+
 std::size_t JobRunner::dropQueued()
 {
     std::size_t dropped = 0;

@@ -29,7 +29,8 @@ const char* const kUsage =
     "clean-up command, and prints each exit status on standard error.\n"
     "  --register    make this program the spooler that clients start on demand\n"
     "  --unregister  remove that registration\n"
-    "  --once        end after the jobs of the first submission have run\n"
+    "  --once        end after the jobs of the first submission have run (and those of any\n"
+    "                submission that came while they ran)\n"
     "  -Embedding    (given by a client that starts the spooler on demand: the spooler ends\n"
     "                after the queued jobs once that client has ended)\n"
     "SIGTERM, SIGINT or SIGHUP end it after the job that runs; its socket is removed.\n";
@@ -106,9 +107,12 @@ int main(int argc, char** argv)
         say(error);
         return 1;
     }
+    spooler::JobRunner runner(say);
+    std::atomic<bool> submitted{false};
     std::atomic<bool> served{false};
     std::atomic<bool> signalled{false};
     std::thread watcher([&] {
+        bool listening = true;
         while (!served) {
             if (g_endSignal) {
                 signalled = true;
@@ -121,11 +125,16 @@ int main(int argc, char** argv)
                 host.stop();
                 return;
             }
+            // Once its queue has run dry the spooler stops listening, and only then is the queue
+            // looked at a last time: a submission either still reaches it (from a client that
+            // connected before) and is run, or finds no spooler and starts a fresh one.
+            if (once && listening && submitted && runner.idle()) {
+                host.stopListening();
+                listening = false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    spooler::JobRunner runner(say);
-    std::atomic<bool> submitted{false};
     host.serve(
         [&](std::uint32_t method, std::span<const std::uint8_t> arguments) {
             const HRESULT hr = spooler::handleSpoolerCall(method, arguments, runner, say);
@@ -133,7 +142,7 @@ int main(int argc, char** argv)
                 submitted = true;
             return hr;
         },
-        [&] { return once && submitted.load(); }, say);
+        nullptr, say);
     if (signalled) {
         // The job that runs finishes; the ones waiting would outlive the request to end.
         const std::size_t dropped = runner.dropQueued();

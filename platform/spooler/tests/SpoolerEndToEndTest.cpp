@@ -166,3 +166,57 @@ TEST(SpoolerEndToEndTest, EndsOnSignalOrWhenItsStarterIsGoneAndRemovesItsSocket)
     EXPECT_TRUE(waitFor([&] { return !running(orphan); }));
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
+
+namespace {
+
+// Submits one job running `command` with `file` as its last argument; the client hangs up after.
+HRESULT submitOne(const std::string& command, const std::string& file)
+{
+    IZvmSpooler* spooler = nullptr;
+    const HRESULT made = spooler::createSpooler(&spooler);
+    if (FAILED(made))
+        return made;
+    SAFEARRAY* files = textArray({file});
+    SAFEARRAY* commands = textArray({command});
+    const HRESULT hr = spooler->SubmitJobs(1, files, commands, 0, nullptr);
+    SafeArrayDestroy(files);
+    SafeArrayDestroy(commands);
+    spooler->Release();
+    return hr;
+}
+
+} // namespace
+
+// A spooler that runs its one submission's jobs still takes the submission of a client that comes
+// meanwhile and runs it too; once idle it ends, and the next client starts a fresh one.
+TEST(SpoolerEndToEndTest, OnceTakesTheSubmissionsThatComeWhileItsJobsRun)
+{
+    testkit::TempRoot root;
+    // Records its last argument when it starts, then waits (at most ten seconds) for the file "go".
+    const auto log = root / "jobs.txt";
+    const auto go = root / "go";
+    const auto job = root / "job";
+    writeScript(job, "echo \"start $1\" >> '" + log.string() + "'\ni=0\nwhile [ ! -e '" + go.string() +
+                         "' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n");
+    const auto err = root / "spooler.err";
+    writeScript(root / "server",
+                "exec '" + std::string(ZVMSPOOLER_PATH) + "' --once \"$@\" 2>> '" + err.string() + "'\n");
+    ASSERT_TRUE(os::Registry::setString(kServerKey, "", "\"" + (root / "server").string() + "\""));
+    const std::string command = "\"" + job.string() + "\"";
+
+    ASSERT_EQ(submitOne(command, "first"), S_OK);
+    // The first job runs (and waits): the second client comes while it does.
+    EXPECT_NE(waitForLine(log, "start first").find("start first"), std::string::npos);
+    EXPECT_EQ(submitOne(command, "second"), S_OK);
+    testkit::writeFile(go, "");
+    const std::string line = "zvmspooler: job 1 of 1: exit status 0\n";
+    EXPECT_EQ(waitForLine(err, line + line), line + line);
+    EXPECT_EQ(testkit::readFile(log), "start first\nstart second\n");
+
+    // Idle, it ends and takes its socket with it; a later submission starts another spooler.
+    const std::filesystem::path socket = com::localServerSocket(CLSID_ZvmSpooler);
+    EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(socket); }));
+    EXPECT_EQ(submitOne(command, "third"), S_OK);
+    EXPECT_EQ(waitForLine(err, line + line + line), line + line + line);
+    EXPECT_EQ(testkit::readFile(log), "start first\nstart second\nstart third\n");
+}

@@ -36,9 +36,14 @@ public:
     void serve(const LocalCallHandler& handler, const std::function<bool()>& stopAfter,
                const std::function<void(const std::string&)>& log);
 
-    /// Makes serve() return soon, quietly: the wait for a client ends, and a client being served is
-    /// hung up on (a call in progress may lose its answer). Callable from any thread, also before
-    /// serve(); the socket's name is removed by the destructor as usual.
+    /// Takes no more clients: the socket's name is removed and a client that tries to connect is
+    /// refused, so that it starts a fresh server instead. serve() still answers the clients that
+    /// connected before, each until it hangs up, then returns. Callable from any thread.
+    void stopListening();
+
+    /// Makes serve() return soon, quietly: no more clients are taken (as by stopListening), and a
+    /// client being served or waiting is hung up on (a call in progress may lose its answer).
+    /// Callable from any thread, also before serve().
     void stop();
 
 private:
@@ -46,9 +51,15 @@ private:
     bool serveClient(int fd, const LocalCallHandler& handler, const std::function<bool()>& stopAfter,
                      const std::function<void(const std::string&)>& log);
 
+    /// Removes the socket's name once, while it is still this server's: a fresh server may have
+    /// taken the name since.
+    void removeName();
+
     CLSID m_clsid;
     os::UniqueFd m_listener;
     std::string m_path;
+    std::atomic<bool> m_named{false};
+    std::atomic<bool> m_closing{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_client{-1}; ///< the descriptor of the client being served, or -1
 };

@@ -44,6 +44,8 @@ public:
     void queue(std::vector<Job> jobs);
     /// Waits until every queued job has run.
     void drain();
+    /// True when no job waits or runs.
+    bool idle();
     /// Removes the jobs not yet started (the running one goes on); returns how many were removed.
     std::size_t dropQueued();
 
