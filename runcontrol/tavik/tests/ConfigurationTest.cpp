@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <numeric>
 
 namespace {
 
@@ -175,6 +177,29 @@ TEST_F(Configuration, InstalledArraysLeaveTheFirstCapillariesUnused)
     EXPECT_EQ(CTavikDoc::ReadInstalledArrays(3, folder + "Corvex.ini"), 0);
     EXPECT_EQ(messages.at(0), "Syntax error in the section 'Arrays' of the file '" + folder +
                                   "Corvex.ini'\nNumber Of Arrays must be between 1 and 3");
+}
+
+TEST_F(Configuration, BadCapillariesAreCountedUnderEveryIndexPosition)
+{
+    // On 384-well plates A01 lies on the grid of position 0 and B02 on that of position 2, both at the
+    // grid's first place: one capillary runs both, so it is counted twice; an unknown well is skipped.
+    CSampleioNaming::SetInstrumentType(kInstrument96On384);
+    CSampleioNaming::SetIndexPosition(1);
+    corvex("", "[4x96]\nX\t1\n[Bad Capillaries]\nA01\nB02\nnot a well\n");
+    ASSERT_TRUE(doc.ReadOptions(tables)) << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(CSampleioNaming::GetIndexPosition(), 1);
+    const auto& onPlates = CProtocolOptions::Get().m_naDisabledCapillaries;
+    ASSERT_EQ(onPlates.size(), 96u);
+    EXPECT_EQ(std::accumulate(onPlates.begin(), onPlates.end(), 0), 2);
+    EXPECT_EQ(*std::max_element(onPlates.begin(), onPlates.end()), 2);
+    CSampleioNaming::SetIndexPosition(0);
+
+    CSampleioNaming::SetInstrumentType(kInstrument96);
+    corvex("", "[Bad Capillaries]\nA01\nB02\nnot a well\n");
+    ASSERT_TRUE(doc.ReadOptions(tables)) << (messages.empty() ? "" : messages[0]);
+    const auto& direct = CProtocolOptions::Get().m_naDisabledCapillaries;
+    EXPECT_EQ(std::accumulate(direct.begin(), direct.end(), 0), 2);
+    EXPECT_EQ(*std::max_element(direct.begin(), direct.end()), 1);
 }
 
 TEST_F(Configuration, SpectralMatricesNeedFourRowsOfFourNumbers)

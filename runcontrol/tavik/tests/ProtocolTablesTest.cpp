@@ -118,6 +118,33 @@ TEST_F(ProtocolTables, SpecificRowsSplitStepsAndMacrosBetweenApplications)
     EXPECT_TRUE(CMacrosAndApps::IsGenotyping());
 }
 
+TEST_F(ProtocolTables, LaterRowsOverrideOrYieldByTheirKind)
+{
+    // Run appears general, then specific to Seq (its digits, steps and scripts win), then general again
+    // (ignored); a specific N/A row after the general one leaves the start digits alone.
+    write("Protocols.ini", "[Applications]\nSeq\tS\n[Seq Protocols]\n" +
+                               standardRows(7, "Run\t0000001\nRun Seq\t0000010\nRun\t0000011\n",
+                                            "N/A\t2000000\nN/A Seq\t1000000") +
+                               "[Run]\nA\n[Run Seq]\nB\nC\n");
+    std::vector<std::string> names(std::begin(kRequired), std::end(kRequired));
+    names.emplace_back("Run");
+    write("Macro.ini", allMacros(names) + "[Run A]\na\n[Run Seq B]\nb\n[Run Seq C]\nc\n"
+                                          "[N/A Seq]\nx\n[Abort: N/A]\nx\n");
+    CMacrosAndApps tables(folder);
+    ASSERT_TRUE(tables.LoadProtocols()) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(tables.LoadMacros()) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(messages.empty());
+    tables.SetCurrentApplication(0);
+    ASSERT_EQ(CMacrosAndApps::GetProtocolCount(), 7);
+    EXPECT_EQ(CMacrosAndApps::GetStatusDigits(-1), "2000000");
+    EXPECT_EQ(CMacrosAndApps::GetProtocolTitle(6, TRUE), "Run");
+    EXPECT_EQ(CMacrosAndApps::GetStatusDigits(6), "0000010");
+    EXPECT_EQ(CMacrosAndApps::GetStepCount(6), 2);
+    EXPECT_EQ(std::string(CMacrosAndApps::GetMacroStart(6, TRUE, 0)), "b");
+    EXPECT_EQ(std::string(CMacrosAndApps::GetMacroStart(6, TRUE, 1)), "c");
+    EXPECT_EQ(std::string(CMacrosAndApps::GetMacroStart(6, FALSE, 0)), "hv 0");
+}
+
 TEST_F(ProtocolTables, RowFaultsEachGiveTheirMessage)
 {
     struct Case {
