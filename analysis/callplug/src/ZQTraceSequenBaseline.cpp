@@ -438,10 +438,10 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
     }
     S = m_signalStartPnt;
     const int L2 = E - S;
-    const int from = S + trunc(0.600001f * L2);
-    const int lo = S + trunc(0.400001f * L2);
+    const int from = S + trunc(0.600001 * L2);
+    const int lo = S + trunc(0.400001 * L2);
     const double endLevel =
-        std::min(2.5 * noisePeak, 0.4000001f * (lo <= from ? x.getMaxData(lo, from) : 0.0));
+        std::min(2.5 * noisePeak, 0.4000001 * (lo <= from ? x.getMaxData(lo, from) : 0.0));
     int last = from, below = 0;
     for (int i = from + 1; i <= E; ++i) {
         if (x[i] >= endLevel) {

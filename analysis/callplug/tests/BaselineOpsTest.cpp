@@ -335,6 +335,31 @@ TEST(BaselineOps, EdgesLeaveTheTraceAlone)
     EXPECT_EQ(samples(t), wiggle);
 }
 
+// The end level is min(2.5 x the noise peak, 0.4000001 x the highest sample of the 40-60 % stretch)
+// in double precision: a tail just below it (0.4000001 in single precision would take it in) does
+// not keep the end.
+TEST(BaselineOps, EndLevelIsTakenInDoublePrecision)
+{
+    std::vector<double> v(1000, 0.0);
+    for (int i = 10; i <= 300; i += 10)
+        v[static_cast<std::size_t>(i)] = 20.0; // eight or more noise peaks of 20: 2.5 x 20 = 50
+    v[500] = 100.0; // the stretch 399..599 peaks at 100: end level 40.00001
+    const double below = 40.0000098;
+    ASSERT_LT(below, 0.4000001 * 100.0);
+    ASSERT_GE(below, static_cast<double>(0.4000001f) * 100.0);
+    for (int i = 650; i <= 750; ++i)
+        v[static_cast<std::size_t>(i)] = below;
+    auto trace = traceOf(v, 1.0);
+    ZQTraceSequen& t = *trace;
+    t.setSignalStartPnt(0);
+    t.setSignalEndPnt(999);
+    t.markTheEnds(0.35, false);
+    EXPECT_EQ(t.getSignalStartPnt(), 0);
+    // The end falls back past the spike at 500 to the foot of the last noise peak.
+    EXPECT_EQ(t.getSignalEndPnt(), 301);
+    EXPECT_EQ(samples(t), v);
+}
+
 // The noise level is the bin where the histogram of low samples rises most. Its two tables count
 // alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
 // scan), the other holds 60 samples on one parity, either one.
