@@ -599,7 +599,9 @@ double ZQTraceSequen::findNoiseLevel(int from)
     const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
-    if (K >= 2 && mid > 0) {
+    // A midpoint of 0 has no bins (every count would divide 0 by 0); below 0 no sample reaches it,
+    // so no bin counts and the first rise is taken.
+    if (K >= 2 && mid != 0) {
         // Noise fills a few bins, so one count after another often goes to the same bin and would
         // wait on the one before through memory: alternate scans count into two tables, added up
         // afterwards.

@@ -360,6 +360,21 @@ TEST(BaselineOps, EndLevelIsTakenInDoublePrecision)
     EXPECT_EQ(samples(t), v);
 }
 
+// Below zero no sample reaches the midpoint: no bin counts, the first rise (bin 1) is taken and the
+// level is (1 - 1/K) x mid, not mid.
+TEST(BaselineOps, NoiseLevelOfANegativeRangeIsTheFirstBin)
+{
+    std::vector<double> v(30);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = -5.0 + static_cast<double>(i % 5);
+    auto trace = traceOf(v, 1.0);
+    ZQTraceSequen& t = *trace;
+    t.setSignalEndPnt(29);
+    const double mid = -5.0 + 4.0 * 0.500000001;
+    EXPECT_DOUBLE_EQ(t.findNoiseLevel(0), (1.0 - 1.0 / 3) * mid); // 30 scans: K = 3 bins
+    EXPECT_DOUBLE_EQ(t.getNoiseLevel(), (1.0 - 1.0 / 3) * mid);
+}
+
 // The noise level is the bin where the histogram of low samples rises most. Its two tables count
 // alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
 // scan), the other holds 60 samples on one parity, either one.
