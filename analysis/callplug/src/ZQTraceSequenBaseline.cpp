@@ -931,8 +931,10 @@ bool ZQTraceSequen::findLongestRunAbove(int from, int to, double level, int& a, 
         int runStart = -1;
         for (; i <= to; ++i) {
             if (at(i) >= level) {
+                // A run starts one scan before its first sample at or above the level, before
+                // `from` too when that sample is the first; never before the samples.
                 if (runStart < 0)
-                    runStart = std::max(i - 1, from);
+                    runStart = std::max(i - 1, 0);
             } else if (runStart >= 0) {
                 if (i - 1 - runStart > best) {
                     best = i - 1 - runStart;

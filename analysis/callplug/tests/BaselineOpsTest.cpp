@@ -375,6 +375,34 @@ TEST(BaselineOps, NoiseLevelOfANegativeRangeIsTheFirstBin)
     EXPECT_DOUBLE_EQ(t.getNoiseLevel(), (1.0 - 1.0 / 3) * mid);
 }
 
+// A run at or above the level starts one scan before its first such sample (before `from` when
+// the walk begins inside one), ends at the scan before the first lower one, and a run still open
+// at `to` ends there; the longest wins, the first on ties.
+TEST(BaselineOps, LongestRunAboveStartsOneScanBeforeIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> v;
+        int from, to;
+        bool found;
+        int a, b;
+    };
+    const Case cases[] = {
+        {"run inside", {0, 0, 5, 5, 5, 0, 0, 0}, 0, 7, true, 1, 4},
+        {"walk begins inside a run", {0, 0, 5, 5, 5, 0, 0, 0}, 3, 7, true, 2, 4},
+        {"longer run open at the end", {0, 5, 0, 0, 5, 5, 5, 5}, 0, 7, true, 3, 7},
+        {"nothing reaches the level", {0, 1, 2, 1, 0, 1, 2, 1}, 0, 7, false, -9, -9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto trace = traceOf(k.v, 1.0);
+        int a = -9, b = -9;
+        EXPECT_EQ(trace->findLongestRunAbove(k.from, k.to, 5.0, a, b), k.found);
+        EXPECT_EQ(a, k.a);
+        EXPECT_EQ(b, k.b);
+    }
+}
+
 // The noise level is the bin where the histogram of low samples rises most. Its two tables count
 // alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
 // scan), the other holds 60 samples on one parity, either one.
