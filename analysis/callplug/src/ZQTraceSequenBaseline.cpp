@@ -1146,7 +1146,7 @@ void ZQTraceSequen::levelFirstBlock()
     const double top = x.getMaxData(k + 1, j - 1);
     int p = -1;
     for (int i = k + 1; i <= j - 1; ++i)
-        if (x[i] > 0.6000001f * top) {
+        if (x[i] > 0.6000001 * top) {
             p = i;
             break;
         }
@@ -1154,7 +1154,7 @@ void ZQTraceSequen::levelFirstBlock()
         return;
     int s = -1;
     for (int i = p + 1; i < j; ++i)
-        if (x[i] < 0.3000001f * top) {
+        if (x[i] < 0.3000001 * top) {
             s = i;
             break;
         }
@@ -1162,7 +1162,7 @@ void ZQTraceSequen::levelFirstBlock()
         return;
     int v = -1;
     for (int i = s; i < j; ++i)
-        if (x[i] < 0.3000001f * top && x[i + 1] > x[i]) {
+        if (x[i] < 0.3000001 * top && x[i + 1] > x[i]) {
             v = i;
             break;
         }

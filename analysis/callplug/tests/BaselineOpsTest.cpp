@@ -403,6 +403,25 @@ TEST(BaselineOps, LongestRunAboveStartsOneScanBeforeIt)
     }
 }
 
+// The first block is levelled in two hulls split at the first valley below 0.3000001 x its top, a
+// double factor: a valley a hair above 30.00001 (below the factor in single precision) is not it.
+TEST(BaselineOps, FirstBlockSplitsAtTheFirstValleyBelowThreeTenthsOfItsTop)
+{
+    const double y = 30.0000100005;
+    ASSERT_GE(y, 0.3000001 * 100);
+    ASSERT_LT(y, static_cast<double>(0.3000001f) * 100);
+    std::vector<double> v = {0, 10, 50, 100, 50, y, 35, 20, 25, 15, 10, 5, 4, 3, 2, 2, 1, 1, 1, 1};
+    v.resize(40, 0.0);
+    auto trace = traceOf(v, 0.1); // the block lies between 2 and 30 scans; 4 scans a side at least
+    ZQTraceSequen& t = *trace;
+    t.setSignalStartPnt(0);
+    t.setSignalEndPnt(39);
+    t.levelFirstBlock();
+    EXPECT_EQ(t[7], 0.0); // the valley at 7 is where the two hulls meet
+    EXPECT_GT(t[5], 0.0);
+    EXPECT_EQ(t[20], 0.0);
+}
+
 // The noise level is the bin where the histogram of low samples rises most. Its two tables count
 // alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
 // scan), the other holds 60 samples on one parity, either one.
