@@ -476,10 +476,11 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     int used = 0;
     // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
     const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
-    // Takes a maximum v at scan i into the five if it lies above the fifth.
+    // The lowest of the five: a maximum goes in before the first slot below it, and a negative end
+    // sample can sit above a zero slot, so the fifth is not always the lowest.
+    auto lowestOfFive = [&] { return std::min({h[0], h[1], h[2], h[3], h[4]}); };
+    // Takes a maximum v at scan i into the five, before the first slot below it.
     auto take = [&](int i, double v) {
-        if (!(h[4] < v))
-            return;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
                 for (int r = 4; r > q; --r) {
@@ -494,22 +495,21 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     };
     auto consider = [&](int i) {
         const double v = x ? x[i] : at(i);
-        // h stays in decreasing order: a maximum not above the fifth is not above any.
-        if (!(h[4] < v))
+        if (!(lowestOfFive() < v))
             return;
         if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
             return;
         take(i, v);
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: sixteen scans at a time are first
+    // Once five maxima are held, few scans rise above the lowest: sixteen scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
-    // is taken scan by scan, as the fifth may rise inside it. (Eight a block asked more often;
+    // is taken scan by scan, as the lowest may rise inside it. (Eight a block asked more often;
     // thirty-two took more blocks scan by scan.)
     if (x)
         for (; i + 15 <= to - 1; i += 16) {
 #if defined(__SSE2__)
-            const __m128d bar = _mm_set1_pd(h[4]);
+            const __m128d bar = _mm_set1_pd(lowestOfFive());
             auto above = [&](int j) {
                 return _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + j)),
                                  _mm_cmplt_pd(bar, _mm_loadu_pd(x + j + 2)));
@@ -517,7 +517,7 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             const int any = _mm_movemask_pd(
                 _mm_or_pd(_mm_or_pd(above(i), above(i + 4)), _mm_or_pd(above(i + 8), above(i + 12))));
 #else
-            const double bar = h[4];
+            const double bar = lowestOfFive();
             int any = 0;
             for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
@@ -531,7 +531,7 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             // pushed into fifth place. Whether a scan is a maximum does not depend on the five,
             // so the block is asked that too, and only the scans that pass both are taken, in
             // scan order, without a branch on each scan (the noise sets which pass).
-            const double lowest = std::min({h[0], h[1], h[2], h[3], h[4]});
+            const double lowest = lowestOfFive();
             unsigned marked = 0;
 #if defined(__SSE2__)
             const __m128d least = _mm_set1_pd(lowest);
@@ -559,7 +559,8 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             // A passed-over scan would not have been taken even against the fifth as it ends.
             for (int k = 0; k < 16; ++k) {
                 const double v = x[i + k];
-                assert((all >> k & 1u) != 0 || !(h[4] < v) || !(v >= x[i + k - 1] && v >= x[i + k + 1]));
+                assert((all >> k & 1u) != 0 || !(lowestOfFive() < v) ||
+                       !(v >= x[i + k - 1] && v >= x[i + k + 1]));
             }
 #endif
         }

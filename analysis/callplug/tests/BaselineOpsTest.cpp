@@ -712,6 +712,20 @@ void scaleAnomalousPeaks(OrderedWell& w, bool byHeight)
 
 // Two channels hold a tall bump over the same scans: the taller is scaled first, and its scaling
 // lowers the other before that one is searched, so the order shows in the result.
+// A negative last sample enters the five above the zeros below it, so a later negative maximum goes
+// in before it (fourth place) although it is not above the fifth. The five then end 3.2, 1.8, 1, 0,
+// -0.5: the fourth is 0, so nothing is three times it, and no peak is anomalous. Leaving the -0.5
+// out would end them at 1 and cut at 3.2 > 3 x 1.
+TEST(BaselineOps, AnomalousPeaksTakeANegativeMaximumBeforeTheFirstLowerSlot)
+{
+    const std::vector<double> v = {0, 3.2, 0, 1.8, -2, -0.5, -2, 1, -3, -2};
+    auto trace = traceOf(v, 1.0);
+    std::vector<ZQTraceSequen::AnomalousPeak> got, want;
+    EXPECT_EQ(plainHighPeaks(v, 0, 9, want), 0);
+    EXPECT_EQ(trace->deAnomalousHighPk(0, 9, got), 0);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST(BaselineOps, AnomalousPeaksAreScaledInHeightOrder)
 {
     const int n = 3000;
