@@ -335,6 +335,21 @@ TEST(PeakWidthModel, WidthTableFollowsWhatItIsFittedFrom)
     EXPECT_EQ(shorter, freshFit());
 }
 
+TEST(SideLobes, CountFollowsThePreviousNeighboursStart)
+{
+    // Without a previous neighbour the search leaves an empty event starting at -1, which is
+    // counted even when the event itself starts past the end of data.
+    Fixture f(300);
+    auto& well = f.make(3.5);
+    well.setSignalEndPnt(50);
+    well.setSignalEndPnt(299);
+    ASSERT_EQ(well.getDataEndPnt(), 50);
+    f.put(1, 100, {2, 4, 5, 4, 3, 20, 60, 100, 60, 20, 5});
+    const auto before = f.channels;
+    EXPECT_EQ(well.removeSidelobes(), 1);
+    EXPECT_NE(f.channels, before);
+}
+
 TEST(SideLobes, SmallFirstLobeWithoutNeighbours)
 {
     // No other event anywhere: only the rules without a neighbour apply. The main peak (100) sets
