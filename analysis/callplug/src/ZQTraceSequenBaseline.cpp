@@ -438,10 +438,10 @@ void ZQTraceSequen::markTheEnds(double fraction, bool withStart)
     }
     S = m_signalStartPnt;
     const int L2 = E - S;
-    const int from = S + trunc(0.600001f * L2);
-    const int lo = S + trunc(0.400001f * L2);
+    const int from = S + trunc(0.600001 * L2);
+    const int lo = S + trunc(0.400001 * L2);
     const double endLevel =
-        std::min(2.5 * noisePeak, 0.4000001f * (lo <= from ? x.getMaxData(lo, from) : 0.0));
+        std::min(2.5 * noisePeak, 0.4000001 * (lo <= from ? x.getMaxData(lo, from) : 0.0));
     int last = from, below = 0;
     for (int i = from + 1; i <= E; ++i) {
         if (x[i] >= endLevel) {
@@ -476,10 +476,11 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     int used = 0;
     // The scans read here lie inside the samples whenever from..to does, as the callers' ranges do.
     const double* x = from >= 0 && to < getNumData() ? m_samples.getDataAddress(0) : nullptr;
-    // Takes a maximum v at scan i into the five if it lies above the fifth.
+    // The lowest of the five: a maximum goes in before the first slot below it, and a negative end
+    // sample can sit above a zero slot, so the fifth is not always the lowest.
+    auto lowestOfFive = [&] { return std::min({h[0], h[1], h[2], h[3], h[4]}); };
+    // Takes a maximum v at scan i into the five, before the first slot below it.
     auto take = [&](int i, double v) {
-        if (!(h[4] < v))
-            return;
         for (int q = 0; q < 5; ++q)
             if (h[q] < v) {
                 for (int r = 4; r > q; --r) {
@@ -494,22 +495,21 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
     };
     auto consider = [&](int i) {
         const double v = x ? x[i] : at(i);
-        // h stays in decreasing order: a maximum not above the fifth is not above any.
-        if (!(h[4] < v))
+        if (!(lowestOfFive() < v))
             return;
         if (!(x ? v >= x[i - 1] && v >= x[i + 1] : v >= at(i - 1) && v >= at(i + 1)))
             return;
         take(i, v);
     };
     int i = from + 1;
-    // Once five maxima are held, few scans rise above the fifth: sixteen scans at a time are first
+    // Once five maxima are held, few scans rise above the lowest: sixteen scans at a time are first
     // asked whether any does, and a block where none does changes nothing. A block where one does
-    // is taken scan by scan, as the fifth may rise inside it. (Eight a block asked more often;
+    // is taken scan by scan, as the lowest may rise inside it. (Eight a block asked more often;
     // thirty-two took more blocks scan by scan.)
     if (x)
         for (; i + 15 <= to - 1; i += 16) {
 #if defined(__SSE2__)
-            const __m128d bar = _mm_set1_pd(h[4]);
+            const __m128d bar = _mm_set1_pd(lowestOfFive());
             auto above = [&](int j) {
                 return _mm_or_pd(_mm_cmplt_pd(bar, _mm_loadu_pd(x + j)),
                                  _mm_cmplt_pd(bar, _mm_loadu_pd(x + j + 2)));
@@ -517,7 +517,7 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             const int any = _mm_movemask_pd(
                 _mm_or_pd(_mm_or_pd(above(i), above(i + 4)), _mm_or_pd(above(i + 8), above(i + 12))));
 #else
-            const double bar = h[4];
+            const double bar = lowestOfFive();
             int any = 0;
             for (int k = 0; k < 16; ++k)
                 any |= static_cast<int>(bar < x[i + k]);
@@ -531,7 +531,7 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             // pushed into fifth place. Whether a scan is a maximum does not depend on the five,
             // so the block is asked that too, and only the scans that pass both are taken, in
             // scan order, without a branch on each scan (the noise sets which pass).
-            const double lowest = std::min({h[0], h[1], h[2], h[3], h[4]});
+            const double lowest = lowestOfFive();
             unsigned marked = 0;
 #if defined(__SSE2__)
             const __m128d least = _mm_set1_pd(lowest);
@@ -559,7 +559,8 @@ int ZQTraceSequen::deAnomalousHighPk(int from, int to, std::vector<AnomalousPeak
             // A passed-over scan would not have been taken even against the fifth as it ends.
             for (int k = 0; k < 16; ++k) {
                 const double v = x[i + k];
-                assert((all >> k & 1u) != 0 || !(h[4] < v) || !(v >= x[i + k - 1] && v >= x[i + k + 1]));
+                assert((all >> k & 1u) != 0 || !(lowestOfFive() < v) ||
+                       !(v >= x[i + k - 1] && v >= x[i + k + 1]));
             }
 #endif
         }
@@ -599,7 +600,9 @@ double ZQTraceSequen::findNoiseLevel(int from)
     const double low = x.getMinData(from, E), high = x.getMaxData(from, E);
     const double mid = low + (high - low) * 0.500000001;
     double noise = mid;
-    if (K >= 2 && mid > 0) {
+    // A midpoint of 0 has no bins (every count would divide 0 by 0); below 0 no sample reaches it,
+    // so no bin counts and the first rise is taken.
+    if (K >= 2 && mid != 0) {
         // Noise fills a few bins, so one count after another often goes to the same bin and would
         // wait on the one before through memory: alternate scans count into two tables, added up
         // afterwards.
@@ -929,8 +932,10 @@ bool ZQTraceSequen::findLongestRunAbove(int from, int to, double level, int& a, 
         int runStart = -1;
         for (; i <= to; ++i) {
             if (at(i) >= level) {
+                // A run starts one scan before its first sample at or above the level, before
+                // `from` too when that sample is the first; never before the samples.
                 if (runStart < 0)
-                    runStart = std::max(i - 1, from);
+                    runStart = std::max(i - 1, 0);
             } else if (runStart >= 0) {
                 if (i - 1 - runStart > best) {
                     best = i - 1 - runStart;
@@ -1142,7 +1147,7 @@ void ZQTraceSequen::levelFirstBlock()
     const double top = x.getMaxData(k + 1, j - 1);
     int p = -1;
     for (int i = k + 1; i <= j - 1; ++i)
-        if (x[i] > 0.6000001f * top) {
+        if (x[i] > 0.6000001 * top) {
             p = i;
             break;
         }
@@ -1150,7 +1155,7 @@ void ZQTraceSequen::levelFirstBlock()
         return;
     int s = -1;
     for (int i = p + 1; i < j; ++i)
-        if (x[i] < 0.3000001f * top) {
+        if (x[i] < 0.3000001 * top) {
             s = i;
             break;
         }
@@ -1158,7 +1163,7 @@ void ZQTraceSequen::levelFirstBlock()
         return;
     int v = -1;
     for (int i = s; i < j; ++i)
-        if (x[i] < 0.3000001f * top && x[i + 1] > x[i]) {
+        if (x[i] < 0.3000001 * top && x[i + 1] > x[i]) {
             v = i;
             break;
         }

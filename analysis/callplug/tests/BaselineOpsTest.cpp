@@ -335,6 +335,93 @@ TEST(BaselineOps, EdgesLeaveTheTraceAlone)
     EXPECT_EQ(samples(t), wiggle);
 }
 
+// The end level is min(2.5 x the noise peak, 0.4000001 x the highest sample of the 40-60 % stretch)
+// in double precision: a tail just below it (0.4000001 in single precision would take it in) does
+// not keep the end.
+TEST(BaselineOps, EndLevelIsTakenInDoublePrecision)
+{
+    std::vector<double> v(1000, 0.0);
+    for (int i = 10; i <= 300; i += 10)
+        v[static_cast<std::size_t>(i)] = 20.0; // eight or more noise peaks of 20: 2.5 x 20 = 50
+    v[500] = 100.0; // the stretch 399..599 peaks at 100: end level 40.00001
+    const double below = 40.0000098;
+    ASSERT_LT(below, 0.4000001 * 100.0);
+    ASSERT_GE(below, static_cast<double>(0.4000001f) * 100.0);
+    for (int i = 650; i <= 750; ++i)
+        v[static_cast<std::size_t>(i)] = below;
+    auto trace = traceOf(v, 1.0);
+    ZQTraceSequen& t = *trace;
+    t.setSignalStartPnt(0);
+    t.setSignalEndPnt(999);
+    t.markTheEnds(0.35, false);
+    EXPECT_EQ(t.getSignalStartPnt(), 0);
+    // The end falls back past the spike at 500 to the foot of the last noise peak.
+    EXPECT_EQ(t.getSignalEndPnt(), 301);
+    EXPECT_EQ(samples(t), v);
+}
+
+// Below zero no sample reaches the midpoint: no bin counts, the first rise (bin 1) is taken and the
+// level is (1 - 1/K) x mid, not mid.
+TEST(BaselineOps, NoiseLevelOfANegativeRangeIsTheFirstBin)
+{
+    std::vector<double> v(30);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = -5.0 + static_cast<double>(i % 5);
+    auto trace = traceOf(v, 1.0);
+    ZQTraceSequen& t = *trace;
+    t.setSignalEndPnt(29);
+    const double mid = -5.0 + 4.0 * 0.500000001;
+    EXPECT_DOUBLE_EQ(t.findNoiseLevel(0), (1.0 - 1.0 / 3) * mid); // 30 scans: K = 3 bins
+    EXPECT_DOUBLE_EQ(t.getNoiseLevel(), (1.0 - 1.0 / 3) * mid);
+}
+
+// A run at or above the level starts one scan before its first such sample (before `from` when
+// the walk begins inside one), ends at the scan before the first lower one, and a run still open
+// at `to` ends there; the longest wins, the first on ties.
+TEST(BaselineOps, LongestRunAboveStartsOneScanBeforeIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> v;
+        int from, to;
+        bool found;
+        int a, b;
+    };
+    const Case cases[] = {
+        {"run inside", {0, 0, 5, 5, 5, 0, 0, 0}, 0, 7, true, 1, 4},
+        {"walk begins inside a run", {0, 0, 5, 5, 5, 0, 0, 0}, 3, 7, true, 2, 4},
+        {"longer run open at the end", {0, 5, 0, 0, 5, 5, 5, 5}, 0, 7, true, 3, 7},
+        {"nothing reaches the level", {0, 1, 2, 1, 0, 1, 2, 1}, 0, 7, false, -9, -9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto trace = traceOf(k.v, 1.0);
+        int a = -9, b = -9;
+        EXPECT_EQ(trace->findLongestRunAbove(k.from, k.to, 5.0, a, b), k.found);
+        EXPECT_EQ(a, k.a);
+        EXPECT_EQ(b, k.b);
+    }
+}
+
+// The first block is levelled in two hulls split at the first valley below 0.3000001 x its top, a
+// double factor: a valley a hair above 30.00001 (below the factor in single precision) is not it.
+TEST(BaselineOps, FirstBlockSplitsAtTheFirstValleyBelowThreeTenthsOfItsTop)
+{
+    const double y = 30.0000100005;
+    ASSERT_GE(y, 0.3000001 * 100);
+    ASSERT_LT(y, static_cast<double>(0.3000001f) * 100);
+    std::vector<double> v = {0, 10, 50, 100, 50, y, 35, 20, 25, 15, 10, 5, 4, 3, 2, 2, 1, 1, 1, 1};
+    v.resize(40, 0.0);
+    auto trace = traceOf(v, 0.1); // the block lies between 2 and 30 scans; 4 scans a side at least
+    ZQTraceSequen& t = *trace;
+    t.setSignalStartPnt(0);
+    t.setSignalEndPnt(39);
+    t.levelFirstBlock();
+    EXPECT_EQ(t[7], 0.0); // the valley at 7 is where the two hulls meet
+    EXPECT_GT(t[5], 0.0);
+    EXPECT_EQ(t[20], 0.0);
+}
+
 // The noise level is the bin where the histogram of low samples rises most. Its two tables count
 // alternate scans: the fuller bin is full only with both (40 of its 80 samples on each parity of
 // scan), the other holds 60 samples on one parity, either one.
@@ -625,6 +712,20 @@ void scaleAnomalousPeaks(OrderedWell& w, bool byHeight)
 
 // Two channels hold a tall bump over the same scans: the taller is scaled first, and its scaling
 // lowers the other before that one is searched, so the order shows in the result.
+// A negative last sample enters the five above the zeros below it, so a later negative maximum goes
+// in before it (fourth place) although it is not above the fifth. The five then end 3.2, 1.8, 1, 0,
+// -0.5: the fourth is 0, so nothing is three times it, and no peak is anomalous. Leaving the -0.5
+// out would end them at 1 and cut at 3.2 > 3 x 1.
+TEST(BaselineOps, AnomalousPeaksTakeANegativeMaximumBeforeTheFirstLowerSlot)
+{
+    const std::vector<double> v = {0, 3.2, 0, 1.8, -2, -0.5, -2, 1, -3, -2};
+    auto trace = traceOf(v, 1.0);
+    std::vector<ZQTraceSequen::AnomalousPeak> got, want;
+    EXPECT_EQ(plainHighPeaks(v, 0, 9, want), 0);
+    EXPECT_EQ(trace->deAnomalousHighPk(0, 9, got), 0);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST(BaselineOps, AnomalousPeaksAreScaledInHeightOrder)
 {
     const int n = 3000;

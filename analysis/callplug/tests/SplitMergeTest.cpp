@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using callplug::ZQBandEvent;
 using classify_test::Fixture;
@@ -19,6 +21,68 @@ TEST(SplitRejoin, RejoinFillsGapWithNinetyPercentOfLowerNeighbour)
     auto& well = f.make();
     EXPECT_EQ(well.undoOverdoOfsplitMultiPeakEvents(), 1);
     EXPECT_DOUBLE_EQ(f.channels[1][103], 0.9 * 8);
+}
+
+TEST(SplitRejoin, RejoinIsCountedByWhereTheFirstEventEnds)
+{
+    // The first event spans 98..102: an end of data at 101 lies past its start but before its end.
+    struct Case {
+        int dataEnd;
+        int counted;
+    };
+    for (const Case k : {Case{102, 1}, Case{101, 0}}) {
+        SCOPED_TRACE(k.dataEnd);
+        Fixture f(300);
+        f.band(0, 92, 80);
+        f.put(1, 98, {10, 30, 50, 30, 10, 0, 8, 24, 40, 24, 8});
+        f.band(2, 114, 80);
+        auto& well = f.make();
+        // Moving the end back and out again leaves the end of data behind; the first move clears
+        // the samples past it, so they are drawn again.
+        well.setSignalEndPnt(k.dataEnd);
+        well.setSignalEndPnt(299);
+        f.put(1, 98, {10, 30, 50, 30, 10, 0, 8, 24, 40, 24, 8});
+        f.band(2, 114, 80);
+        ASSERT_EQ(well.getDataEndPnt(), k.dataEnd);
+        EXPECT_EQ(well.undoOverdoOfsplitMultiPeakEvents(), k.counted);
+        EXPECT_DOUBLE_EQ(f.channels[1][103], 0.9 * 8);
+    }
+}
+
+TEST(SplitRejoin, CamelSplitNeedsABandOfAnotherChannelAtTheDip)
+{
+    // Interval 5: the outer peaks, four or six scans apart, are more than 0.6 intervals apart.
+    // Another channel's sample m at the first dip splits when 0.8 m exceeds the event's highest
+    // dip or inner peak (30 with two peaks, the inner peak 50 with three).
+    struct Case {
+        const char* name;
+        std::vector<double> event;
+        double other;
+        std::vector<std::pair<int, double>> after; // scan, sample; empty: nothing changes
+    };
+    const double half = 0.500001 * 80;
+    const Case cases[] = {
+        {"two peaks, band of 50",
+         {10, 60, 80, 60, 30, 60, 80, 60, 10},
+         50,
+         {{103, half}, {104, 0.0}, {105, half}}},
+        {"two peaks, band of 35", {10, 60, 80, 60, 30, 60, 80, 60, 10}, 35, {}},
+        {"three peaks, band of 70", {10, 60, 80, 60, 30, 50, 20, 60, 80, 60, 10}, 70, {{105, 0.0}}},
+        {"three peaks, band of 60", {10, 60, 80, 60, 30, 50, 20, 60, 80, 60, 10}, 60, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(300);
+        for (std::size_t i = 0; i < k.event.size(); ++i)
+            f.channels[1][100 + i] = k.event[i];
+        f.put(2, 103, {20, k.other, 20});
+        auto& well = f.make(5.0);
+        auto expected = f.channels;
+        for (const auto& [scan, v] : k.after)
+            expected[1][static_cast<std::size_t>(scan)] = v;
+        EXPECT_EQ(well.splitCamel(), k.after.empty() ? 0 : 1);
+        EXPECT_EQ(f.channels, expected);
+    }
 }
 
 TEST(SplitRejoin, TwoZeroSamplesAreNeverRejoined)
@@ -269,6 +333,21 @@ TEST(PeakWidthModel, WidthTableFollowsWhatItIsFittedFrom)
     ASSERT_TRUE(well.expectedWidthTable(shorter));
     EXPECT_EQ(shorter.size(), 501u);
     EXPECT_EQ(shorter, freshFit());
+}
+
+TEST(SideLobes, CountFollowsThePreviousNeighboursStart)
+{
+    // Without a previous neighbour the search leaves an empty event starting at -1, which is
+    // counted even when the event itself starts past the end of data.
+    Fixture f(300);
+    auto& well = f.make(3.5);
+    well.setSignalEndPnt(50);
+    well.setSignalEndPnt(299);
+    ASSERT_EQ(well.getDataEndPnt(), 50);
+    f.put(1, 100, {2, 4, 5, 4, 3, 20, 60, 100, 60, 20, 5});
+    const auto before = f.channels;
+    EXPECT_EQ(well.removeSidelobes(), 1);
+    EXPECT_NE(f.channels, before);
 }
 
 TEST(SideLobes, SmallFirstLobeWithoutNeighbours)
