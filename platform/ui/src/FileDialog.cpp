@@ -12,16 +12,35 @@ int FileDialog::ShowModal()
     return result;
 }
 
+bool FileDialog::Show(bool show)
+{
+    if (show && m_pending) {
+        wxFileDialog::SetPath(*m_pending);
+        m_pending.reset();
+    }
+    return wxFileDialog::Show(show);
+}
+
 void FileDialog::SetPath(const wxString& path)
 {
     if (m_showing)
         m_given = path;
-    wxFileDialog::SetPath(path);
+    if (IsShown()) {
+        wxFileDialog::SetPath(path);
+        return;
+    }
+    // A hook's answer is only kept; a path given before showing waits for the chooser to show.
+    if (!m_showing)
+        m_pending = path;
 }
 
 wxString FileDialog::GetPath() const
 {
-    return m_given.empty() ? wxFileDialog::GetPath() : m_given;
+    if (!m_given.empty())
+        return m_given;
+    if (m_pending)
+        return *m_pending;
+    return wxFileDialog::GetPath();
 }
 
 } // namespace ui

@@ -41,10 +41,10 @@ std::string wildcardOf(const std::string& pattern)
 
 CTavikFileDialog::CTavikFileDialog(BOOL openFileDialog, const char* title, const char* defaultExtension,
                                    const char* fileName, const char* filter, wxWindow* parent)
-    : wxFileDialog(parent, wxString::FromUTF8(title ? title : ""), wxString(),
-                   fileName && !isPattern(fileName) ? wxString::FromUTF8(fileName) : wxString(),
-                   filter ? wxString::FromUTF8(ToWildcard(filter)) : wxString("*"),
-                   openFileDialog ? wxFD_OPEN : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)),
+    : ui::FileDialog(parent, wxString::FromUTF8(title ? title : ""), wxString(),
+                     fileName && !isPattern(fileName) ? wxString::FromUTF8(fileName) : wxString(),
+                     filter ? wxString::FromUTF8(ToWildcard(filter)) : wxString("*"),
+                     openFileDialog ? wxFD_OPEN : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)),
       m_defaultExtension(defaultExtension ? defaultExtension : ""), m_open(openFileDialog)
 { }
 
@@ -68,7 +68,7 @@ std::string CTavikFileDialog::GetPathName() const
 void CTavikFileDialog::SetPath(const wxString& path)
 {
     m_path = path;
-    wxFileDialog::SetPath(path);
+    ui::FileDialog::SetPath(path);
 }
 
 void CTavikFileDialog::SetInitialDir(const std::string& folder)

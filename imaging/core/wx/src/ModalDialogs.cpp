@@ -63,10 +63,10 @@ CXModalDlg::CXModalDlg(const ui::DialogTemplate& tpl, wxWindow* parent) : CDialo
 
 CXFileDlg::CXFileDlg(int open, const char* defaultExt, const char* fileName, long flags, const char* filter,
                      wxWindow* parent)
-    : wxFileDialog(parentOr(parent), wxFileSelectorPromptStr, wxEmptyString,
-                   wxString::FromUTF8(fileName ? fileName : ""),
-                   filter ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr),
-                   (open ? wxFD_OPEN : wxFD_SAVE) | flags),
+    : ui::FileDialog(parentOr(parent), wxFileSelectorPromptStr, wxEmptyString,
+                     wxString::FromUTF8(fileName ? fileName : ""),
+                     filter ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr),
+                     (open ? wxFD_OPEN : wxFD_SAVE) | flags),
       m_defaultExt(defaultExt ? defaultExt : ""), m_open(open != 0)
 { }
 
@@ -94,7 +94,7 @@ std::string CXFileDlg::GetPathName() const
 void CXFileDlg::SetPath(const wxString& path)
 {
     m_path = path;
-    wxFileDialog::SetPath(path);
+    ui::FileDialog::SetPath(path);
 }
 
 CXFontDlg::CXFontDlg(const LOGFONT* initial, DWORD flags, CDC* printer, wxWindow* parent)

@@ -7,10 +7,11 @@
 
 #include <wx/filedlg.h>
 
+#include <ui/FileDialog.h>
 #include <ui/Object.h>
 #include <ui/Types.h>
 
-class CTavikFileDialog : public wxFileDialog, public CObject {
+class CTavikFileDialog : public ui::FileDialog, public CObject {
     DECLARE_DYNAMIC(CTavikFileDialog)
 public:
     /// `fileName` may be a pattern such as "*.txt" (then no name is proposed); `filter` is

@@ -26,8 +26,8 @@ long styleOf(BOOL openFileDialog, DWORD flags)
 
 ZQFileDialog::ZQFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* /*fileName*/,
                            DWORD flags, wxWindow* parent, int /*unused*/)
-    : wxFileDialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), "*",
-                   styleOf(openFileDialog, flags)),
+    : ui::FileDialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), "*",
+                     styleOf(openFileDialog, flags)),
       m_defaultExtension(defaultExtension ? defaultExtension : "")
 { }
 
@@ -91,7 +91,7 @@ std::string ZQFileDialog::GetPathName() const
 void ZQFileDialog::SetPath(const wxString& path)
 {
     m_path = path;
-    wxFileDialog::SetPath(path);
+    ui::FileDialog::SetPath(path);
 }
 
 ZQFileDialog::OpenFileCheck ZQFileDialog::setOpenFileCheck(OpenFileCheck check)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ui/Dialog.h>
+#include <ui/FileDialog.h>
 #include <ui/FontDialog.h>
 #include <ui/Object.h>
 
@@ -43,7 +44,7 @@ protected:
     void OnCancel() override { CDialog::OnCancel(); }
 };
 
-class CXFileDlg : public wxFileDialog, public CObject, public virtual CXBaseModal {
+class CXFileDlg : public ui::FileDialog, public CObject, public virtual CXBaseModal {
     DECLARE_DYNAMIC(CXFileDlg)
 public:
     /// `open` non-zero: an open dialog, else a save dialog; `filter` in the "Text|*.txt|" form.

@@ -5,6 +5,7 @@
 
 #include <shell/ZQFileTypes.h>
 
+#include <ui/FileDialog.h>
 #include <ui/Object.h>
 #include <ui/Types.h>
 
@@ -17,7 +18,7 @@
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x4;
 
-class ZQFileDialog : public wxFileDialog, public CObject, public ZQFileTypes {
+class ZQFileDialog : public ui::FileDialog, public CObject, public ZQFileTypes {
     DECLARE_DYNAMIC(ZQFileDialog)
 public:
     /// The name box starts empty whatever `fileName` is; `unused` is always 0.
