@@ -42,6 +42,13 @@ struct Toolkit {
     int (*visible)(void*) = nullptr;
     void (*clicked)(void*) = nullptr;
     void (*respond)(void*, int) = nullptr;
+    void (*forall)(void*, void (*)(void*, void*), void*) = nullptr;
+    std::size_t (*containerType)() = nullptr;
+    std::size_t (*radioType)() = nullptr;
+    int (*isA)(void*, std::size_t) = nullptr;
+    const char* (*label)(void*) = nullptr;
+    int (*shown)(void*) = nullptr;
+    int (*active)(void*) = nullptr;
 
     Toolkit()
     {
@@ -55,11 +62,19 @@ struct Toolkit {
         find(visible, "gtk_widget_get_visible");
         find(clicked, "gtk_button_clicked");
         find(respond, "gtk_dialog_response");
+        find(forall, "gtk_container_forall");
+        find(containerType, "gtk_container_get_type");
+        find(radioType, "gtk_radio_button_get_type");
+        find(isA, "g_type_check_instance_is_a");
+        find(label, "gtk_button_get_label");
+        find(shown, "gtk_widget_is_visible");
+        find(active, "gtk_toggle_button_get_active");
     }
     bool ok() const
     {
         return setSetting && toplevels && freeList && typeName && selectedPrinter && responseWidget &&
-               sensitive && visible && clicked && respond;
+               sensitive && visible && clicked && respond && forall && containerType && radioType && isA &&
+               label && shown && active;
     }
     /// The shown print dialog of the toolkit, or null.
     void* printDialog() const
@@ -74,6 +89,35 @@ struct Toolkit {
         }
         freeList(all);
         return found;
+    }
+
+    /// The radio button labelled `text` under `widget`, shown to the user, or null: the dialog
+    /// builds a printer's option buttons only once it has read that printer's details.
+    void* radio(void* widget, const char* text) const
+    {
+        struct Search {
+            const Toolkit* t;
+            const char* text;
+            void* found;
+        } search{this, text, nullptr};
+        forall(
+            widget,
+            [](void* child, void* data) {
+                auto* s = static_cast<Search*>(data);
+                if (s->found != nullptr)
+                    return;
+                const Toolkit& t = *s->t;
+                if (t.isA(child, t.radioType()) != 0) {
+                    const char* name = t.label(child);
+                    if (name != nullptr && std::strcmp(name, s->text) == 0 && t.shown(child) != 0)
+                        s->found = child;
+                    return;
+                }
+                if (t.isA(child, t.containerType()) != 0)
+                    s->found = t.radio(child, s->text);
+            },
+            &search);
+        return search.found;
     }
 
 private:
@@ -111,7 +155,8 @@ std::string fileUri(const std::filesystem::path& path)
 
 } // namespace
 
-ToolkitPrintToFile::ToolkitPrintToFile(std::filesystem::path path) : m_path(std::move(path))
+ToolkitPrintToFile::ToolkitPrintToFile(std::filesystem::path path, Format format)
+    : m_path(std::move(path)), m_format(format)
 {
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
     Register();
@@ -135,12 +180,14 @@ int ToolkitPrintToFile::Enter(wxDialog* dialog)
         answered = false;
         return wxID_CANCEL;
     }
-    // What the user picks in the dialog: the file printer and the file. The format stays the
-    // dialog's first, PDF: presetting another makes the toolkit's option widget read freed memory.
-    data.SetPrinterName("Print to File");
-    data.ConvertToNative();
-    const std::string uri = fileUri(m_path);
-    toolkit().setSetting(native->GetPrintConfig(), "output-uri", uri.c_str());
+    // What the user picks in the dialog: the file printer and the file. The format is clicked once
+    // shown: presetting it makes the toolkit's option widget read freed memory.
+    if (!m_path.empty()) {
+        data.SetPrinterName("Print to File");
+        data.ConvertToNative();
+        const std::string uri = fileUri(m_path);
+        toolkit().setSetting(native->GetPrintConfig(), "output-uri", uri.c_str());
+    }
     m_polls = 0;
     m_timer.Start(kPollMs);
     return wxID_NONE; // the dialog shows; the timer presses its Print
@@ -153,8 +200,20 @@ void ToolkitPrintToFile::poll()
     if (dialog == nullptr)
         return;
     void* button = t.responseWidget(dialog, kResponseOk);
-    if (t.selectedPrinter(dialog) != nullptr && button != nullptr && t.sensitive(button)) {
+    // The dialog is shown before it has listed its printers and built the chosen one's options; a
+    // click meant for one of those would land on whatever is there yet.
+    void* format = m_format == Format::postScript ? t.radio(dialog, "Postscript") : nullptr;
+    const bool ready = m_format == Format::pdf || (format != nullptr && t.sensitive(format) != 0);
+    if (t.selectedPrinter(dialog) != nullptr && button != nullptr && t.sensitive(button) && ready) {
         m_timer.Stop();
+        if (format != nullptr) {
+            t.clicked(format);
+            if (t.active(format) == 0) {
+                answered = false;
+                t.respond(dialog, kResponseCancel);
+                return;
+            }
+        }
         ++printed;
         t.clicked(button);
         return;

@@ -1,7 +1,7 @@
 // ReportPrintJourneyTest.cpp -- the volume report printed through the print dialog the user sees:
 // the toolkit's own dialog, opened on its file printer writing PostScript (the choice a user made
-// before, as the program's printer set-up keeps it), answered with Return; the file's text holds
-// the report's volumes.
+// before, as the program's printer set-up keeps it), where the user clicks the Postscript format and
+// Print; the file's text holds the report's volumes.
 #include "BlotaraJourney.h"
 
 #include <display/SharedPrinterSetup.h>
@@ -14,11 +14,10 @@
 #include <testkit/ToolRunner.h>
 
 #include <ui/PrintChoice.h>
+#include <ui/ToolkitPrintToFile.h>
 
 #include <wx/checkbox.h>
 #include <wx/gtk/print.h>
-#include <wx/modalhook.h>
-#include <wx/printdlg.h>
 
 #include <cstdio>
 #include <string>
@@ -29,42 +28,6 @@ extern "C" void gtk_print_settings_set(GtkPrintSettings* settings, const char* k
 namespace {
 
 using M = CBlotaraImageMDI;
-
-// Each print dialog, once the X server shows it, is answered with the mouse: its Postscript
-// format, then Print (points of the dialog's own window, as the toolkit lays it out); a dialog still
-// open after that is cancelled, so no run waits for a hand.
-class PrintDialogsAnsweredAsPostScript : public wxModalDialogHook {
-public:
-    /// `postScript` false leaves the dialog's own format, PDF.
-    explicit PrintDialogsAnsweredAsPostScript(bool postScript = true) : m_postScript(postScript)
-    {
-        Register();
-    }
-    ~PrintDialogsAnsweredAsPostScript() override { Unregister(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<wxPrintDialogBase*>(dialog) == nullptr)
-            return wxID_NONE;
-        ++shown;
-        const std::string format = m_postScript ? "xdotool mousemove --window $w 478 296 click 1; " : "";
-        std::system(("(w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1); "
-                     "[ -n \"$w\" ] || exit 0; " +
-                     format +
-                     "xdotool mousemove --window $w 578 486 click 1; "
-                     "for i in $(seq 100); do xdotool search --onlyvisible --name '^Print$' >/dev/null || "
-                     "exit 0; sleep 0.1; done; "
-                     "xdotool mousemove --window $w 481 486 click 1) >/dev/null 2>&1 &")
-                        .c_str());
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { }
-
-private:
-    bool m_postScript;
-};
 
 // The set-up a user leaves after printing to a PostScript file at `path`.
 void seedFilePrinter(const std::string& path)
@@ -106,11 +69,18 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
     pump();
     ASSERT_TRUE(report->PrintBox()->GetValue());
 
-    PrintDialogsAnsweredAsPostScript dialogs;
-    ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
-    pump();
-    EXPECT_GE(dialogs.shown, 1) << "the print dialog opened";
-    ASSERT_TRUE(fs::exists(ps)) << "the report was written to the file the dialog chose";
+    {
+        // Each dialog keeps the printer and file it opens on: the report's own, then its image
+        // page's.
+        ui::testing::ToolkitPrintToFile dialogs({}, ui::testing::ToolkitPrintToFile::Format::postScript);
+        ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
+        pump();
+        ASSERT_EQ(dialogs.dialogs, 2) << "the print dialogs opened";
+        ASSERT_TRUE(dialogs.answered) << "the dialog offered its Postscript format";
+        ASSERT_EQ(dialogs.printed, 2);
+    }
+    ASSERT_TRUE(fs::exists(ps)) << "the report was written to the file the dialog chose; messages: "
+                                << testing::PrintToString(messages);
 
     std::string text;
     ASSERT_EQ(testkit::runTool("ps2ascii '" + ps.string() + "'", &text), 0);
@@ -142,10 +112,11 @@ TEST_F(ReportPrint, APdfFileIsRefusedWithAMessage)
     click(report->PrintBox(), {6, report->PrintBox()->GetSize().y / 2});
     pump();
     messages.clear();
-    PrintDialogsAnsweredAsPostScript dialogs(false);
+    ui::testing::ToolkitPrintToFile dialogs({});
     ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
     pump();
-    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.dialogs, 1);
+    EXPECT_EQ(dialogs.printed, 1);
     EXPECT_EQ(messages, std::vector<std::string>{ui::kPostScriptOnly});
     EXPECT_FALSE(fs::exists(pdf));
 }

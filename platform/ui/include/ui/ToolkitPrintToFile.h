@@ -11,18 +11,20 @@
 namespace ui::testing {
 
 /// While one lives, each print dialog of the toolkit's job opens on the Print to File printer,
-/// writing `path` as PDF, and its Print button is clicked once the dialog has chosen that
-/// printer; other modal dialogs are cancelled.
+/// writing `path` (an empty `path` leaves the printer and file the dialog opens on), its format
+/// button is clicked when it is not the dialog's default PDF, and its Print button is clicked once
+/// the dialog has chosen that printer and shows its options; other modal dialogs are cancelled.
 class ToolkitPrintToFile : public wxModalDialogHook {
 public:
-    explicit ToolkitPrintToFile(std::filesystem::path path);
+    enum class Format { pdf, postScript };
+    explicit ToolkitPrintToFile(std::filesystem::path path, Format format = Format::pdf);
     ~ToolkitPrintToFile() override;
     ToolkitPrintToFile(const ToolkitPrintToFile&) = delete;
     ToolkitPrintToFile& operator=(const ToolkitPrintToFile&) = delete;
 
     int dialogs = 0; // print dialogs shown
     int printed = 0; // Print buttons clicked
-    bool answered = true; // false when the toolkit's print dialog could not be reached
+    bool answered = true; // false when the toolkit's print dialog or its format could not be reached
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -34,6 +36,7 @@ private:
     void poll();
 
     std::filesystem::path m_path;
+    Format m_format;
     wxTimer m_timer;
     int m_polls = 0;
 };
