@@ -237,8 +237,11 @@ bool PelixScl::handleDataSet(SCAN_MSG& msg)
                 base = here;
             }
             // The registry may hold a Windows path: the path layer maps it onto this machine
-            // before the name is joined on, so the name lands inside the folder.
+            // before the name is joined on, so the name lands inside the folder. A folder too
+            // long to take the name is dropped: the name alone still names the run.
             path = (os::hostPath(base) / name).string();
+            if (path.size() >= kPathMax)
+                path = name;
         }
     }
     // The tasks downstream and the status record keep 260 bytes: a longer name would be cut to

@@ -131,6 +131,24 @@ TEST_F(SclTask, DataSetNames)
     }
 }
 
+TEST_F(SclTask, ADefaultFolderWithNoRoomForTheNameIsDropped)
+{
+    // The default folder exists and fits the registry's 260 bytes, but leaves no room for the name.
+    std::filesystem::path deep = root / "data";
+    while (deep.string().size() < 190)
+        deep /= std::string(60, 'd');
+    deep /= std::string(255 - deep.string().size() - 1, 'e');
+    std::filesystem::create_directories(deep);
+    os::Registry::setString(std::string(kRegstoreRoot) + "\\Corvex", "DefaultDataPath", deep.string());
+    auto request = std::make_unique<SCAN_MSG>(kMsgDataSet);
+    const std::string path = "Q:\\nowhere\\Run003.esd";
+    std::memcpy(request->payload + 36, path.data(), path.size());
+    PelixSclProbe::request(Tasks().scl, std::move(request));
+    std::unique_ptr<SCAN_MSG> sent = dataSetToWatchDog();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent->payload + 36)), "Run003");
+}
+
 TEST_F(SclTask, ANodeCommandOfNoNodeIsRefused)
 {
     auto request = std::make_unique<SCAN_MSG>(kMsgNodeCommand);
