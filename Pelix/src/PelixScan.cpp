@@ -261,8 +261,9 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::
     const bool reverse = header.direction == 'R';
     const bool method1 = header.method == kMethodRawPixels;
     if (m_capLoc && method1 && m_initiateNeeded) {
-        if (m_skipReverseLoc && reverse) {
-            m_skipReverseLoc = false;
+        // Only the data set's first stroke is looked at: a run starts on a forward stroke, and a
+        // later reverse one belongs to a line already begun.
+        if (std::exchange(m_skipReverseLoc, false) && reverse) {
             ForwardPacket(packet);
             return;
         }
@@ -291,8 +292,7 @@ void ZQScan::handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::
         ForwardPacket(packet);
         return;
     }
-    if (m_skipReverseData && reverse) {
-        m_skipReverseData = false;
+    if (std::exchange(m_skipReverseData, false) && reverse) {
         ForwardPacket(packet);
         return;
     }

@@ -6,8 +6,11 @@
 #include <pelix/PelixService.h>
 #include <pelix/ZQScsi.h>
 
+#include "PelixScanProbe.h"
+
 #include <capscan/Irsp.h>
 #include <os/Clock.h>
+#include <pktcodec/ScanFields.h>
 #include <scanlink/ScanMsg.h>
 #include <siminstrument/EscInstrument.h>
 #include <siminstrument/EscSetup.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -254,4 +258,41 @@ TEST_F(ScanTask, TheAutofocusHearsOfTheStopAnswerBehindTheScansPackets)
     EXPECT_EQ(focus.packetsAtStop.load(), focus.packets.load()) << "no packet of the scan after its stop";
     Tasks().proc.Release();
     SetAutoFocusFactory(&MakePelixAutoFocus);
+}
+
+TEST(ScanTaskData, OnlyADataSetsFirstStrokeIsSkippedWhenReverse)
+{
+    // A data set that starts on a forward stroke keeps every stroke after it; one that starts on a
+    // reverse stroke drops that one only. Each stored stroke reaches the data-file task in order.
+    Tasks().proc.Init();
+    Tasks().multiCast.Init();
+    struct Case {
+        const char* name;
+        const char* strokes;
+        const char* stored;
+    } cases[] = {
+        {"forward first", "FRFR", "FRFR"},
+        {"reverse first", "RFRF", "FRF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dataSet = std::make_unique<SCAN_MSG>(kMsgDataSet);
+        PelixScanProbe::request(Tasks().scan, std::move(dataSet)); // 20 strokes, no location
+        for (const char* d = c.strokes; *d; ++d) {
+            pktcodec::ScanFields header;
+            header.type = kMsgStartScan;
+            header.direction = static_cast<std::uint8_t>(*d);
+            PelixScanProbe::scanData(Tasks().scan, NewPacket(), header);
+        }
+        std::string stored;
+        QMSG msg;
+        while (Tasks().proc.Queue()->Dequeue(msg, 0))
+            if (msg.id == kMsgDataRecord)
+                stored += static_cast<char>(msg.Take<StrokeRecord>()->header.direction);
+        EXPECT_EQ(stored, c.stored);
+        PelixScanProbe::request(Tasks().scan, std::make_unique<SCAN_MSG>(kMsgStopRun));
+        while (Tasks().proc.Queue()->Dequeue(msg, 0)) { }
+    }
+    Tasks().multiCast.Release();
+    Tasks().proc.Release();
 }

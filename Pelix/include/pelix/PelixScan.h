@@ -62,6 +62,7 @@ protected:
     unsigned Entry() override;
 
 private:
+    friend class PelixScanProbe;
     ScanLinks m_links;
     int HandleMessage(QMSG& msg);
     void HandleRequest(QMSG& msg, SCAN_MSG& request);
