@@ -18,7 +18,13 @@ double TruncateTwoDecimals(double value)
 {
     if (!std::isfinite(value))
         return 0.0;
-    return std::trunc(value * 100.0) * 0.01;
+    // A value such as 0.29 is stored a hair below itself, and its hundredfold rounds below 29: a
+    // product within rounding of a whole number counts as that number.
+    double hundreds = value * 100.0;
+    const double whole = std::round(hundreds);
+    if (std::fabs(hundreds - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)))
+        hundreds = whole;
+    return std::trunc(hundreds) / 100.0;
 }
 
 std::string FormatTwoDecimals(double value)

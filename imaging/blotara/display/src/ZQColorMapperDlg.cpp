@@ -540,19 +540,20 @@ void ZQColorMapperDlg::editUpdate(int id)
     if (m_inEditLogic || EditTextWaits(GetDlgItemText(id)))
         return;
     m_inEditLogic = true;
-    if (UpdateData(1)) {
-        m_high = std::clamp(m_high, 0.0, kAdjustValueMax);
-        m_low = std::clamp(m_low, 0.0, kAdjustValueMax);
-        UpdateData(0);
-        SetSliderRanges(ValueToPosition(m_low), ValueToPosition(m_high));
-        ApplyEditsToSliders();
-        if (m_highSlider->GetValue() < m_lowSlider->GetValue())
-            m_highSlider->SetValue(m_lowSlider->GetValue());
-        m_map.SetRange(CurrentChannel(), m_lowSlider->GetValue(), m_highSlider->GetValue());
-        m_previewWnd->Refresh();
-        m_histogram->RequestRedraw();
-        updateToolTips();
-    }
+    // A text that is no number is refused with a message; the values before it go back into the
+    // edits, so the field never keeps text the sliders do not show.
+    UpdateData(1);
+    m_high = std::clamp(m_high, 0.0, kAdjustValueMax);
+    m_low = std::clamp(m_low, 0.0, kAdjustValueMax);
+    UpdateData(0);
+    SetSliderRanges(ValueToPosition(m_low), ValueToPosition(m_high));
+    ApplyEditsToSliders();
+    if (m_highSlider->GetValue() < m_lowSlider->GetValue())
+        m_highSlider->SetValue(m_lowSlider->GetValue());
+    m_map.SetRange(CurrentChannel(), m_lowSlider->GetValue(), m_highSlider->GetValue());
+    m_previewWnd->Refresh();
+    m_histogram->RequestRedraw();
+    updateToolTips();
     m_inEditLogic = false;
 }
 

@@ -2,6 +2,7 @@
 // picture, typed values, slider ranges and the preview's fit and picture.
 #include <display/AdjustRules.h>
 #include <display/ChannelHistogram.h>
+#include <display/ColorMapper.h>
 #include <display/PreviewPicture.h>
 
 #include <imag/DiscardImage.h>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace blotara {
@@ -162,6 +164,13 @@ TEST(AdjustRules, ShownValuesAndSliderRanges)
     EXPECT_EQ(FormatTwoDecimals(12.349), "12.34");
     EXPECT_EQ(FormatTwoDecimals(90000.0), "90000.00");
     EXPECT_EQ(FormatTwoDecimals(-1.239), "-1.23");
+    // Values of a scale of 1/100: the product's binary error must not cost the last digit.
+    for (int position : {29, 57, 1234, 4095})
+        EXPECT_EQ(FormatTwoDecimals(ZQColorMapper::PositionToValue(position, 1, 1, 100)),
+                  std::to_string(position / 100) + "." + (position % 100 < 10 ? "0" : "") +
+                      std::to_string(position % 100))
+            << position;
+    EXPECT_EQ(TruncateTwoDecimals(0.29), 0.29);
     const SliderRange r = SliderRangeFor(100, 200, 10, 4095);
     EXPECT_EQ(r.lo, 10);
     EXPECT_EQ(r.hi, 4095);

@@ -225,6 +225,28 @@ TEST_F(GrayColorAdjust, TypedValuesWaitForADigitAfterThePointAndWholeNumbersAppl
     expectLegible(dlg);
 }
 
+TEST_F(GrayColorAdjust, TextThatIsNoNumberIsRefusedAndTheValueBeforeItComesBack)
+{
+    openGel(1000, 3000);
+    struct Case {
+        int id;
+        const char* number; // typed first, taken
+        const char* other; // typed next, refused
+        const char* shown;
+    };
+    for (const Case& c : {Case{IDC_ADJUST_HIGH, "25", "x", "25"}, Case{IDC_ADJUST_LOW, "", "-", "1000"}}) {
+        typeInto(c.id, c.number);
+        messages.clear();
+        type(c.other);
+        pump();
+        EXPECT_EQ(messages, std::vector<std::string>{"Please enter a number."}) << c.other;
+        EXPECT_EQ(edit(c.id)->GetValue(), c.shown) << c.other;
+    }
+    EXPECT_EQ(mapper->High(0), 1000) << "25 lies below the low end";
+    EXPECT_EQ(mapper->Low(0), 1000);
+    EXPECT_TRUE(filesUnchanged());
+}
+
 TEST_F(GrayColorAdjust, HighSliderDraggedBelowTheLowOneSnapsBack)
 {
     openGel(2000, 3000);

@@ -60,12 +60,13 @@ const ui::DialogTemplate& CAxisAttributePane::Template()
             {K::Static, IDC_STATIC, "M&ax Value:", 5, 90, 40, 8},
             {K::Edit, IDC_X_MAX, "", 47, 86, 49, 14},
             {K::Edit, IDC_Y_MAX, "", 102, 86, 49, 14},
-            {K::Button, IDC_SET, "Se&t", 79, 108, 40, 16},
             {K::CheckBox, IDC_VALUE_DISPLAY, "&Value Display", 56, 130, 72, 10},
             {K::Static, IDC_HORIZ_LABEL, "&Horiz. Axis:", 2, 147, 50, 8},
             {K::DropList, IDC_HORIZ_AXIS, "", 55, 146, 98, 14},
             {K::Static, IDC_VERT_LABEL, "V&ert. Axis:", 2, 166, 50, 8},
             {K::DropList, IDC_VERT_AXIS, "", 55, 165, 98, 14},
+            // Last in the tab order: the keyboard passes every field before it applies them.
+            {K::Button, IDC_SET, "Se&t", 79, 108, 40, 16},
         }};
     return tpl;
 }

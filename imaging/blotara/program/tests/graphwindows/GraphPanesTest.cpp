@@ -16,14 +16,17 @@
 #include <plotkit/Graph.h>
 #include <plotkit/GraphVect.h>
 #include <ui/DC.h>
+#include <ui/DialogTemplate.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace graphtest {
 namespace {
@@ -448,6 +451,34 @@ TEST_F(GraphPanes, AxisAttributesNameTheBadFieldAndShowTheAxisFont)
     EXPECT_EQ(first->GetFont().m_pointSize, 105);
     first->RemoveView(&firstHints);
     panes.GetAt(1)->GetDocument()->RemoveView(&secondHints);
+}
+
+TEST_F(GraphPanes, AxisAttributesTabOrderEndsWithSet)
+{
+    startOnTwoProfiles();
+    activeView()->GetSubviews().GetAt(0)->bSetSelection(1);
+    auto* pane = show<CAxisAttributePane>(blotara::graphPaneClasses().axisAttribute);
+    ASSERT_NE(pane, nullptr);
+    pane->OnUpdate(nullptr, 1, nullptr);
+    pump();
+    // From the last extent field the keyboard passes the readout switch and the shown mode list
+    // (a profile has one y mode, so its list is hidden) before it reaches Set.
+    pane->GetDlgItem(CAxisAttributePane::IDC_Y_MAX)->SetFocus();
+    pump();
+    std::vector<int> reached;
+    for (int i = 0; i < 3; ++i) {
+        key(WXK_TAB);
+        pump();
+        wxWindow* focus = wxWindow::FindFocus();
+        while (focus && focus->GetParent() != pane)
+            focus = focus->GetParent();
+        reached.push_back(focus ? ui::templateIdOf(focus->GetId()) : -1);
+    }
+    EXPECT_EQ(reached[0], CAxisAttributePane::IDC_VALUE_DISPLAY);
+    // The toolkit keeps a drop-down list's focus in a button of its own, which it reports as no
+    // window of the pane; the next Tab shows the list had it.
+    EXPECT_TRUE(reached[1] == CAxisAttributePane::IDC_HORIZ_AXIS || reached[1] == -1) << reached[1];
+    EXPECT_EQ(reached[2], CAxisAttributePane::IDC_SET);
 }
 
 } // namespace graphtest
