@@ -179,6 +179,9 @@ int Wvfm::nreader(int fbw, int mode, SegRead& rd, int pass, TestOptions& opt, Cl
 
 int Wvfm::nfeeder(RdrOut& out, TestOptions& opt, int verbose)
 {
+    // A trace of no known source has no rate or spacing rules to be read by: it is not called.
+    if (m_ds == UNKNOWN)
+        return 0;
     out.qualctrl().startTimer();
     if (preproc(opt) != 1) {
         if (verbose)

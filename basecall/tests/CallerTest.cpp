@@ -117,6 +117,29 @@ TEST(Caller, LaneOrderFollowsTheDyes)
     EXPECT_EQ(gatc.posn, acgt.posn);
 }
 
+TEST(Caller, TraceOfUnknownSourceIsNotCalled)
+{
+    // Source 0 and a value outside the known sources alike: refused before any preprocessing.
+    const qksynth::SynthTrace t = cleanRead(9);
+    for (const int source : {static_cast<int>(Wvfm::UNKNOWN), 12}) {
+        QRNQKWrap w(source, QRNQKWrap::RAW);
+        const Called c = call(w, rowsOf(t));
+        EXPECT_EQ(c.result, 0) << source;
+        EXPECT_EQ(w.getStatusMsg(), std::string("WF_INITD")) << source;
+        QRNQKWrapImpl& d = w.impl();
+        ASSERT_EQ(d.prepareWork(), 1);
+        const int bgni = d.work.bgni(), rows = d.work.rows();
+        RdrOut out(d.work);
+        TestOptions opt;
+        EXPECT_EQ(d.work.nfeeder(out, opt, -99), 0) << source;
+        EXPECT_EQ(d.work.bgni(), bgni);
+        EXPECT_EQ(d.work.rows(), rows);
+    }
+    // The same trace from a known source is called.
+    QRNQKWrap known(Wvfm::QVTX, QRNQKWrap::RAW);
+    EXPECT_EQ(call(known, rowsOf(t)).result, 1);
+}
+
 TEST(Caller, FeederPassesAndVerbosity)
 {
     const qksynth::SynthTrace t = cleanRead(9, 9000);
