@@ -338,6 +338,24 @@ TEST(ObjectMouse, DeleteRemovesAVertexUnderTheHeldButtonElseTheObject)
     EXPECT_TRUE(manager.getObjectList().empty());
 }
 
+TEST(ObjectMouse, InsertAddsAVertexOnlyWhileTheButtonIsHeldWhereItWentDown)
+{
+    Manager manager;
+    CPoint p1(20, 20), p2(100, 20), p3(100, 100);
+    const PointList points{&p1, &p2, &p3};
+    MDrawObject* poly = manager.put(std::make_unique<MPolyline>(points));
+    const int before = poly->getPointCount();
+    manager.lButtonDown(kLeft, CPoint(60, 20));
+    ASSERT_EQ(manager.selectedObject(), poly);
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 1);
+    EXPECT_EQ(poly->getPointCount(), before + 1);
+    manager.mouseMove(kLeft, CPoint(60, 30));
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 0) << "the mouse moved away from where the button went down";
+    manager.lButtonUp(0, CPoint(60, 30));
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 0) << "after the release there is no vertex to edit";
+    EXPECT_EQ(poly->getPointCount(), before + 1);
+}
+
 TEST(ObjectMoveNotices, AStillClickOnASelectedObjectStartsAndEndsAMoveOfNothing)
 {
     ExtManager manager;
