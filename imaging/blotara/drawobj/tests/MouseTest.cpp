@@ -484,6 +484,29 @@ TEST(ExtendedManager, SelectionHidingAndRemovalTellTheObjects)
     c->setOwner(nullptr);
 }
 
+TEST(ExtendedManager, HidingByNameAnnouncesOneNameAndSeveralTheOtherWayRound)
+{
+    Manager base;
+    ExtManager ext;
+    base.rect(10, 10, 20, 20, "A");
+    base.rect(30, 30, 40, 40, "B");
+    ext.rect(10, 10, 20, 20, "A");
+    ext.rect(30, 30, 40, 40, "B");
+    struct {
+        MDrawObjectMgr::Names names;
+        int base;
+        int ext;
+    } cases[] = {{{"A"}, 36, 37}, {{"A", "B"}, 37, 36}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(base.hideObjectsByName(c.names), 1);
+        EXPECT_EQ(ext.hideObjectsByName(c.names), 1);
+        EXPECT_EQ(base.announced.back(), c.base) << c.names.size() << " names";
+        EXPECT_EQ(ext.announced.back(), c.ext) << c.names.size() << " names";
+    }
+    EXPECT_EQ(ext.announced.size(), 2u) << "each hiding is announced once";
+    EXPECT_FALSE(ext.getObjectByName("B")->isVisible());
+}
+
 // Both managers run one set of selection steps; only the extended one tells the objects, and it
 // alone refuses to extend a locked selection by point.
 template <class M>
