@@ -4,12 +4,16 @@
 
 #include <plotkit/CoordView.h>
 #include <plotkit/LineGraph.h>
+#include <plotkit/PointDragReport.h>
 
 #include <ui/Message.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -219,6 +223,29 @@ TEST_F(PlotArea, BaselineNodesDragBetweenTheirNeighboursAndDeleteOnKey)
     drag(view, held, held, [&] { key(WXK_DELETE); });
     EXPECT_EQ(data->GetBaselineValues().iGetNumPts(), count - 1);
     EXPECT_TRUE(view->IsInNullMode());
+}
+
+TEST_F(PlotArea, ANodeDragReportsTheNodesPointAsWholeNumbers)
+{
+    std::vector<std::string> reported;
+    plotkit::PointDragReporter before =
+        plotkit::setPointDragReporter([&](const std::string& text) { reported.push_back(text); });
+    // Near the top, far from the baseline at the bottom.
+    const wxPoint bar(device(CDblPt(20, 1)).x, 15);
+    drag(view, bar, bar + wxPoint(30, 0));
+    EXPECT_TRUE(reported.empty()) << "only a node drag reports";
+
+    const CDblPt node = data->GetBaselineValues()[0];
+    const wxPoint from = device(node);
+    drag(view, from, from + wxPoint(0, -50));
+    plotkit::setPointDragReporter(before);
+    ASSERT_FALSE(reported.empty());
+    const CDblPt moved = data->GetBaselineValues()[0];
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "P(%d,%d)", static_cast<int>(moved.dGetX()),
+                  static_cast<int>(moved.dGetY()));
+    EXPECT_EQ(reported.back(), expected);
+    EXPECT_NE(moved.dGetY(), node.dGetY()) << "the node did move";
 }
 
 TEST_F(PlotArea, PeaksDrawnRightToLeftAreInsertedSmallerXFirst)

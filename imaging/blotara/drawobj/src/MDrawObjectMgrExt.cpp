@@ -120,3 +120,11 @@ int MDrawObjectMgrExt::hideSelection()
     OperationGuard guard(*this, m_selected && !m_selection ? 36 : 37);
     return MDrawObjectMgr::hideSelection();
 }
+
+int MDrawObjectMgrExt::hideObjectsByName(const Names& names)
+{
+    if ((m_flags & kNoHide) || names.empty())
+        return 0;
+    OperationGuard guard(*this, names.size() == 1 ? 37 : 36);
+    return MDrawObjectMgr::hideObjectsByName(names);
+}

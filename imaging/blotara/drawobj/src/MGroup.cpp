@@ -314,6 +314,11 @@ void MGroup::setPenColor(COLORREF colour)
     forEach([&](MDrawObject& m) { m.setPenColor(colour); });
 }
 
+void MGroup::setLineWidth(int width)
+{
+    forEach([&](MDrawObject& m) { m.setLineWidth(width); });
+}
+
 void MGroup::setPivot(const CPoint* pivot)
 {
     MDrawObject::setPivot(pivot);

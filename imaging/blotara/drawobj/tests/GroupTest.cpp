@@ -53,6 +53,18 @@ TEST(Group, FrameIsTheUnionEvenOfHiddenMembers)
     EXPECT_EQ(box, CRect());
 }
 
+TEST(Group, LineWidthGoesToTheMembersThatTakeOne)
+{
+    MGroup::Members m;
+    m.push_back(std::make_unique<MLine>(CPoint(10, 10), CPoint(60, 10)));
+    m.push_back(std::make_unique<MRect>(CPoint(30, 5), CPoint(40, 15)));
+    MGroup group(std::move(m));
+    group.setLineWidth(12);
+    EXPECT_EQ(group.members()[0]->getLineWidth(), 12) << "a line in a group takes the new width";
+    EXPECT_EQ(group.members()[1]->getLineWidth(), 0) << "a rectangle never has one";
+    EXPECT_EQ(group.getLineWidth(), 0) << "the group keeps its own";
+}
+
 TEST(Group, RecomputeLeavesANestedGroupWithAHiddenMemberVisible)
 {
     auto inner = std::make_unique<MGroup>(twoRects());

@@ -338,6 +338,24 @@ TEST(ObjectMouse, DeleteRemovesAVertexUnderTheHeldButtonElseTheObject)
     EXPECT_TRUE(manager.getObjectList().empty());
 }
 
+TEST(ObjectMouse, InsertAddsAVertexOnlyWhileTheButtonIsHeldWhereItWentDown)
+{
+    Manager manager;
+    CPoint p1(20, 20), p2(100, 20), p3(100, 100);
+    const PointList points{&p1, &p2, &p3};
+    MDrawObject* poly = manager.put(std::make_unique<MPolyline>(points));
+    const int before = poly->getPointCount();
+    manager.lButtonDown(kLeft, CPoint(60, 20));
+    ASSERT_EQ(manager.selectedObject(), poly);
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 1);
+    EXPECT_EQ(poly->getPointCount(), before + 1);
+    manager.mouseMove(kLeft, CPoint(60, 30));
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 0) << "the mouse moved away from where the button went down";
+    manager.lButtonUp(0, CPoint(60, 30));
+    EXPECT_EQ(manager.keyUp(45, 1, 0), 0) << "after the release there is no vertex to edit";
+    EXPECT_EQ(poly->getPointCount(), before + 1);
+}
+
 TEST(ObjectMoveNotices, AStillClickOnASelectedObjectStartsAndEndsAMoveOfNothing)
 {
     ExtManager manager;
@@ -464,6 +482,29 @@ TEST(ExtendedManager, SelectionHidingAndRemovalTellTheObjects)
     EXPECT_EQ(manager.getObjectList().size(), 2u);
     a->setOwner(nullptr);
     c->setOwner(nullptr);
+}
+
+TEST(ExtendedManager, HidingByNameAnnouncesOneNameAndSeveralTheOtherWayRound)
+{
+    Manager base;
+    ExtManager ext;
+    base.rect(10, 10, 20, 20, "A");
+    base.rect(30, 30, 40, 40, "B");
+    ext.rect(10, 10, 20, 20, "A");
+    ext.rect(30, 30, 40, 40, "B");
+    struct {
+        MDrawObjectMgr::Names names;
+        int base;
+        int ext;
+    } cases[] = {{{"A"}, 36, 37}, {{"A", "B"}, 37, 36}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(base.hideObjectsByName(c.names), 1);
+        EXPECT_EQ(ext.hideObjectsByName(c.names), 1);
+        EXPECT_EQ(base.announced.back(), c.base) << c.names.size() << " names";
+        EXPECT_EQ(ext.announced.back(), c.ext) << c.names.size() << " names";
+    }
+    EXPECT_EQ(ext.announced.size(), 2u) << "each hiding is announced once";
+    EXPECT_FALSE(ext.getObjectByName("B")->isVisible());
 }
 
 // Both managers run one set of selection steps; only the extended one tells the objects, and it

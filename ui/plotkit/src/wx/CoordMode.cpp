@@ -2,13 +2,24 @@
 #include "plotkit/CoordMode.h"
 
 #include "plotkit/CoordView.h"
+#include "plotkit/PointDragReport.h"
 
 #include <ui/View.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
+
+plotkit::PointDragReporter& pointDragReporter()
+{
+    static plotkit::PointDragReporter reporter;
+    return reporter;
+}
 
 // Cursors draw in client pixels; the plot's mapping comes back when they are done.
 class DeviceUnits {
@@ -377,7 +388,21 @@ CDblPtVect CPtDragCursor::Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint p
         drawFigure(dc, m_last, view, half);
     drawFigure(dc, p, view, half);
     m_last = p;
+    if (const plotkit::PointDragReporter& reporter = pointDragReporter()) {
+        // Whole numbers as a cast makes them, kept in range so that the cast is defined.
+        const auto whole = [](double v) {
+            return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+        };
+        char text[32];
+        std::snprintf(text, sizeof text, "P(%d,%d)", whole(p.dGetX()), whole(p.dGetY()));
+        reporter(text);
+    }
     return one(p);
+}
+
+plotkit::PointDragReporter plotkit::setPointDragReporter(PointDragReporter reporter)
+{
+    return std::exchange(pointDragReporter(), std::move(reporter));
 }
 
 CDblPtVect CRangeCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)

@@ -26,6 +26,8 @@ public:
 
     /// A single object is hidden as code 36, several as 37.
     int hideSelection() override;
+    /// One name is announced as code 37 here, several as 36.
+    int hideObjectsByName(const Names& names) override;
 
     int lButtonDown(unsigned flags, CPoint point) override;
     int lButtonUp(unsigned flags, CPoint point) override;

@@ -48,6 +48,8 @@ public:
     std::string getTypeName() const override { return "Group"; }
     void setPenSize(int size) override;
     void setPenColor(COLORREF colour) override;
+    /// Sets the members' widths; the group's own stays as it is.
+    void setLineWidth(int width) override;
     void setPivot(const CPoint* pivot) override;
     BOOL enableExport(int flag) override;
     bool exportRecord(std::span<std::byte> record) override;

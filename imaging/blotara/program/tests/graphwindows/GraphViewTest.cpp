@@ -9,6 +9,10 @@
 #include <chromewx/MenuTable.h>
 #include <display/SharedPrinterSetup.h>
 #include <graphs/CBlotaraHistogramDoc.h>
+#include <plotkit/CoordView.h>
+#include <plotkit/LineData.h>
+#include <plotkit/PointDragReport.h>
+#include <shell/CBlotaraImageDoc.h>
 #include <shellwx/CDeleteDlg.h>
 
 #include <ui/Commands.h>
@@ -21,6 +25,7 @@
 #include <wx/cmndata.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
 
 #include <filesystem>
@@ -28,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace graphtest {
 namespace {
@@ -682,5 +688,60 @@ TEST_F(GraphWindow, AGraphPrintsOrientationBecomesTheProgramsAndAHistogramsDoesN
     EXPECT_EQ(blotara::GetSharedDevMode()->GetOrientation(), wxLANDSCAPE);
     blotara::ResetSharedPrinterSetup();
 }
+
+namespace {
+
+class NodeDragStatus : public GraphWindowTest { };
+
+TEST_F(NodeDragStatus, TheDraggedNodesPlaceShowsInTheStatusBarOnlyWhileAnImageIsActive)
+{
+    start(graphFile("peaks.gph", {40}, true));
+    CBlotaraGraphView* view = activeView();
+    ASSERT_NE(view, nullptr);
+    auto* doc = dynamic_cast<C2DDataVect*>(view->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    auto* line = dynamic_cast<CLineData*>(doc->GetAt(0));
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->GetBaselineValues().iGetNumPts(), 2);
+    C2DCoordView* plot = view->GetSubviews().GetAt(0)->pGetCoordView();
+    wxStatusBar* bar = main()->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto nodeAt = [&] {
+        const CPoint p = plot->toDevice(*plot->pPreparedDC(), line->GetBaselineValues()[0]);
+        return wxPoint(p.x, p.y);
+    };
+
+    // The graph is the active document: a node dragged by hand moves and each step reaches the
+    // program, but the bar says nothing of it.
+    plotkit::PointDragReporter installed = plotkit::setPointDragReporter({});
+    ASSERT_TRUE(installed);
+    std::vector<std::string> heard;
+    plotkit::setPointDragReporter([&](const std::string& text) {
+        heard.push_back(text);
+        installed(text);
+    });
+    const double before = line->GetBaselineValues()[0].dGetY();
+    const wxPoint node = nodeAt();
+    drag(plot, node, node + wxPoint(0, -30));
+    plotkit::setPointDragReporter(installed);
+    ASSERT_NE(line->GetBaselineValues()[0].dGetY(), before) << "the node moved";
+    EXPECT_FALSE(heard.empty());
+    EXPECT_FALSE(bar->GetStatusText(0).StartsWith("P(")) << bar->GetStatusText(0);
+
+    // A press in a plot makes its graph the active document, so the text is for a drag that goes
+    // on while an image is: the program writes the reported step then, and only then.
+    installed("P(12,40)");
+    EXPECT_NE(bar->GetStatusText(0), "P(12,40)") << "the graph is active";
+    const std::filesystem::path gel = root / "demo.gel";
+    std::filesystem::copy_file(std::filesystem::path(BLOTARA_DEMO_DIR) / "demo.gel", gel);
+    open(gel.string());
+    CMDIChildWnd* child = main()->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(dynamic_cast<CBlotaraImageDoc*>(child->GetActiveDocument()), nullptr);
+    installed("P(12,40)");
+    EXPECT_EQ(bar->GetStatusText(0), "P(12,40)");
+}
+
+} // namespace
 
 } // namespace graphtest

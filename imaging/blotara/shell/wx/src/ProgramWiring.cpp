@@ -20,6 +20,7 @@
 #include <graphs/GraphDocHost.h>
 #include <graphs/GraphHost.h>
 #include <inspector/CInspectorWnd.h>
+#include <plotkit/PointDragReport.h>
 #include <quant/QuantPreferences.h>
 #include <quant/ReportOutput.h>
 #include <quant/VolumeReport.h>
@@ -37,9 +38,14 @@
 #include <settings/CPreferences.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
+#include <ui/MDIFrame.h>
 #include <ui/Message.h>
 
+#include <string>
 #include <utility>
+
+#include <wx/statusbr.h>
+#include <wx/string.h>
 
 namespace blotara {
 
@@ -115,6 +121,18 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
     });
 
     m_statusSink = std::make_unique<WxStatusBarSink>(frame.m_wndStatusBar);
+    // Where a baseline node is dragged shows in the message pane while an image is the active
+    // document.
+    plotkit::PointDragReporter reporterBefore =
+        plotkit::setPointDragReporter([&frame](const std::string& text) {
+            CMDIChildWnd* child = frame.MDIGetActive();
+            wxStatusBar* bar = frame.m_wndStatusBar;
+            if (child == nullptr || bar == nullptr || bar->GetFieldsCount() < 1 ||
+                dynamic_cast<CBlotaraImageDoc*>(child->GetActiveDocument()) == nullptr)
+                return;
+            bar->SetStatusText(wxString::FromUTF8(text), 0);
+        });
+    m_undo.push_back([reporterBefore] { plotkit::setPointDragReporter(reporterBefore); });
     DispXMgr::SetMainToolBar(frame.m_wndImageBar);
     DispXMgr::SetMainStatusBar(frame.m_wndStatusBar);
     CORE_SetStatusBar(m_statusSink.get());
