@@ -1,6 +1,8 @@
 // ServeSamples.cpp -- the warm parent of batchcall's runs.
 #include "batchcall/ServeSamples.h"
 
+#include "batchcall/ProcessHeap.h"
+
 #include <os/ForkServer.h>
 #include <os/Module.h>
 
@@ -101,6 +103,10 @@ int ServeSamples(SampleRun run)
     return os::serveForks(
         STDIN_FILENO,
         [run](std::vector<std::string>& args, int noteFd) {
+            // The sample's heap starts past the parent's, in memory of its own: blocks in a large
+            // page the parent had touched would be copied a small page at a time on each first
+            // write, a fault each (the parent's heap is left as the allocator made it).
+            SetUpProcessHeap();
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());

@@ -18,7 +18,7 @@
 
 namespace {
 
-// One run of the program after its heap's set-up: in this process, or in a child of the warm parent.
+// One run of the program once its heap is set up: in this process, or in a child of the warm parent.
 int runBatchcall(int argc, char** argv)
 {
     using namespace batchcall;
@@ -55,9 +55,8 @@ int runBatchcall(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The children of a warm parent inherit its heap, set up as a single run's would be.
-    batchcall::SetUpProcessHeap();
     if (argc == 2 && std::strcmp(argv[1], batchcall::kServeSamplesArgument) == 0)
         return batchcall::ServeSamples(runBatchcall);
+    batchcall::SetUpProcessHeap();
     return runBatchcall(argc, argv);
 }
