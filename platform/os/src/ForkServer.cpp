@@ -83,11 +83,11 @@ bool getStrings(std::span<const char> in, std::vector<std::string>& out)
     return true;
 }
 
-// A request: the working folder, the arguments and three descriptors; false at the end of the
-// requests or on a malformed one (its descriptors closed).
-bool receiveRequest(int fd, std::string& folder, std::vector<std::string>& args, std::array<UniqueFd, 3>& fds)
+// A request, read into `body`: the working folder, the arguments and three descriptors; false at
+// the end of the requests or on a malformed one (its descriptors closed).
+bool receiveRequest(int fd, std::vector<char>& body, std::string& folder, std::vector<std::string>& args,
+                    std::array<UniqueFd, 3>& fds)
 {
-    std::vector<char> body(kMaxRequest);
     alignas(cmsghdr) std::array<char, CMSG_SPACE(3 * sizeof(int))> control{};
     iovec io{body.data(), body.size()};
     msghdr message{};
@@ -178,11 +178,13 @@ int serveForks(int fd, const ForkServerRun& run, const ForkServerHooks& hooks)
     (void)std::signal(SIGPIPE, SIG_IGN);
     if (!sendPacket(fd, kGreeting.data(), kGreeting.size()))
         return 1;
+    // One buffer for every request: a fresh one, zeroed each time, cost a millisecond a run.
+    std::vector<char> body(kMaxRequest);
     for (;;) {
         std::string folder;
         std::vector<std::string> args;
         std::array<UniqueFd, 3> fds;
-        if (!receiveRequest(fd, folder, args, fds))
+        if (!receiveRequest(fd, body, folder, args, fds))
             return 0;
         const Reply before = costSoFar();
         if (hooks.beforeFork && !hooks.beforeFork()) {
