@@ -12,14 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -139,12 +143,12 @@ TEST(SpoolerWarmParentTest, APlateThroughTheWarmParentGivesTheFilesOfPlainStarts
     EXPECT_GT(exec.size(), 8u);
 }
 
-TEST(SpoolerWarmParentTest, ACrashIsItsSamplesAndAReplacedPlugInTakesEffect)
+TEST(SpoolerWarmParentTest, ACrashIsItsSamplesAReplacedPlugInTakesEffectAndALostParentIsReplaced)
 {
     Installation in(CALLPLUG_MODULE);
     ASSERT_TRUE(os::Registry::setString(kSettingsKey, "AnalyzedDataPath", (in.root / "calls").string()));
-    const std::vector<std::string> files = in.plate(in.root / "run", 5);
-    ASSERT_EQ(files.size(), 5u);
+    const std::vector<std::string> files = in.plate(in.root / "run", 7);
+    ASSERT_EQ(files.size(), 7u);
     const fs::path samples = in.root / "samples.txt";
     const fs::path calls = in.root / "calls.txt";
     // Set before the parent starts: its children see the environment it started with.
@@ -153,7 +157,7 @@ TEST(SpoolerWarmParentTest, ACrashIsItsSamplesAndAReplacedPlugInTakesEffect)
     ::setenv("FAKEPLUG_CRASH_AT", "2", 1);
     spooler::WarmCaller warm;
     std::vector<std::string> lines;
-    for (std::size_t k = 0; k < files.size(); ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
         if (k == 1) {
             // Installed as installers do, the new file renamed over the one the parent keeps.
             fs::copy_file(FAKEPLUG_MODULE, in.settings / "plug.so.new");
@@ -162,14 +166,29 @@ TEST(SpoolerWarmParentTest, ACrashIsItsSamplesAndAReplacedPlugInTakesEffect)
         lines.push_back(spooler::runJob(in.job(files[k]), warm));
     }
     const pid_t parent = warm.parentPid();
+    // A parent gone before it takes a job: that job is started afresh, the next gets a new parent.
+    ASSERT_EQ(::kill(parent, SIGKILL), 0);
+    for (int i = 0; i < 500 && testkit::readFile("/proc/" + std::to_string(parent) + "/stat").find(") Z") ==
+                                   std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lines.push_back(spooler::runJob(in.job(files[5]), warm));
+    EXPECT_EQ(warm.parentPid(), -1);
+    lines.push_back(spooler::runJob(in.job(files[6]), warm));
+    const pid_t fresh = warm.parentPid();
     for (const char* name : {"FAKEPLUG_SAMPLES", "FAKEPLUG_LOG", "FAKEPLUG_CRASH_AT"})
         ::unsetenv(name);
-    EXPECT_EQ(lines, (std::vector<std::string>{"job: exit status 0", "job: exit status 0",
-                                               "job: killed by signal 11", "job: exit status 0",
-                                               "job: exit status 0"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"job: exit status 0", "job: exit status 0",
+                                        "job: killed by signal 11", "job: exit status 0",
+                                        "job: exit status 0", "job: exit status 0", "job: exit status 0"}));
     // The shipped plug-in called the first sample, the replacement the four after it, each in a
-    // child of the one parent.
+    // child of the one parent; then one sample in a process of the spooler's own, one in a child
+    // of the new parent.
+    EXPECT_GT(fresh, 0);
+    EXPECT_NE(fresh, parent);
     const std::string p = std::to_string(parent) + "\n";
-    EXPECT_EQ(testkit::readFile(samples), p + p + p + p);
+    EXPECT_EQ(testkit::readFile(samples),
+              p + p + p + p + std::to_string(::getpid()) + "\n" + std::to_string(fresh) + "\n");
     EXPECT_NE(testkit::readFile(calls).find("ExecuteProcedure"), std::string::npos);
 }
