@@ -1,10 +1,16 @@
-// bench_batchcall -- one sample's whole batch-caller process, started as the spooler starts it for
-// each sample file, beside the calling work alone on the same reads; then a plate of 96 through the
-// spooler itself, beside the sum of its calls.
+// bench_batchcall -- one sample's whole batch-caller process, as the spooler runs it for each
+// sample file (a child of batchcall's warm parent), and as a program started afresh, beside the
+// calling work alone on the same reads; then a plate of 96 through the spooler itself, with the
+// warm parent and with plain starts, beside the sum of its calls.
 //
-// Clock: CPU time, user and system. For a batchcall process, what wait4 reports for it (with the
-// children it waited for); for the calling alone, the CPU clock of the child that calls. Statistic:
-// the median of 5 rounds of the mean per sample, the two sides' rounds taking turns (the first of
+// Clock: CPU time, user and system. For a batchcall process started afresh, what wait4 reports for
+// it (with the children it waited for). For a child of the warm parent, what wait4 reports for the
+// child, plus all the parent spent on that sample (its own CPU and its other children's, from the
+// request to the answer: the check of its kept plug-in, the fork, loading a plug-in ahead), plus
+// the spooler's side of the job in this process; the parent's start, once per spooler, is not in
+// it (the parent's own CPU over all its samples, its start included, is printed apart; the plate
+// holds it). For the calling alone, the CPU clock of the child that calls. Statistic: the median of 5
+// rounds of the mean per sample, the sides' rounds taking turns (the calling's first or last of
 // each round alternating). The peer, the least a sample can cost, is the plug-in's procedures 0 to
 // 5 called through its exports in one warm process, each read handed over as batchcall hands it,
 // as bench_callplug times them. Both sides call the same reads; their calls are compared. Each
@@ -12,7 +18,9 @@
 // "batchcall -fap", then "-e -bc callplug.so -if FILE").
 //
 // The plate: the spooler's CPU time with all its jobs' (wait4 on the spooler, which waits for each
-// job), one run, and the wall time from the submission to the spooler's end; beside it the sum of
+// job and for the warm parent, which waits for its children), one run, and the wall time from the
+// submission to the spooler's end; with the warm parent, and with plain starts (the same build
+// installed under another name, which the spooler starts as any program); beside it the sum of
 // the same samples' calls alone, the median per read of 5 rounds in one warm process times their
 // number. A process costs more on a loaded machine (fresh memory is dearer): compare figures of one
 // run only.
@@ -24,6 +32,7 @@
 #include <os/Root.h>
 #include <qksynth/SynthTrace.h>
 #include <spooler/Spooler.h>
+#include <spooler/WarmCaller.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -38,6 +47,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,7 +64,8 @@ using qksynth::ReadClass;
 const char kUsage[] =
     "usage: bench_batchcall [--traces N] [--plate N] [--earlier PATH]\n"
     "\n"
-    "Runs batchcall once per sample file, as the spooler runs it (-fap -e -bc callplug.so -if FILE),\n"
+    "Runs batchcall once per sample file, as the spooler runs it (-fap -e -bc callplug.so -if FILE, a\n"
+    "child of its warm parent) and as a program started afresh,\n"
     "over N synthetic 800-base reads per class (default 16; good, medium, poor), and the plug-in's\n"
     "calling work alone on the same reads in one warm process; prints the CPU time of each per sample\n"
     "(median of 5 rounds taking turns) and their ratio. Then submits a plate of N samples (default\n"
@@ -145,6 +157,7 @@ struct Installation {
     fs::path settings; // the base-calling folder: batchcall, the plug-in and BaseCall.ini
     fs::path calls; // the output folder
     std::string batchcall;
+    std::string plain; // the same build under another name: the spooler starts it afresh per job
     std::string earlier; // another build, installed beside it to compare; empty: none
 };
 
@@ -161,6 +174,8 @@ bool install(Installation& in)
         in.earlier = (in.settings / "batchcall-earlier").string();
     }
     if (!error)
+        fs::copy_file(BATCHCALL_PATH, in.settings / "batchcall-plain", error);
+    if (!error)
         fs::copy_file(CALLPLUG_MODULE, in.settings / "callplug.so", error);
     if (error) {
         std::printf("cannot install batchcall and callplug.so: %s\n", error.message().c_str());
@@ -169,6 +184,7 @@ bool install(Installation& in)
     std::ofstream(in.settings / "BaseCall.ini")
         << "Base Calling Version 1.0\n[Base Callers]\nCallplug\tcallplug.so\n\n[Default]\nCallplug\n";
     in.batchcall = (in.settings / "batchcall").string();
+    in.plain = (in.settings / "batchcall-plain").string();
     const std::string key = "HKLM\\SOFTWARE\\Vantorel\\Corvex\\Base Calling";
     return os::Registry::setString(key, "Path", in.settings.string()) &&
            os::Registry::setString(key, "AnalyzedDataPath", in.calls.string());
@@ -205,6 +221,73 @@ double batchcallRound(const Installation& in, const std::string& program,
             return -1;
         }
         total += ms;
+    }
+    faults = static_cast<double>(faultTotal) / static_cast<double>(samples.size());
+    return total / static_cast<double>(samples.size());
+}
+
+double ownCpuMs()
+{
+    rusage u{};
+    (void)::getrusage(RUSAGE_SELF, &u);
+    return cpuMs(u);
+}
+
+// The CPU time a process has used itself, from /proc (its children not counted); negative when
+// it cannot be read.
+double processCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k)
+        if (k >= 14)
+            ticks += std::stod(field); // utime, then stime
+    return ticks * 1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// One round of samples through the spooler's warm parent, as its job runner hands them over, on a
+// fresh plate, their output appended to the log as a plain start's is: the mean CPU ms per sample
+// (the child's, the parent's for it and this side's), negative when one failed.
+double warmRound(const Installation& in, spooler::WarmCaller& warm, const std::vector<fs::path>& samples,
+                 double& faults)
+{
+    freshPlate(in, samples);
+    const fs::path log = in.dir / "batchcall.out";
+    // The jobs write to the spooler's output: here, for the round, the log's.
+    const int out = ::dup(STDOUT_FILENO), err = ::dup(STDERR_FILENO);
+    const int to = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::fflush(stdout);
+    ::dup2(to, STDOUT_FILENO);
+    ::dup2(to, STDERR_FILENO);
+    ::close(to);
+    double total = 0;
+    long faultTotal = 0;
+    bool ok = true;
+    for (const fs::path& s : samples) {
+        const double before = ownCpuMs();
+        const std::optional<std::string> line =
+            warm.run("job", {in.batchcall, "-fap", "-e", "-bc", "callplug.so", "-if", s.string()});
+        const double mine = ownCpuMs() - before;
+        if (!line || *line != "job: exit status 0") {
+            ok = false;
+            break;
+        }
+        total += (static_cast<double>(warm.lastRun().cpuMicros) / 1e3) + mine;
+        faultTotal += warm.lastRun().faults;
+    }
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::close(out);
+    ::close(err);
+    if (!ok) {
+        std::printf("batchcall's warm parent failed a sample (its output in %s)\n", log.c_str());
+        return -1;
     }
     faults = static_cast<double>(faultTotal) / static_cast<double>(samples.size());
     return total / static_cast<double>(samples.size());
@@ -357,7 +440,8 @@ int main(int argc, char** argv)
             return false;
         },
         [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
-    std::vector<double> processMs, earlierMs, startMs, processFaults, earlierFaults;
+    std::vector<double> processMs, earlierMs, startMs, processFaults, earlierFaults, warmMs, warmFaults;
+    spooler::WarmCaller warm;
     for (int round = 0; round < benchpeer::kRuns; ++round) {
         // The first of each round alternates, so that neither side always follows the other.
         if (round % 2 == 1 && calling.round() < 0)
@@ -377,6 +461,11 @@ int main(int argc, char** argv)
             return 1;
         processMs.push_back(ms);
         processFaults.push_back(faults);
+        const double warmed = warmRound(in, warm, samples, faults);
+        if (warmed < 0)
+            return 1;
+        warmMs.push_back(warmed);
+        warmFaults.push_back(faults);
         // What starting the program and ending it costs here, with no work: its usage text.
         double start = 0;
         for (std::size_t k = 0; k < samples.size(); ++k)
@@ -388,6 +477,8 @@ int main(int argc, char** argv)
     const benchpeer::CallerRun alone = calling.finish();
     if (!alone.ran)
         return 1;
+    const pid_t warmParent = warm.parentPid();
+    const double parentOwnMs = processCpuMs(warmParent);
     // The same reads called the same way on both sides: the plate FASTA files of the last round
     // hold batchcall's calls, a record per sample in the order the samples were called.
     int same = 0;
@@ -401,7 +492,15 @@ int main(int argc, char** argv)
                 reads.size());
 
     const double process = benchpeer::median(processMs);
-    std::printf("batchcall process %.1f ms CPU per sample (CPU time of the process and its children, median "
+    const double warmed = benchpeer::median(warmMs);
+    std::printf(
+        "batchcall through the spooler's warm parent %.1f ms CPU per sample (the forked child's, with "
+        "the parent's and the spooler's side's for it; median of 5 rounds of the mean per sample), %.0f "
+        "page faults; one parent (pid %d) for all %zu samples, its own CPU %.1f ms, its start included\n",
+        warmed, benchpeer::median(warmFaults), static_cast<int>(warmParent), samples.size() * warmMs.size(),
+        parentOwnMs);
+    std::printf("batchcall process started afresh %.1f ms CPU per sample (CPU time of the process and its "
+                "children, median "
                 "of 5 rounds of the mean per sample; start, settings, plug-in load, sample read, calling, "
                 "processed file, log.xml, basecall.log, FASTA), %.0f page faults\n",
                 process, benchpeer::median(processFaults));
@@ -418,10 +517,13 @@ int main(int argc, char** argv)
         benchpeer::median(startMs));
     benchpeer::printSpeed("calling alone", alone.cpuMsPerTrace, alone.usage.ru_maxrss,
                           "procedures 0 to 5 through the plug-in's exports in one warm process");
-    const double ratio = alone.cpuMsPerTrace > 0 ? process / alone.cpuMsPerTrace : 0;
-    std::printf(
-        "ratio: one sample's batchcall process %.2f x its calling work alone (goal: at most 2.0; %s)\n",
-        ratio, ratio <= 2.0 ? "met" : "not met");
+    const double plainRatio = alone.cpuMsPerTrace > 0 ? process / alone.cpuMsPerTrace : 0;
+    std::printf("ratio, started afresh: one sample's batchcall process %.2f x its calling work alone\n",
+                plainRatio);
+    const double ratio = alone.cpuMsPerTrace > 0 ? warmed / alone.cpuMsPerTrace : 0;
+    std::printf("ratio: one sample's batchcall process through the warm parent %.2f x its calling work alone "
+                "(goal: at most 2.0; %s)\n",
+                ratio, ratio <= 2.0 ? "met" : "not met");
 
     if (plate > 0) {
         // A third of the plate of each class, as the reads above are drawn.
@@ -457,7 +559,9 @@ int main(int argc, char** argv)
         };
         if (!in.earlier.empty() && !plateLine("the earlier build's ", in.earlier))
             return 1;
-        if (!plateLine("", in.batchcall))
+        if (!plateLine("started afresh: ", in.plain))
+            return 1;
+        if (!plateLine("through the warm parent: ", in.batchcall))
             return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // main.cpp -- batchcall: base-calls sample files in batch through base-calling plug-ins.
 #include "batchcall/BatchContext.h"
 #include "batchcall/ProcessHeap.h"
+#include "batchcall/ServeSamples.h"
 
 #include <os/FileIo.h>
 #include <os/RegularFile.h>
@@ -10,14 +11,17 @@
 #include <ui/ConsoleMessageBox.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv)
+namespace {
+
+// One run of the program once its heap is set up: in this process, or in a child of the warm parent.
+int runBatchcall(int argc, char** argv)
 {
     using namespace batchcall;
-    SetUpProcessHeap();
     {
         const os::RegularFile log = os::openRegularFile(StartUpLogPath(), O_WRONLY | O_CREAT | O_TRUNC);
         if (log)
@@ -45,4 +49,14 @@ int main(int argc, char** argv)
     if (!os::flushStandardOutput("batchcall"))
         return 1;
     return result ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], batchcall::kServeSamplesArgument) == 0)
+        return batchcall::ServeSamples(runBatchcall);
+    batchcall::SetUpProcessHeap();
+    return runBatchcall(argc, argv);
 }

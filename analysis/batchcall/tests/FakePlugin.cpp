@@ -1,16 +1,21 @@
 // FakePlugin.cpp -- a base-calling plug-in for the tests: it writes every call it gets, one line
-// each, to the file $FAKEPLUG_LOG and answers as the FAKEPLUG_ variables say. Built three ways:
+// each, to the file $FAKEPLUG_LOG and answers as the FAKEPLUG_ variables say. With
+// $FAKEPLUG_SAMPLES it adds a line per sample to that file, its process's parent id, and crashes
+// the process at sample $FAKEPLUG_CRASH_AT counted over every process that shares the file. Built three ways:
 // plain (the exports of the system's plug-in), with the optional host entries
 // (FAKEPLUG_OPTIONAL), and lacking a required export (FAKEPLUG_BROKEN).
 #include <callplug/PluginAbi.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -88,6 +93,23 @@ EXPORT void SetRawData(int s, double** channels, int numChnls, int numScans, flo
     std::snprintf(text, sizeof text, "%.9g", rate);
     Note("SetRawData(" + std::to_string(s) + ", " + std::to_string(numChnls) + ", " +
          std::to_string(numScans) + ", " + text + ", " + std::string(order, 4) + ")");
+    if (const char* path = std::getenv("FAKEPLUG_SAMPLES")) {
+        int seen = 0;
+        if (FILE* f = std::fopen(path, "r")) {
+            for (int c; (c = std::fgetc(f)) != EOF;)
+                seen += c == '\n' ? 1 : 0;
+            std::fclose(f);
+        }
+        if (FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "%d\n", static_cast<int>(::getppid()));
+            std::fclose(f);
+        }
+        // A crash as a wild pointer gives one, past any handler a sanitizer has put in place.
+        if (seen + 1 == Setting("FAKEPLUG_CRASH_AT", 0)) {
+            (void)std::signal(SIGSEGV, SIG_DFL);
+            (void)std::raise(SIGSEGV);
+        }
+    }
     state.channels = channels;
     state.scans = numScans;
     state.start = 0;

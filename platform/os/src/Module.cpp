@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <mutex>
 #include <span>
@@ -168,6 +169,7 @@ bool stateOf(const std::filesystem::path& path, FileState& state)
 
 std::mutex g_triedLock;
 std::vector<FileState> g_tried;
+std::vector<std::filesystem::path> g_loaded;
 
 } // namespace
 
@@ -198,7 +200,18 @@ void* loadModule(const std::filesystem::path& path, std::string* error)
         const char* text = ::dlerror();
         *error = text ? text : path.string() + ": cannot be loaded";
     }
+    if (module) {
+        const std::lock_guard guard(g_triedLock);
+        if (std::find(g_loaded.begin(), g_loaded.end(), path) == g_loaded.end())
+            g_loaded.push_back(path);
+    }
     return module;
+}
+
+std::vector<std::filesystem::path> loadedModules()
+{
+    const std::lock_guard guard(g_triedLock);
+    return g_loaded;
 }
 
 } // namespace os

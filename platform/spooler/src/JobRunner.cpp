@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/wait.h>
 
 namespace spooler {
@@ -34,11 +35,10 @@ std::vector<std::string> argumentsOf(const Job& job)
     return args;
 }
 
-std::string runJob(const Job& job)
+namespace {
+
+std::string startJob(const Job& job, const std::vector<std::string>& args)
 {
-    std::vector<std::string> args = argumentsOf(job);
-    if (args.empty())
-        return job.label + ": empty command, skipped";
     // The spooler has no input to give: a job that reads its standard input gets end of file.
     os::SpawnOptions options;
     options.searchPath = true;
@@ -53,6 +53,26 @@ std::string runJob(const Job& job)
     if (WIFSIGNALED(status))
         return job.label + ": killed by signal " + std::to_string(WTERMSIG(status));
     return job.label + ": exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+} // namespace
+
+std::string runJob(const Job& job)
+{
+    const std::vector<std::string> args = argumentsOf(job);
+    if (args.empty())
+        return job.label + ": empty command, skipped";
+    return startJob(job, args);
+}
+
+std::string runJob(const Job& job, WarmCaller& warm)
+{
+    const std::vector<std::string> args = argumentsOf(job);
+    if (args.empty())
+        return job.label + ": empty command, skipped";
+    if (std::optional<std::string> line = warm.run(job.label, args))
+        return *line;
+    return startJob(job, args);
 }
 
 JobRunner::JobRunner(std::function<void(const std::string&)> report)
@@ -114,7 +134,7 @@ void JobRunner::work()
         m_jobs.pop_front();
         m_busy = true;
         guard.unlock();
-        const std::string line = runJob(job);
+        const std::string line = runJob(job, m_warm);
         m_report(line);
         guard.lock();
         m_busy = false;

@@ -1,9 +1,15 @@
 // JobRunnerTest.cpp -- how jobs become programs and their report lines.
 #include <spooler/JobRunner.h>
+#include <spooler/WarmCaller.h>
 
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
 using spooler::Job;
 
@@ -89,4 +95,21 @@ TEST(JobRunnerTest, JobsRunOneAtATimeInOrder)
     }
     EXPECT_EQ(lines,
               (std::vector<std::string>{"one: exit status 0", "two: exit status 0", "three: exit status 3"}));
+}
+
+TEST(JobRunnerTest, ABatchCallerWithoutAWarmParentIsStartedPlainly)
+{
+    // A program of the batch caller's name that knows no warm mode: its start as a parent fails
+    // once, and each job then runs as a program of its own.
+    testkit::TempRoot root;
+    const auto program = root / "batchcall";
+    const std::string log = (root / "runs.txt").string();
+    testkit::writeFile(program, "#!/bin/sh\necho \"$*\" >> '" + log + "'\nexit 3\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    spooler::WarmCaller warm;
+    for (const char* file : {"A01.rsd", "B01.rsd"})
+        EXPECT_EQ(spooler::runJob({"j", "\"" + program.string() + "\" -e -if", file}, warm),
+                  "j: exit status 3");
+    EXPECT_EQ(warm.parentPid(), -1);
+    EXPECT_EQ(testkit::readFile(log), "--serve-samples\n-e -if A01.rsd\n-e -if B01.rsd\n");
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -37,5 +38,9 @@ std::string trialLoadModule(const std::filesystem::path& path,
 /// trial passed in this process and that is unchanged since (device, inode, size, modification and
 /// change times) is not tried again.
 void* loadModule(const std::filesystem::path& path, std::string* error = nullptr);
+
+/// The files loadModule has loaded in this process, each once, in the order of their first load:
+/// what a warm parent loads ahead for the children it forks next.
+std::vector<std::filesystem::path> loadedModules();
 
 } // namespace os

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <spooler/Submission.h>
+#include <spooler/WarmCaller.h>
 
 #include <condition_variable>
 #include <deque>
@@ -32,6 +33,9 @@ std::vector<std::string> argumentsOf(const Job& job);
 /// signal N", "<label>: cannot start <program>: <reason>" or "<label>: empty command, skipped".
 std::string runJob(const Job& job);
 
+/// The same, the batch caller's jobs run through `warm`'s parent where it takes them.
+std::string runJob(const Job& job, WarmCaller& warm);
+
 class JobRunner {
 public:
     /// `report` gets each job's report line, from the worker thread.
@@ -56,6 +60,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
+    WarmCaller m_warm; // used by the worker only
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_worker;
