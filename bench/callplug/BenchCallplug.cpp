@@ -6,6 +6,7 @@
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/ReadSet.h>
 #include <benchpeer/Tally.h>
 #include <benchpeer/Turns.h>
 #include <callplug/PluginAbi.h>
@@ -18,12 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,56 +52,17 @@ using callplughost::Plugin;
 
 int main(int argc, char** argv)
 {
-    int traces = 16;
-    std::vector<ReadClass> classes = {ReadClass::good, ReadClass::medium, ReadClass::poor};
-    std::string module = CALLPLUG_MODULE;
-    qksynth::Variety variety = qksynth::Variety::fixed;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--traces" && i + 1 < argc) {
-            traces = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--module" && i + 1 < argc) {
-            module = argv[++i];
-        } else if (a == "--variety" && i + 1 < argc) {
-            if (!qksynth::parseVariety(argv[++i], variety)) {
-                std::fputs(kUsage, stderr);
-                return 2;
-            }
-        } else if (a == "--class" && i + 1 < argc) {
-            const std::string c = argv[++i];
-            if (c == "good")
-                classes = {ReadClass::good};
-            else if (c == "medium")
-                classes = {ReadClass::medium};
-            else if (c == "poor")
-                classes = {ReadClass::poor};
-            else if (c != "all") {
-                std::fputs(kUsage, stderr);
-                return 2;
-            }
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
-    std::vector<qksynth::SynthTrace> reads;
-    std::vector<int> readClass;
-    for (ReadClass c : classes)
-        for (int i = 0; i < traces; ++i) {
-            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, variety)));
-            readClass.push_back(static_cast<int>(c));
-        }
+    benchpeer::ReadSetArgs args;
+    args.module = CALLPLUG_MODULE;
+    if (const int status = benchpeer::parseReadSetArgs(argc, argv, kUsage, args); status >= 0)
+        return status;
+    const std::string& module = args.module;
+    const std::vector<ReadClass>& classes = args.classes;
+    const benchpeer::ReadSet set = benchpeer::makeReadSet(args);
+    const std::vector<qksynth::SynthTrace>& reads = set.reads;
+    const std::vector<int>& readClass = set.readClass;
     const int total = static_cast<int>(reads.size());
-    if (variety == qksynth::Variety::fixed)
-        std::printf("%d synthetic reads of 800 bases per class (%zu class%s), 12,800 scan lines each\n",
-                    traces, classes.size(), classes.size() > 1 ? "es" : "");
-    else
-        std::printf("%d synthetic reads of the wide variety per class (%zu class%s; 450 to 1000 bases, "
-                    "each its own lead, primer, dyes, noise and widths)\n",
-                    traces, classes.size(), classes.size() > 1 ? "es" : "");
+    benchpeer::printReadSet(args, ", 12,800 scan lines each");
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -2,6 +2,8 @@
 // the steps that remove noise, middle triplet members and low bands hidden under other channels.
 #include <callplug/ZQCapSequen.h>
 
+#include <callkernel/SpacingPassEnds.h>
+
 #include "ForwardWalk.h"
 
 #include "ChannelRun.h"
@@ -110,18 +112,9 @@ void ZQCapSequen::refineBandEvents()
         }
         if (n < 50 || pass == 2)
             break;
-        int loc = mobilityModel->locatnAfterWhichIntervalSmallerThan(fractions[pass]);
-        const double m = mobilityModel->maxInterval();
-        if (m_signalStartPnt + 300 * m > loc)
-            loc = m_signalStartPnt + static_cast<int>(300 * m);
-        if (dataEndPnt > loc)
-            dataEndPnt = loc;
-        const int end = loc + static_cast<int>((loc - m_signalStartPnt) * 0.5000001);
-        if (m_signalEndPnt > end)
-            setSignalEndPnt(end);
-        const int loc2 = mobilityModel->locatnAfterWhichIntervalSmallerThan(0.2500000001);
-        if (dataEndPnt < loc2 && loc2 < m_signalEndPnt)
-            setSignalEndPnt(loc2);
+        callkernel::endsAfterSpacingRound(
+            *mobilityModel, fractions[pass], m_signalStartPnt, getNumScans() - 1, dataEndPnt,
+            [this] { return m_signalEndPnt; }, [this](int end) { setSignalEndPnt(end); });
         normalize(dataEndPnt);
     }
 

@@ -1,6 +1,7 @@
 // ZQMobilShift.cpp -- queries of the interval and mobility-shift model.
 #include <callplug/ZQMobilShift.h>
 
+#include <callkernel/IntervalQueries.h>
 #include <math/LegPol.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 namespace callplug {
 
 namespace {
+
+constexpr callkernel::IntervalQueryRules kIntervalRules{.newer = true};
 
 // P~0(t) .. P~n(t) into P: the degrees the model uses (3, and 4 for long reads) by the inline
 // closed forms, the values LegPol gives, since the model is asked at nearly every event.
@@ -87,7 +90,7 @@ double ZQMobilShift::series(double t) const
 
 double ZQMobilShift::calculateInterval(double scan) const
 {
-    return std::max(series(clampedT(scan)), 3.00000001);
+    return std::max(series(clampedT(scan)), callkernel::kMinInterval);
 }
 
 const double* ZQMobilShift::shiftBasis(double scan) const
@@ -124,28 +127,13 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
 
 double ZQMobilShift::maxInterval() const
 {
-    const int n = 2 * intervalDegree + 2;
-    double best = 0.0;
-    for (int k = 0; k <= n; ++k)
-        best = std::max(best, series(k * (2.0 / n) - 1));
-    return best;
+    return callkernel::maxInterval([this](double t) { return series(t); }, intervalDegree, kIntervalRules);
 }
 
 int ZQMobilShift::locatnAfterWhichIntervalSmallerThan(double frac) const
 {
-    if (endScan <= startScan)
-        return endScan;
-    const double M = maxInterval();
-    const double threshold = M * frac;
-    const double step = 2 * M / (endScan - startScan);
-    double t = 1.0;
-    if (threshold > 0) {
-        // The walk ends at the range start when the series never reaches the threshold.
-        while (series(t) < threshold && t > -1.0)
-            t -= step;
-        t = std::max(t, -1.0);
-    }
-    return static_cast<int>(startScan + (endScan - startScan) * (t + 1) / 2);
+    return callkernel::locatnAfterWhichIntervalSmallerThan(
+        [this](double t) { return series(t); }, intervalDegree, startScan, endScan, frac, kIntervalRules);
 }
 
 } // namespace callplug

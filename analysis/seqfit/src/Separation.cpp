@@ -2,6 +2,7 @@
 #include <seqfit/ZQCapSequen.h>
 
 #include <callkernel/SignalStart.h>
+#include <callkernel/SpacingPassEnds.h>
 #include <callkernel/TraceCleanup.h>
 
 #include <algorithm>
@@ -203,12 +204,6 @@ int ZQCapSequen::bandFilter()
     deResidualXTalk(0.5000001 * normalizedHeight);
     splitMultiPeakEvents();
     deLowOverlappingBands(0.3500001 * normalizedHeight, 0);
-    // A model position far off the data (or not a number) is held to the samples.
-    auto scanOf = [this](double v) {
-        const double lo = signalStartPnt;
-        const double hi = std::max(numData - 1, signalStartPnt);
-        return std::isnan(v) ? signalStartPnt : static_cast<int>(std::clamp(v, lo, hi));
-    };
     for (int pass = 0; pass < 3; ++pass) {
         int n = 0;
         // The spacing passes write through put and touched; the range moves and the
@@ -222,20 +217,9 @@ int ZQCapSequen::bandFilter()
             break;
         if (pass == 2)
             continue;
-        const int start = signalStartPnt;
-        const double limit = pass == 0 ? 0.450000001 : 0.550000001;
-        int loc = mobilShift->locatnAfterWhichIntervalSmallerThan(limit);
-        const double maxI = mobilShift->maxInterval();
-        if (loc < start + maxI * 300)
-            loc = scanOf(start + std::trunc(300 * maxI));
-        if (loc < seqEndPnt)
-            seqEndPnt = loc;
-        const int e = scanOf(loc + std::trunc((loc - start) * 0.5000001));
-        if (e < signalEndPnt)
-            settleEnd(e);
-        const int loc2 = mobilShift->locatnAfterWhichIntervalSmallerThan(0.2500000001);
-        if (seqEndPnt < loc2 && loc2 < signalEndPnt)
-            settleEnd(loc2);
+        callkernel::endsAfterSpacingRound(
+            *mobilShift, pass == 0 ? 0.450000001 : 0.550000001, signalStartPnt, numData - 1, seqEndPnt,
+            [this] { return signalEndPnt; }, [this](int end) { settleEnd(end); });
         normalize(seqEndPnt);
     }
     undecimateData(factor);

@@ -1,6 +1,7 @@
 // ZQMobilShift.cpp -- evaluation of the base-interval and mobility-shift expansions.
 #include <seqfit/ZQMobilShift.h>
 
+#include <callkernel/IntervalQueries.h>
 #include <math/LegPol.h>
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace seqfit {
 
 namespace {
-constexpr double kMinInterval = 3.00000001;
+constexpr callkernel::IntervalQueryRules kIntervalRules{.newer = false};
 }
 
 ZQMobilShift::ZQMobilShift(int from_, int to_, short numChannels_, short spacingOrder_, short shiftOrder_)
@@ -84,7 +85,7 @@ double ZQMobilShift::spacingAt(double t) const
 double ZQMobilShift::calculateInterval(double scan) const
 {
     const double s = spacingAt(toT(scan));
-    return s < kMinInterval ? kMinInterval : s;
+    return s < callkernel::kMinInterval ? callkernel::kMinInterval : s;
 }
 
 double ZQMobilShift::calculateMobShift(double scan, int chnl) const
@@ -97,35 +98,13 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
 
 double ZQMobilShift::maxInterval() const
 {
-    const int n = 2 * spacingOrder + 2;
-    double best = 0.0;
-    for (int i = 0; i <= n; ++i) {
-        const double s = spacingAt(i * 2.0 / n - 1.0);
-        if (s > best)
-            best = s;
-    }
-    return best;
+    return callkernel::maxInterval([this](double t) { return spacingAt(t); }, spacingOrder, kIntervalRules);
 }
 
 int ZQMobilShift::locatnAfterWhichIntervalSmallerThan(double fraction) const
 {
-    if (to <= from)
-        return from;
-    const double largest = maxInterval();
-    const double limit = largest * fraction;
-    const double step = 2.0 * largest / (to - from);
-    if (!(step > 0.0))
-        return from;
-    // The answer is a whole scan: a walk finer than one scan finds no other one, and it bounds
-    // the walk of a model whose largest interval is tiny.
-    const double stride = std::max(step, 2.0 / (to - from));
-    double t = 1.0;
-    while (spacingAt(t) < limit) {
-        t -= stride;
-        if (t < -1.0)
-            return from;
-    }
-    return from + static_cast<int>((t + 1.0) * 0.5 * (to - from));
+    return callkernel::locatnAfterWhichIntervalSmallerThan([this](double t) { return spacingAt(t); },
+                                                           spacingOrder, from, to, fraction, kIntervalRules);
 }
 
 } // namespace seqfit

@@ -1,20 +1,11 @@
-// ZQPeakSequen.cpp -- assignment from a plain peak, mobility-shift moves and the split of a candidate peak.
+// ZQPeakSequen.cpp -- the mobility-shift move of a candidate peak.
 #include <seqfit/ZQPeakSequen.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace seqfit {
-
-ZQPeakSequen& ZQPeakSequen::operator=(const traceanl::ZQPeak& p)
-{
-    traceanl::ZQPeak::operator=(p);
-    qualityLevel = -1.0;
-    asymmetryIndex = -1.0;
-    return *this;
-}
 
 namespace {
 
@@ -48,19 +39,6 @@ void ZQPeakSequen::mobShiftCorrection(double shift, const traceanl::ZQTrace& tra
     setEndPnt(movedEnd(trace, getEndPnt(), k));
     setLocatn(std::clamp(getLocatn(), static_cast<double>(std::min(getStartPnt(), getEndPnt())),
                          static_cast<double>(std::max(getStartPnt(), getEndPnt()))));
-}
-
-ZQPeakSequen* ZQPeakSequen::split()
-{
-    std::unique_ptr<traceanl::ZQPeak> half(traceanl::ZQPeak::split());
-    if (!half)
-        return nullptr;
-    auto second = std::make_unique<ZQPeakSequen>();
-    *second = *half;
-    second->qualityLevel = qualityLevel;
-    second->asymmetryIndex = 0.0;
-    asymmetryIndex = 0.0;
-    return second.release();
 }
 
 } // namespace seqfit

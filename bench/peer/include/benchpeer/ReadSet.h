@@ -1,0 +1,35 @@
+// ReadSet.h -- the command line and the synthetic read sets the base-caller benchmarks share.
+#pragma once
+
+#include <qksynth/SynthTrace.h>
+
+#include <string>
+#include <vector>
+
+namespace benchpeer {
+
+/// What a base-caller benchmark is asked to run.
+struct ReadSetArgs {
+    int traces = 16; ///< reads per class
+    std::vector<qksynth::ReadClass> classes = {qksynth::ReadClass::good, qksynth::ReadClass::medium,
+                                               qksynth::ReadClass::poor};
+    qksynth::Variety variety = qksynth::Variety::fixed;
+    std::string module; ///< the plug-in's path
+};
+
+/// Reads [--traces N] [--class good|medium|poor|all] [--variety fixed|wide] [--module PATH] into
+/// args. Answers -1 to go on, else the exit status: 0 after --help (usage on standard output), 2
+/// for anything else it does not know (usage on standard error).
+int parseReadSetArgs(int argc, char** argv, const char* usage, ReadSetArgs& args);
+
+/// The reads of each class asked for, in order, and the class of each.
+struct ReadSet {
+    std::vector<qksynth::SynthTrace> reads;
+    std::vector<int> readClass;
+};
+ReadSet makeReadSet(const ReadSetArgs& args);
+
+/// One line on what the set holds; fixedDetail follows the count of classes for the fixed sets.
+void printReadSet(const ReadSetArgs& args, const char* fixedDetail);
+
+} // namespace benchpeer
