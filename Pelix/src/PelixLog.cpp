@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -289,11 +290,11 @@ void MessageBoxOnce(const char* text, const char* caption, unsigned style)
         if (!g_boxesEnabled || !g_boxesShown.insert(shown).second)
             return;
     }
-    (void)caption; // the message-box layer shows the program's own caption
+    std::string title = caption ? caption : "";
     ++g_boxThreads;
     try {
-        std::thread([shown, style] {
-            AfxMessageBox(shown.c_str(), style);
+        std::thread([shown, title, style] {
+            ui::messageBox(shown.c_str(), title.c_str(), style);
             --g_boxThreads;
         }).detach();
     } catch (const std::system_error&) {

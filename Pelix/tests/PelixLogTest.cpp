@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST(MessageBoxOnce, OneTextTwiceInAScanShowsOneBoxAndTheCallerNeverWaits)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         std::lock_guard<std::mutex> guard(lock);
-        shown.emplace_back(text);
+        shown.push_back(std::string(ui::messageBoxCaption()) + ": " + std::string(text));
         return IDOK;
     });
     MessageBoxOnce("not enabled", "Corvex Error", MB_OK);
@@ -170,5 +171,5 @@ TEST(MessageBoxOnce, OneTextTwiceInAScanShowsOneBoxAndTheCallerNeverWaits)
     EnableMessageBoxes(false);
     ui::setMessageBoxHandler(previous);
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(shown, (std::vector<std::string>{2, "SCSI IO: bad returned SCSI status"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{2, "Corvex Error: SCSI IO: bad returned SCSI status"}));
 }

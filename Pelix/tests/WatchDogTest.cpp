@@ -1,10 +1,18 @@
 // WatchDogTest.cpp -- the watchdog: timed runs, free disk space, run-length changes, stops.
 #include "RunTaskFixture.h"
 
+#include <pelix/PelixLog.h>
 #include <pelix/RunRecord.h>
+
+#include <ui/MessageBox.h>
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -165,4 +173,32 @@ TEST_F(WatchDogTest, OneDataSetAtATimeAndNoTimerLeftFromTheLast)
     EXPECT_FALSE(m_dog.Acquiring());
     EXPECT_EQ(takeIds(Tasks().scl.Queue()), std::vector<MSGID>{kMsgFilesNotCreated});
     EXPECT_EQ(m_dog.post(kMsgEndTask), 0);
+}
+
+TEST_F(WatchDogTest, InstrumentDownShowsTheShutdownBoxOnceEvenWithoutARun)
+{
+    std::mutex lock;
+    std::vector<std::string> boxes;
+    auto previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        std::lock_guard<std::mutex> guard(lock);
+        boxes.push_back(std::string(ui::messageBoxCaption()) + ": " + std::string(text));
+        return IDOK;
+    });
+    const auto waitForBoxes = [] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (MessageBoxesShowing() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+    };
+    EnableMessageBoxes(true);
+    ASSERT_FALSE(m_dog.Acquiring());
+    m_dog.post(kMsgInstrumentDown);
+    // The box turned the boxes off: a second shutdown before the next scan shows nothing.
+    m_dog.post(kMsgInstrumentReady);
+    m_dog.post(kMsgInstrumentDown);
+    waitForBoxes();
+    ui::setMessageBoxHandler(previous);
+    EnableMessageBoxes(false);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Corvex Error: Unknown instrument shutdown"});
+    EXPECT_NE(traces().find("WatchDog():  Get ESC down msg.\n"), std::string::npos);
 }

@@ -91,14 +91,15 @@ AreaZoom ComputeAreaZoom(const CRect& visible, CPoint anchor, CPoint current, in
 
 MapGeometry ComputeMapGeometry(int imageWidth, int imageHeight, int pixelsPerInchX, int pixelsPerInchY)
 {
-    int largest = 0;
+    // Two inches of screen; 160 pixels while the screen's resolution is unknown, so that a large
+    // image never gets a map larger than the view.
+    int largest = 160;
     if (pixelsPerInchX > 0)
         largest = static_cast<int>(2.0 * pixelsPerInchX);
     if (pixelsPerInchY > 0)
         largest = static_cast<int>(2.0 * pixelsPerInchY);
     MapGeometry g;
-    // Without a known screen resolution there is no largest side: the least reduction stands.
-    g.reduction = largest > 0 ? std::max(imageWidth, imageHeight) / largest : 2;
+    g.reduction = std::max(imageWidth, imageHeight) / std::max(largest, 1);
     if (g.reduction < 2)
         g.reduction = 2;
     g.width = std::max(imageWidth, 0) / g.reduction;

@@ -301,6 +301,33 @@ TEST_F(GrayColorAdjust, ContrastPageTakesOnlyPressedEnterAndEscape)
               "[0, 0, 0, " + std::to_string(bendWord) + ", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3000, 3000, 0]\n");
 }
 
+TEST_F(GrayColorAdjust, SigmoidalRetitlesTheBendSliderAndResetGoesBackToTheLinearCurve)
+{
+    openGel(0, 3000);
+    click(dlg->FindWindow(ui::wxIdOf(IDC_ADJUST_LOOKUP)), wxPoint(8, 8));
+    pump();
+    ColorMapperContrastPage* page = dlg->ContrastPage();
+    ASSERT_TRUE(page->IsShown());
+    const auto text = [page](int id) { return page->FindWindow(ui::wxIdOf(id))->GetLabel(); };
+    const auto labels = [&] { return text(1155) + " " + text(1153) + " " + text(1152) + " " + text(1154); };
+    ASSERT_EQ(labels(), "Bend Log Lin Exp");
+
+    click(page->FindWindow(ui::wxIdOf(1125)), wxPoint(6, 6));
+    pump();
+    EXPECT_EQ(labels(), "Slope Low Med High");
+    EXPECT_EQ(mapper->CurveMode(0), 1);
+    page->SetFirstSliderPos(60);
+    page->SetSecondSliderPos(-40);
+
+    click(page->FindWindow(ui::wxIdOf(1128)), wxPoint(6, 6));
+    pump();
+    EXPECT_EQ(labels(), "Bend Log Lin Exp");
+    EXPECT_EQ(page->GetCurveMode(), 0);
+    EXPECT_EQ(mapper->CurveMode(0), 0);
+    EXPECT_EQ(mapper->Bend(0), 0);
+    EXPECT_EQ(mapper->Bright(0), 0) << "the channel takes the nearly linear curve";
+}
+
 TEST_F(GrayColorAdjust, OkWithDuplicatePalettesRefusesAndLeavesTheGels)
 {
     openTwoChannels();

@@ -52,7 +52,9 @@ TEST(ModeText, MapReduction)
         EXPECT_EQ(g.width, c.mw);
         EXPECT_EQ(g.height, c.mh);
     }
-    EXPECT_EQ(ComputeMapGeometry(4000, 1000, 0, 0).reduction, 2);
+    // An unknown screen resolution leaves the largest side at 160 pixels.
+    EXPECT_EQ(ComputeMapGeometry(4000, 1000, 0, 0).reduction, 25);
+    EXPECT_EQ(ComputeMapGeometry(4000, 1000, 0, 0).width, 160);
 }
 
 TEST(ModeText, PrintZoomListSelectsTheDisplayZoom)

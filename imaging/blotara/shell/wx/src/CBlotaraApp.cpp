@@ -10,6 +10,9 @@
 
 #include <inspector/CInspectorWnd.h>
 #include <drawobj/ClipBoard.h>
+#include <imag/Img.h>
+#include <imag/ImgDoc.h>
+#include <imag/ImgInfo.h>
 #include <os/Clock.h>
 #include <reportswx/ExcelReportTemplate.h>
 #include <shell/CBlotaraImageDoc.h>
@@ -210,9 +213,21 @@ CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL /*returnDocument
         return nullptr;
     const OpenDocumentKey key(path);
     for (const auto& tpl : m_templates)
-        for (CDocument* doc : tpl->GetDocuments())
+        for (CDocument* doc : tpl->GetDocuments()) {
             if (key.matchesDocument(doc->GetPathName()))
                 return doc;
+            // A gel shown as a channel of an open data set is that data set's: opening it again
+            // would put a second, diverging copy of the file on screen.
+            if (auto* images = dynamic_cast<ImgDoc*>(doc))
+                for (int i = 0; i < images->GetSize(); ++i) {
+                    ImgInfo info;
+                    if (Img* channel = images->GetAt(i)) {
+                        channel->getImgInfo(info);
+                        if (key.matchesChannel(info.fileName))
+                            return doc;
+                    }
+                }
+        }
     return nullptr;
 }
 

@@ -1,10 +1,14 @@
 // ApplicationTest.cpp -- the application object: start-up with the splash, start-up magnification,
 // opening a file once, Close All, Exit and the About box.
+#include "../../../../imag/tests/GelFixture.h"
 #include <shellwx/CAboutDlg.h>
 #include <shellwx/CBlotaraApp.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CStartupSplashDlg.h>
 
+#include <imag/DataSet.h>
+#include <shell/CBlotaraImageDoc.h>
+#include <testkit/TempRoot.h>
 #include <ui/DocTemplate.h>
 #include <ui/GuiTest.h>
 #include <ui/MessageBox.h>
@@ -82,6 +86,37 @@ TEST_F(ApplicationTest, AFileOpensOnceWhateverTheCaseOfItsPath)
     EXPECT_FALSE(app.SaveAllModified());
     EXPECT_EQ(messages.back(), "Save changes to blot.gel?");
     EXPECT_EQ(app.FindOpenDocument("C:\\Gels\\Blot.gel"), doc);
+}
+
+TEST_F(ApplicationTest, AGelShownAsAChannelOfAnOpenDataSetActivatesTheDataSet)
+{
+    testkit::TempRoot root;
+    const std::string ds = (root / "x.ds").string();
+    ASSERT_EQ(CreateDSFile(ds.c_str(), 7), 1);
+    geltest::Gel g;
+    g.width = 24;
+    g.height = 16;
+    for (int c = 1; c <= 2; ++c) {
+        geltest::write((root / "x.DIR").string() + "/SEP" + std::to_string(c) + ".GEL", g);
+        setSepChannelName(ds.c_str(), c);
+    }
+    setSepChannelCount(ds.c_str(), 2);
+    auto tpl = std::make_unique<CMultiDocTemplate>(1138, RUNTIME_CLASS(CDocument),
+                                                   RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
+    auto image = std::make_unique<CBlotaraImageDoc>();
+    ASSERT_EQ(image->OnOpenDocument(ds.c_str()), 1);
+    ASSERT_EQ(image->GetSize(), 2);
+    image->SetPathName(ds.c_str());
+    CDocument* doc = tpl->AddDocument(std::move(image));
+    CBlotaraApp app;
+    app.AddDocTemplate(std::move(tpl));
+
+    const std::string second = (root / "x.DIR").string() + "/sep2.gel";
+    EXPECT_EQ(app.FindOpenDocument(second.c_str(), TRUE), doc);
+    EXPECT_EQ(app.FindOpenDocument(second.c_str(), FALSE), doc) << "the file counts as open";
+    EXPECT_EQ(app.OpenDocumentFile(second.c_str()), doc) << "activated, not opened twice";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(app.FindOpenDocument((root / "x.DIR").string().append("/SEP3.GEL").c_str()), nullptr);
 }
 
 TEST_F(ApplicationTest, AboutNamesVersionAndBuild)

@@ -98,7 +98,8 @@ public:
     /// "Fit to Window" goes to the main window either way.
     CDocument* OpenDocumentFile(const char* path);
     /// The open document with the file: paths compare without regard to case, data sets through
-    /// their channel folder.
+    /// their channel folder, and a file shown as a channel image gives the document showing it
+    /// (whatever the flag: every caller only asks whether the file is open or activates it).
     CDocument* FindOpenDocument(const char* path, BOOL returnDocument = TRUE) const;
     /// Every message box of the program: owned by the main window with the caption "Blotara".
     int DoMessageBox(const char* prompt, UINT type, UINT helpId);
