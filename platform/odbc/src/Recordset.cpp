@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CRecordset, CObject)
 
@@ -270,8 +273,25 @@ BOOL CRecordset::Open(unsigned, const char* lpszSQL, unsigned)
         m_strSQL += " ORDER BY " + m_strSort;
 
     Statement st(static_cast<SQLHDBC>(m_pDatabase->m_hdbc));
-    check(SQLExecDirect(st.h, reinterpret_cast<SQLCHAR*>(m_strSQL.data()), SQLINTEGER(m_strSQL.size())),
+    check(SQLPrepare(st.h, reinterpret_cast<SQLCHAR*>(m_strSQL.data()), SQLINTEGER(m_strSQL.size())),
           SQL_HANDLE_STMT, st.h);
+    // The driver reads the bound buffers at SQLExecute: they live until then.
+    std::vector<CDBParam> params = m_params;
+    std::vector<SQLLEN> lengths(params.size(), 0);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const auto n = SQLUSMALLINT(k + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        if (auto* i = std::get_if<long long>(&params[k])) {
+            rc = SQLBindParameter(st.h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, i, 0, nullptr);
+        } else {
+            std::string& s = std::get<std::string>(params[k]);
+            lengths[k] = SQLLEN(s.size());
+            rc = SQLBindParameter(st.h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, s.size() + 1, 0,
+                                  s.data(), SQLLEN(s.size()), &lengths[k]);
+        }
+        check(rc, SQL_HANDLE_STMT, st.h);
+    }
+    check(SQLExecute(st.h), SQL_HANDLE_STMT, st.h);
     SQLSMALLINT columns = 0;
     check(SQLNumResultCols(st.h, &columns), SQL_HANDLE_STMT, st.h);
     const int first = m_hasRowid ? 1 : 0;

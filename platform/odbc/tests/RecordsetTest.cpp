@@ -61,6 +61,22 @@ TEST(Recordset, OpensTableWithClausesAndSort)
     EXPECT_EQ(info.m_strName, "Name");
 }
 
+TEST(Recordset, OpenBindsItsParametersInOrder)
+{
+    Db d;
+    d.sqlite.sql("INSERT INTO Plates VALUES(7, 'it\\'' OR 1=1 --', 4);", nullptr);
+    Plates set(&d.db);
+    set.m_params = {7LL, std::string("it\\' OR 1=1 --")};
+    ASSERT_TRUE(set.Open(CRecordset::dynaset, "Plates WHERE PlateID = ? AND Name = ?"));
+    ASSERT_FALSE(set.IsEOF());
+    EXPECT_FLOAT_EQ(set.m_conc, 4.0f);
+    set.MoveNext();
+    EXPECT_TRUE(set.IsEOF());
+    set.m_params = {8LL, std::string("C3")};
+    ASSERT_TRUE(set.Open(CRecordset::dynaset, "Plates WHERE PlateID = ? AND Name = ?"));
+    EXPECT_EQ(set.m_name, "C3");
+}
+
 TEST(Recordset, ChangesAreSearchedStatementsWithParameters)
 {
     Db d;

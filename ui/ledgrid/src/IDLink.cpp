@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 IMPLEMENT_DYNAMIC(CTranslateIntValue, CObject)
@@ -212,6 +214,14 @@ std::string CIntSearchKey::GetValueText() const
     return m_bQuote ? quoted(text) : text;
 }
 
+CDBParam CIntSearchKey::GetValueParam() const
+{
+    const int value = *static_cast<int*>(m_pValue);
+    if (m_bQuote)
+        return std::to_string(value);
+    return static_cast<long long>(value);
+}
+
 void CIntSearchKey::Apply()
 {
     if (m_nKind == SEARCH)
@@ -233,6 +243,19 @@ std::string CStrSearchKey::GetValueText() const
     // An unquoted key serves a number column kept in a string; any other text would be spliced
     // into the statement as SQL, so it goes in as a literal instead.
     return m_bQuote || !isIntegerLiteral(text) ? quoted(text) : text;
+}
+
+CDBParam CStrSearchKey::GetValueParam() const
+{
+    const std::string& text = *static_cast<std::string*>(m_pValue);
+    if (m_bQuote || !isIntegerLiteral(text))
+        return text;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    // Digits beyond the range stay text: the database compares them as it would their literal.
+    if (errno == ERANGE)
+        return text;
+    return value;
 }
 
 int CStrSearchKey::GetIntValue() const

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 std::string CLinkTable::KeyFilter(const std::string& text, const std::vector<CSearchKey*>& keys,
-                                  const std::vector<std::string>& columns)
+                                  const std::vector<std::string>& columns, std::vector<CDBParam>& params)
 {
     if (keys.empty())
         return {};
@@ -15,7 +18,9 @@ std::string CLinkTable::KeyFilter(const std::string& text, const std::vector<CSe
     for (std::size_t i = 0; i < keys.size() && i < columns.size(); ++i) {
         if (i)
             filter += " AND ";
-        filter += columns[i] + " = " + keys[i]->GetValueText();
+        // A key's value may be what a user typed: it travels bound, never inside the statement.
+        filter += columns[i] + " = ?";
+        params.push_back(keys[i]->GetValueParam());
     }
     return filter;
 }
@@ -51,13 +56,16 @@ BOOL CLinkTable::OpenFromParent(BOOL bForReading, BOOL bAllKeys)
     for (const auto& k : m_pData->m_keys)
         keys.push_back(k.get());
     const std::string base = rs->GetDefaultSQL();
-    const std::string sql = base + " " +
-                            (bAllKeys ? KeyFilter(base, keys, m_pData->m_keyColumns)
-                                      : KeyFilter(base, m_pData->m_searchKeys, m_pData->m_searchKeyColumns));
+    std::vector<CDBParam> params;
+    const std::string sql =
+        base + " " +
+        (bAllKeys ? KeyFilter(base, keys, m_pData->m_keyColumns, params)
+                  : KeyFilter(base, m_pData->m_searchKeys, m_pData->m_searchKeyColumns, params));
     if (rs->IsOpen()) {
         rs->Close();
         rs->m_strSort.clear();
     }
+    rs->m_params = std::move(params);
     if (!bAllKeys)
         rs->m_strSort = m_pData->m_strSortList;
     if (!guard([&] { return rs->Open(CRecordset::dynaset, sql.c_str()); }))
@@ -91,6 +99,7 @@ BOOL CLinkTable::OpenRecursive(BOOL bFullLoad, const char* lpszSQL)
         if (rs->IsOpen())
             rs->Close();
         top->m_bRequestForReading = 1;
+        rs->m_params.clear();
         rs->Open(CRecordset::dynaset, lpszSQL);
         top->m_bRequestForReading = 0;
         return TRUE;
@@ -319,10 +328,12 @@ bool CLinkTable::hasReferringRows()
         if (!twinSet)
             return true; // cannot look: keep the rows
         const std::string base = twinSet->GetDefaultSQL();
-        const std::string sql = base + " " + KeyFilter(base, group.first, group.second);
+        std::vector<CDBParam> params;
+        const std::string sql = base + " " + KeyFilter(base, group.first, group.second, params);
         const BOOL opened = guard([&] {
             if (twinSet->IsOpen())
                 twinSet->Close();
+            twinSet->m_params = std::move(params);
             return twinSet->Open(CRecordset::dynaset, sql.c_str());
         });
         if (!opened || !twinSet->IsEOF())

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -135,29 +136,46 @@ TEST(LinkTable, KeyFilterText)
 {
     int id = 7;
     std::string name = "A1";
-    std::string hostile = "O'Hara";
+    std::string hostile = "O'Hara\\' OR 1=1 --";
     CIntSearchKey intKey;
     intKey.m_pValue = &id;
     CStrSearchKey strKey;
     strKey.m_pValue = &name;
     strKey.m_bQuote = TRUE;
-    EXPECT_EQ(CLinkTable::KeyFilter("Plates", {&intKey, &strKey}, {"PlateID", "Name"}),
-              "WHERE PlateID = 7 AND Name = 'A1'");
-    EXPECT_EQ(CLinkTable::KeyFilter("Plates WHERE Kind = 1", {&intKey}, {"PlateID"}), "AND PlateID = 7");
-    EXPECT_EQ(CLinkTable::KeyFilter("Plates where Kind = 1", {&intKey}, {"PlateID"}), "WHERE PlateID = 7");
-    EXPECT_EQ(CLinkTable::KeyFilter("Plates", {}, {}), "");
+    // The values travel as bound parameters: no typed text ever becomes part of the statement.
+    std::vector<CDBParam> params;
+    EXPECT_EQ(CLinkTable::KeyFilter("Plates", {&intKey, &strKey}, {"PlateID", "Name"}, params),
+              "WHERE PlateID = ? AND Name = ?");
+    EXPECT_EQ(params, (std::vector<CDBParam>{7LL, std::string("A1")}));
+    params.clear();
+    EXPECT_EQ(CLinkTable::KeyFilter("Plates WHERE Kind = 1", {&intKey}, {"PlateID"}, params),
+              "AND PlateID = ?");
+    EXPECT_EQ(CLinkTable::KeyFilter("Plates where Kind = 1", {&intKey}, {"PlateID"}, params),
+              "WHERE PlateID = ?");
+    EXPECT_EQ(CLinkTable::KeyFilter("Plates", {}, {}, params), "");
+    EXPECT_EQ(params.size(), 2u);
     strKey.m_pValue = &hostile;
-    EXPECT_EQ(strKey.GetValueText(), "'O''Hara'");
-    // Unquoted string keys pass numbers as they are; other text never leaves its literal.
+    EXPECT_EQ(strKey.GetValueParam(), CDBParam(hostile));
+    EXPECT_EQ(strKey.GetValueText(), "'O''Hara\\'' OR 1=1 --'");
+    // An unquoted string key serves a number column kept in a string: numbers bind as numbers,
+    // anything else as text. A quoted integer key binds its digits as text.
     strKey.m_bQuote = FALSE;
-    for (const auto& [value, text] : std::vector<std::pair<std::string, std::string>>{
-             {"42", "42"}, {"-3", "-3"}, {"1 OR 1=1", "'1 OR 1=1'"}, {"", "''"}, {"-", "'-'"}}) {
+    for (const auto& [value, text, param] : std::vector<std::tuple<std::string, std::string, CDBParam>>{
+             {"42", "42", 42LL},
+             {"-3", "-3", -3LL},
+             {"1 OR 1=1", "'1 OR 1=1'", std::string("1 OR 1=1")},
+             {"", "''", std::string()},
+             {"-", "'-'", std::string("-")},
+             {"99999999999999999999", "99999999999999999999", std::string("99999999999999999999")}}) {
         name = value;
         strKey.m_pValue = &name;
         EXPECT_EQ(strKey.GetValueText(), text) << value;
+        EXPECT_EQ(strKey.GetValueParam(), param) << value;
     }
     id = -5;
     EXPECT_EQ(intKey.GetValueText(), "-5");
+    intKey.m_bQuote = TRUE;
+    EXPECT_EQ(intKey.GetValueParam(), CDBParam(std::string("-5")));
 }
 
 TEST(LinkTable, FieldsConvertIntoRecordValues)
@@ -269,7 +287,7 @@ TEST(LinkTable, LazyRowsLoadWhenTheRecordIsShown)
     db.fx.box->SelectRecord(db.index("A1"));
     EXPECT_EQ(db.sample("A1", 1), "x1");
     EXPECT_EQ(db.wellRows->GetSQL(),
-              "SELECT rowid, [PlateID], [Copy], [Sample] FROM Wells WHERE PlateID = 7");
+              "SELECT rowid, [PlateID], [Copy], [Sample] FROM Wells WHERE PlateID = ?");
 }
 
 TEST(LinkTable, WriteAddsMissingCopyAndDropsSurplusRows)

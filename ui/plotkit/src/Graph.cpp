@@ -1,7 +1,12 @@
 // Graph.cpp -- the attributes every plotted series shares.
 #include "plotkit/Graph.h"
 
+#include "plotkit/DataVect.h"
+#include "plotkit/GraphVect.h"
 #include "plotkit/LineData.h"
+
+#include <cstddef>
+#include <span>
 
 IMPLEMENT_DYNAMIC(C2DGraph, CDocument)
 
@@ -26,11 +31,31 @@ int C2DGraph::iSetColorIndex(int index)
     return previous;
 }
 
+static std::span<const COLORREF> programColours(const C2DData* series)
+{
+    const C2DDataVect* doc = series ? series->pGetDataVect() : nullptr;
+    return doc ? doc->graphColours() : std::span<const COLORREF>();
+}
+
+int C2DGraph::iGetNumColors() const
+{
+    const auto own = programColours(m_data);
+    return own.empty() ? 16 : static_cast<int>(own.size());
+}
+
 unsigned long C2DGraph::GetColor(int index) const
 {
-    if (index < 0 || index > 15)
+    if (index < 0 || index >= iGetNumColors())
         return 0;
-    return kGraphColors[index];
+    const auto own = programColours(m_data);
+    return own.empty() ? kGraphColors[index] : own[static_cast<std::size_t>(index)];
+}
+
+COLORREF C2DGraph::screenColour() const
+{
+    if (!m_owner || !programColours(m_data).empty())
+        return static_cast<COLORREF>(GetColor(m_color));
+    return m_owner->GetPaletteColor(m_color);
 }
 
 int C2DGraph::bSetSelPeak(int i)

@@ -83,8 +83,7 @@ void CGraphTitle::draw(CDC& dc, const CRect& rect, const CDblRange&)
             const int partWidth = dc.GetTextExtent(part).cx;
             CRect box(left, rect.top, left + partWidth, rect.bottom);
             // A pale series colour names its series in a shade that reads on the background.
-            dc.SetTextColor(ui::readableOn(m_owner->GetPaletteColor(graph->iGetColorIndex()),
-                                           m_owner->getBackgroundColor()));
+            dc.SetTextColor(ui::readableOn(graph->screenColour(), m_owner->getBackgroundColor()));
             dc.DrawText(part, &box, centred);
             left += partWidth;
         }

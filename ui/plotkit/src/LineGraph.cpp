@@ -304,9 +304,9 @@ int CLineGraph::iSetPointTypeIndex(int index)
 
 COLORREF CLineGraph::lineColor(const CDC& dc) const
 {
-    if (dc.IsPrinting() || !m_owner)
+    if (dc.IsPrinting())
         return static_cast<COLORREF>(GetColor(m_color));
-    return m_owner->GetPaletteColor(m_color);
+    return screenColour();
 }
 
 CPoint CLineGraph::mapPoint(const CDblPt& p, double xScale, double yScale)

@@ -4,14 +4,20 @@
 
 #include <graphs/CBlotaraGraphDoc.h>
 
+#include <plotkit/GraphVect.h>
 #include <plotkit/ImageLineData.h>
+#include <plotkit/SeriesKinds.h>
+#include <ui/DC.h>
 #include <ui/MessageBox.h>
 
 #include <testkit/TempRoot.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -186,4 +192,35 @@ TEST(GraphDoc, SavePromptAndOpenRefusal)
     CBlotaraGraphDoc blocked;
     EXPECT_EQ(blocked.OnOpenDocument(path.c_str()), 0);
     EXPECT_EQ(blocked.GetSize(), 0);
+}
+
+TEST(GraphDoc, GraphsOfferTheProgramsTwelveColoursAndDrawInThem)
+{
+    auto doc = newGraph();
+    C2DData* series = doc->GetAt(0);
+    ASSERT_NE(series, nullptr);
+    auto vect = std::make_unique<C2DGraphVect>();
+    std::unique_ptr<C2DGraph> made = plotkit::makeGraph(*series);
+    ASSERT_NE(made, nullptr);
+    C2DGraph* graph = made.release();
+    vect->Add(graph);
+    const COLORREF expected[] = {RGB(0, 0, 0),     RGB(0, 0, 255),     RGB(255, 0, 0),   RGB(0, 127, 127),
+                                 RGB(127, 0, 127), RGB(127, 127, 0),   RGB(0, 0, 127),   RGB(127, 0, 0),
+                                 RGB(0, 127, 0),   RGB(127, 127, 127), RGB(127, 0, 255), RGB(255, 0, 127)};
+    ASSERT_EQ(graph->iGetNumColors(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(graph->GetColor(i), expected[i]) << i;
+    EXPECT_EQ(graph->GetColor(12), 0u);
+    EXPECT_EQ(graph->iSetColorIndex(12), 0);
+    EXPECT_EQ(graph->iGetColorIndex(), 0);
+
+    // On screen too the line takes the table's colour: entry 2 is red, where the palette is black.
+    graph->iSetColorIndex(2);
+    CRecordingDC dc;
+    graph->vDraw(dc, 1.0, 1.0, 0);
+    const auto& records = dc.records();
+    ASSERT_FALSE(records.empty());
+    const std::string red = ui::colourText(RGB(255, 0, 0));
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&](const std::string& r) { return r.find(red) != std::string::npos; }));
 }

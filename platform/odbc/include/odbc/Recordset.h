@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <ui/Object.h>
@@ -97,6 +98,9 @@ void RFX_Date(CFieldExchange* pFX, const char* szName, CTime& value);
 
 inline constexpr unsigned AFX_DB_USE_DEFAULT_TYPE = 0xFFFFFFFF;
 
+/// A value bound to one "?" of the statement that Open runs.
+using CDBParam = std::variant<long long, std::string>;
+
 /// A result set held row by row in its bound members. The rows are read at Open (the driver's
 /// cursors are static), each with its row id, so Edit, AddNew and Delete run as searched
 /// statements on the table the default SQL names, with every value a bound parameter.
@@ -146,6 +150,8 @@ public:
 
     std::string m_strSort;
     std::string m_strFilter;
+    /// Bound to the statement's "?" marks in order at Open, so values never become SQL text.
+    std::vector<CDBParam> m_params;
     CDatabase* m_pDatabase;
     unsigned m_nFields = 0;
 

@@ -89,6 +89,8 @@ public:
     /// The value as SQL literal text; with the quote flag between single quotes, inner quotes
     /// doubled.
     virtual std::string GetValueText() const = 0;
+    /// The value as the statement's bound parameter: the type GetValueText's literal has.
+    virtual CDBParam GetValueParam() const = 0;
     virtual int GetIntValue() const = 0;
     virtual void SetIntValue(int n) = 0;
     virtual void SaveValue() = 0;
@@ -109,6 +111,7 @@ public:
 class CIntSearchKey : public CSearchKey {
 public:
     std::string GetValueText() const override;
+    CDBParam GetValueParam() const override;
     int GetIntValue() const override { return *static_cast<int*>(m_pValue); }
     void SetIntValue(int n) override { *static_cast<int*>(m_pValue) = n; }
     void SaveValue() override { m_nSaved = *static_cast<int*>(m_pValue); }
@@ -120,6 +123,7 @@ public:
 class CStrSearchKey : public CSearchKey {
 public:
     std::string GetValueText() const override;
+    CDBParam GetValueParam() const override;
     int GetIntValue() const override;
     void SetIntValue(int n) override { *static_cast<std::string*>(m_pValue) = std::to_string(n); }
     void SaveValue() override { m_strSaved = *static_cast<std::string*>(m_pValue); }
@@ -232,9 +236,10 @@ public:
     BOOL Write(BOOL bRecursive);
     BOOL Delete(BOOL bRecursive);
     void ResetVarSzArrays(BOOL bEmpty);
-    /// The filter text the keys give after `text` (empty without keys).
+    /// The filter text the keys give after `text` (empty without keys): one "?" per key, whose
+    /// value is appended to `params`.
     static std::string KeyFilter(const std::string& text, const std::vector<CSearchKey*>& keys,
-                                 const std::vector<std::string>& columns);
+                                 const std::vector<std::string>& columns, std::vector<CDBParam>& params);
 
 protected:
     CLinkTable();

@@ -5,6 +5,7 @@
 
 #include <ui/Document.h>
 
+#include <span>
 #include <string>
 
 class C2DGraph;
@@ -52,6 +53,10 @@ public:
     C2DGraph* pGetGraph(const C2DData* series) const;
 
     virtual std::string getCaption() const { return {}; }
+    /// The colours the graphs of this document's series offer when the program has a table of its
+    /// own; their lines then take these colours on screen as well, not the palette's. Empty: the
+    /// library's colours.
+    virtual std::span<const COLORREF> graphColours() const { return {}; }
     /// A data document is never created empty through File New.
     BOOL OnNewDocument() override { return 0; }
     /// Appends the line profiles of a graph file and the series of the program's registered kinds

@@ -61,12 +61,16 @@ public:
     }
 
     int iGetDrawModeIndex() const override { return m_drawMode; }
-    int iGetNumColors() const override { return 16; }
+    int iGetNumColors() const override;
     int iSetColorIndex(int index) override;
     int iGetColorIndex() const override { return m_color; }
     unsigned long GetColor(int index) const override;
     int iGetLineStyleIndex() const override { return m_lineStyle; }
     int iGetPointTypeIndex() const override { return m_pointType; }
+
+    /// The colour of the graph's lines on screen: its own colour when its document's program has a
+    /// colour table (C2DDataVect::graphColours), else the graph document's palette entry.
+    COLORREF screenColour() const;
 
     void vSetGraphVect(C2DGraphVect* owner) { m_owner = owner; }
     void vRemoveGraphVect() { m_owner = nullptr; }

@@ -4,11 +4,21 @@
 
 #include <plotkit/DataVect.h>
 
+#include <ui/Types.h>
+
+#include <span>
+
 /// The graph document type's strings: title, document name, new-file name, filter, extension,
 /// registry id and name, and the program's two own fields.
 inline constexpr const char* kGraphDocString =
     "\nUntitled\nGRAPH Format File\nGraph Files(*.gph)\n.gph\nGraphFileType\n"
     "GRAPH File Type\nQGRP\nGraph Files";
+
+/// The colours this program's graphs offer, in the order the attribute pane lists them; its graphs
+/// draw in them on screen too (they have no palette).
+inline constexpr COLORREF kBlotaraGraphColours[12] = {
+    RGB(0, 0, 0),   RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 127, 127),   RGB(127, 0, 127), RGB(127, 127, 0),
+    RGB(0, 0, 127), RGB(127, 0, 0), RGB(0, 127, 0), RGB(127, 127, 127), RGB(127, 0, 255), RGB(255, 0, 127)};
 
 class CBlotaraGraphDoc : public C2DDataVect {
     DECLARE_DYNCREATE(CBlotaraGraphDoc)
@@ -21,6 +31,7 @@ public:
     /// Refused while the program's own message box is up; records whether the file is read-only.
     BOOL OnOpenDocument(const char* path) override;
     BOOL OnSaveDocument(const char* path) override;
+    std::span<const COLORREF> graphColours() const override { return kBlotaraGraphColours; }
     /// Releases the Inspector's panes of this document.
     virtual void OnCloseDocument();
 
