@@ -30,7 +30,7 @@ TEST_F(PaneButtons, VolumeReviewButtonShowsTheSelectedBand)
     CMainFrame* main = program.app()->GetMainFrame();
     blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
-    CZQToolBar* bar = main->m_wndQuantBar;
+    CZQToolBar* bar = main->Bar(CMainFrame::ID_TOGGLE_QUANT_BAR);
     ASSERT_NE(bar, nullptr);
     const int review = ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REVIEW);
 

@@ -40,8 +40,8 @@ std::uint32_t tickCount()
 
 void refreshStatusBar(CMainFrame* frame)
 {
-    if (frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->Refresh(true);
+    if (frame && frame->GetStatusBar())
+        frame->GetStatusBar()->Refresh(true);
 }
 
 } // namespace

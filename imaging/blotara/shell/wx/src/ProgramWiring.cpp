@@ -114,9 +114,9 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
             setQuantPreferences(nullptr);
     });
 
-    m_statusSink = std::make_unique<WxStatusBarSink>(frame.m_wndStatusBar);
-    DispXMgr::SetMainToolBar(frame.m_wndImageBar);
-    DispXMgr::SetMainStatusBar(frame.m_wndStatusBar);
+    m_statusSink = std::make_unique<WxStatusBarSink>(frame.GetStatusBar());
+    DispXMgr::SetMainToolBar(frame.Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR));
+    DispXMgr::SetMainStatusBar(frame.GetStatusBar());
     CORE_SetStatusBar(m_statusSink.get());
     m_undo.push_back([] {
         CORE_SetStatusBar(nullptr);

@@ -207,7 +207,7 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
     EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
     EXPECT_EQ(doc->m_nCurrentChannel, 2);
-    CChannelComboBox* box = main->m_wndChannelBar->m_wndChannelBox;
+    CChannelComboBox* box = main->ChannelBox();
     wxUpdateUIEvent boxUpdate(CChannelComboBox::kId);
     main->ProcessWindowEvent(boxUpdate);
     EXPECT_EQ(box->GetCount(), 4u);
@@ -261,14 +261,14 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     // its box stays inside it and inside the frame; at 1200 it goes back beside the Image bar.
     const auto screenRect = [](wxWindow* window) { return window->GetScreenRect(); };
     const wxRect client(main->ClientToScreen(wxPoint(0, 0)), main->GetClientSize());
-    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
-    EXPECT_TRUE(client.Contains(screenRect(main->m_wndChannelBar)));
-    EXPECT_GT(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
+    EXPECT_TRUE(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).Contains(screenRect(box)));
+    EXPECT_TRUE(client.Contains(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR))));
+    EXPECT_GT(main->DockManager().GetPane(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).dock_row, 0);
     capture(main);
     main->SetClientSize(1200, 600);
     pump();
-    EXPECT_EQ(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
-    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
+    EXPECT_EQ(main->DockManager().GetPane(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).dock_row, 0);
+    EXPECT_TRUE(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).Contains(screenRect(box)));
 }
 
 TEST_F(ImageFrameCommands, LayoutCommandsSwitchTheChannelSelections)

@@ -168,6 +168,8 @@ public:
     static WindowPlacement GetWindowPlacement(const wxTopLevelWindow* window);
     static void SetWindowPlacement(wxTopLevelWindow* window, const WindowPlacement& placement);
 
+    /// The toolbar that `toggleCommand` (ID_TOGGLE_MAIN_BAR and its kin) shows and hides; null
+    /// for another command or before the bars are made.
     CZQToolBar* Bar(int toggleCommand) const;
     bool IsBarVisible(const wxWindow* bar);
     void ShowBar(wxWindow* bar, bool show);
@@ -229,13 +231,6 @@ public:
     BOOL m_bToolTips = 1;
     double m_dStartupMagnification = 1.0;
     int m_nImageMagnification = 0;
-    CChannelToolBar* m_wndChannelBar = nullptr;
-    CZQToolBar* m_wndMainBar = nullptr;
-    CZQToolBar* m_wndImageBar = nullptr;
-    CZQToolBar* m_wndObjectBar = nullptr;
-    CZQToolBar* m_wndGraphBar = nullptr;
-    CZQToolBar* m_wndQuantBar = nullptr;
-    wxStatusBar* m_wndStatusBar = nullptr;
     /// Loaded from the profile with the frame object; every document, view and pane reads it.
     std::unique_ptr<CPreferences> m_pPreferences;
     /// What the Volume Report Setup dialog reads and writes through this frame.
@@ -299,6 +294,14 @@ private:
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
+    // The bars reach others through Bar() and the frame's status bar.
+    CChannelToolBar* m_wndChannelBar = nullptr;
+    CZQToolBar* m_wndMainBar = nullptr;
+    CZQToolBar* m_wndImageBar = nullptr;
+    CZQToolBar* m_wndObjectBar = nullptr;
+    CZQToolBar* m_wndGraphBar = nullptr;
+    CZQToolBar* m_wndQuantBar = nullptr;
+    wxStatusBar* m_wndStatusBar = nullptr;
     ShellHost* m_host;
     std::filesystem::path m_helpBookPath;
     std::vector<std::string> m_recentFiles;
