@@ -180,7 +180,7 @@ TEST_F(BlotaraHelp, AHelpBookThatCannotBeReadIsNamedInAMessage)
 TEST_F(BlotaraHelp, AThemeChangeReloadsTheMenuPicturesInTheirOrder)
 {
     ASSERT_NE(startOn(copyGel()), nullptr);
-    CCoolMenuManager& model = main()->m_menuManager.model();
+    CCoolMenuManager& model = main()->MenuManager().model();
     const std::vector<UINT> toolbars = model.toolbars();
     const int openImage = model.imageOf(57601);
     ASSERT_GE(openImage, 0);

@@ -141,12 +141,12 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     // The printed volume report: the printer chosen first, then the image page and the results of
     // the image the reported manager belongs to.
     setVolumeReportPrinter([&frame](VBlobList& results, MDrawObjectMgr& manager) {
-        frame.m_pReportedManager = &manager;
+        frame.SetReportedManager(&manager);
         const bool printed = reports::printVolumeReport(results);
-        frame.m_pReportedManager = nullptr;
+        frame.SetReportedManager(nullptr);
         return printed;
     });
-    reports::setVolumeReportSource([&frame] { return frame.VolumeReportSourceOf(frame.m_pReportedManager); });
+    reports::setVolumeReportSource([&frame] { return frame.VolumeReportSourceOf(frame.ReportedManager()); });
     setReportFontSource([&frame] {
         CLogFont font;
         if (frame.m_pPreferences)
@@ -161,7 +161,7 @@ void ProgramWiring::wireReports(CMainFrame& frame)
         if (frame.m_pInspector != nullptr)
             frame.m_pInspector->Hide();
     });
-    CVolumeReportSetupDlg::setHost(frame.m_pVolumeSetupHost.get());
+    CVolumeReportSetupDlg::setHost(frame.VolumeSetupHost());
     m_undo.push_back([] {
         CVolumeReportSetupDlg::setHost(nullptr);
         setVolumeReportPrinter({});
@@ -172,7 +172,7 @@ void ProgramWiring::wireReports(CMainFrame& frame)
         reports::setReportDocuments(nullptr);
     });
 
-    reports::AreaReportSetupHost* areaRecords = frame.m_pAreaSetupHost.get();
+    reports::AreaReportSetupHost* areaRecords = frame.AreaSetupHost();
     reports::setAreaReportSetupHost(areaRecords);
     m_undo.push_back([areaRecords] {
         if (reports::areaReportSetupHost() == areaRecords)
@@ -180,7 +180,7 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     });
 
     // The save-a-copy choice that precedes an image copy's save dialog is the main window's.
-    CImageSaveDlg::setChoiceReceiver([&frame](int mode) { frame.m_nImageSaveChoice = mode; });
+    CImageSaveDlg::setChoiceReceiver([&frame](int mode) { frame.SetImageSaveChoice(mode); });
     m_undo.push_back([] { CImageSaveDlg::setChoiceReceiver({}); });
 }
 

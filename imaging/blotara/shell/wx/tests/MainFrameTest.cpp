@@ -107,8 +107,8 @@ TEST_F(MainFrameTest, EmptyProfileGivesSixBarsThreePanesAndWritesTheDefaultsBack
     }
     EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->GetName(), "Standard");
     EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)->GetName(), "Merged Channel Display");
-    EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, 1.0);
-    EXPECT_EQ(frame->m_bFullSizeAtStartup, 1);
+    EXPECT_DOUBLE_EQ(frame->StartupMagnification(), 1.0);
+    EXPECT_TRUE(frame->FullSizeAtStartup());
 
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_EQ(status->GetFieldsCount(), 3);
@@ -178,7 +178,7 @@ TEST_F(MainFrameTest, StartupMagnificationIsReadFreeOfTheLocale)
     for (const Case& c : cases) {
         ::WritePrivateProfileString("General", "ImageMagnificationDF", c.stored, kProfile);
         CMainFrame* frame = makeFrame();
-        EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, c.factor) << c.stored;
+        EXPECT_DOUBLE_EQ(frame->StartupMagnification(), c.factor) << c.stored;
         frame->Destroy();
         pump();
         EXPECT_EQ(profileValue("General", "ImageMagnificationDF"), c.written) << c.stored;
