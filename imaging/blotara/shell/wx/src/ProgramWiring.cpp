@@ -106,7 +106,7 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
 {
     // The quantitation panes and dialogs read and write the background methods and the volume
     // default template through the frame's preferences.
-    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*frame.m_pPreferences);
+    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*frame.GetPreferences());
     const QuantPreferenceStore* installed = store.get();
     setQuantPreferences(std::move(store));
     m_undo.push_back([installed] {
@@ -130,8 +130,8 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
 
     // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.
     CAutoTracerDlg::install(&frame, [&frame](CAutoTracerDlg& dialog) {
-        if (frame.m_pPreferences)
-            frame.m_pPreferences->ExchangeMagicWand(dialog, 0);
+        if (frame.GetPreferences())
+            frame.GetPreferences()->ExchangeMagicWand(dialog, 0);
     });
     m_undo.push_back([&frame] { CAutoTracerDlg::uninstall(&frame); });
 }
@@ -149,8 +149,8 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     reports::setVolumeReportSource([&frame] { return frame.VolumeReportSourceOf(frame.ReportedManager()); });
     setReportFontSource([&frame] {
         CLogFont font;
-        if (frame.m_pPreferences)
-            frame.m_pPreferences->LoadReportFont(font);
+        if (frame.GetPreferences())
+            frame.GetPreferences()->LoadReportFont(font);
         return font;
     });
     // Display shows the results as a spreadsheet report in the frame's tabs; a report window
@@ -158,8 +158,8 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     reports::setReportDocuments(frame.ReportDocuments());
     setVolumeReportDisplay([](VBlobList& results) { CVolumeReport(&results).Export(); });
     reports::setInspectorHider([&frame] {
-        if (frame.m_pInspector != nullptr)
-            frame.m_pInspector->Hide();
+        if (frame.FrameInspector() != nullptr)
+            frame.FrameInspector()->Hide();
     });
     CVolumeReportSetupDlg::setHost(frame.VolumeSetupHost());
     m_undo.push_back([] {
@@ -200,7 +200,7 @@ void ProgramWiring::wireObjectTools(CMainFrame& frame)
                                     if (CBlotaraImageView* view = activeView())
                                         view->m_bInspectorLinked = 0;
                                 },
-                                [&frame] { return frame.m_pPreferences.get(); }});
+                                [&frame] { return frame.GetPreferences(); }});
     m_undo.push_back([] { quantwx::setObjectPaneHost({}); });
 
     // The select tool's double click works on the active image frame: its manager (none while the

@@ -246,11 +246,6 @@ public:
     int ImageSaveChoice() const { return m_nImageSaveChoice; }
     void SetImageSaveChoice(int choice) { m_nImageSaveChoice = choice; }
 
-    /// Loaded from the profile with the frame object; every document, view and pane reads it.
-    std::unique_ptr<CPreferences> m_pPreferences;
-    CInspectorWnd* m_pInspector = nullptr;
-    CImagePropertiesWnd* m_pImageProperties = nullptr;
-
 protected:
     /// The document frame of the active tab is an image frame / a graph frame. The program's
     /// frames answer; with none of them known here both are false.
@@ -287,6 +282,10 @@ private:
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
+    /// Loaded from the profile with the frame object; every document, view and pane reads it.
+    std::unique_ptr<CPreferences> m_pPreferences;
+    CInspectorWnd* m_pInspector = nullptr;
+    CImagePropertiesWnd* m_pImageProperties = nullptr;
     BOOL m_bColorButtons = 1;
     BOOL m_bToolTips = 1;
     double m_dStartupMagnification = 1.0;
