@@ -87,7 +87,7 @@ TEST_F(BlotaraDemo, AutoVolumeReportPrintsTheSelectedObjects)
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REPORT)));
     pump();
     auto* pane = dynamic_cast<InspVolumeReport*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(pane->PrintBox(), nullptr);
     EXPECT_EQ(pane->PrintBox()->GetLabel().utf8_string(), "&P&rint");

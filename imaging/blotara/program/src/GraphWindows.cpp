@@ -109,15 +109,15 @@ void GraphDocHostWx::closeGoesOn(bool withoutSaving)
     CMainFrame* main = m_app.GetMainFrame();
     if (main == nullptr || !withoutSaving)
         return;
-    main->m_pClosingGraphView = dynamic_cast<CBlotaraGraphView*>(main->m_pActiveGraphView);
+    main->SetClosingGraphView(dynamic_cast<CBlotaraGraphView*>(main->ActiveGraphView()));
 }
 
 void GraphDocHostWx::closeAbandoned()
 {
     m_app.SetClosing(false);
     if (CMainFrame* main = m_app.GetMainFrame()) {
-        main->m_bExit = 0;
-        main->m_pClosingGraphView = nullptr;
+        main->SetExiting(false);
+        main->SetClosingGraphView(nullptr);
     }
 }
 

@@ -43,8 +43,9 @@ protected:
         EXPECT_TRUE(chooseFromMenu(M::ID_SELECT_ALL));
         EXPECT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
         MDrawObjectMgr* manager = frame->ActiveObjectManager();
-        auto* pane = dynamic_cast<InspVolumeReport*>(
-            program.app()->GetMainFrame()->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+        auto* pane =
+            dynamic_cast<InspVolumeReport*>(program.app()->GetMainFrame()->FrameInspector()->FindPane(
+                manager, RUNTIME_CLASS(InspVolumeReport)));
         if (pane == nullptr) {
             ADD_FAILURE() << "no Volume Report pane";
             return measured;
@@ -129,7 +130,7 @@ TEST_F(BackgroundReopen, TheReportNamesTheMethodAndTheUsersDefaultComesBack)
     ASSERT_TRUE(chooseFromMenu(M::ID_SELECT_ALL));
     ASSERT_TRUE(chooseFromMenu(M::ID_BACKGROUND_CORRECTION));
     auto* background = dynamic_cast<InspBackgroundCorrection*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
     ASSERT_NE(background, nullptr);
     for (unsigned i = 0; i < background->Objects()->GetCount(); ++i)
         background->Objects()->SetSelection(static_cast<int>(i));

@@ -118,9 +118,9 @@ TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
     pump();
     auto* background = dynamic_cast<InspBackgroundCorrection*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
     ASSERT_NE(background, nullptr);
-    ASSERT_TRUE(main->m_pInspector->IsShown());
+    ASSERT_TRUE(main->FrameInspector()->IsShown());
     wxListBox* entries = background->Objects();
     ASSERT_EQ(entries->GetCount(), 3u);
     for (unsigned i = 0; i < entries->GetCount(); ++i)
@@ -140,7 +140,7 @@ TEST_F(BlotaraJourney, DrawMeasureSaveAndReopen)
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REPORT)));
     pump();
     auto* report = dynamic_cast<InspVolumeReport*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
     ASSERT_NE(report, nullptr);
     report->PrintBox()->SetValue(true);
     report->OnPrintCheck();
@@ -246,9 +246,9 @@ print("bad", bad)
     key(WXK_F3);
     pump();
     auto* objectPane =
-        dynamic_cast<InspObjectMgr*>(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)));
+        dynamic_cast<InspObjectMgr*>(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)));
     ASSERT_NE(objectPane, nullptr) << "F3 opens the object manager";
-    EXPECT_TRUE(main->m_pInspector->IsShown());
+    EXPECT_TRUE(main->FrameInspector()->IsShown());
     // Every kind chosen in the pane's type list: every object is listed.
     for (unsigned i = 0; i < objectPane->Types()->GetCount(); ++i)
         objectPane->Types()->SetSelection(static_cast<int>(i));
@@ -301,26 +301,26 @@ TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
     // F3: the object manager pane; Shift+F2: Image Properties with this image's file.
     key(WXK_F3);
     pump();
-    ASSERT_NE(main->m_pInspector, nullptr);
-    EXPECT_TRUE(main->m_pInspector->IsShown()) << "F3 shows the Inspector";
-    EXPECT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)), nullptr);
+    ASSERT_NE(main->FrameInspector(), nullptr);
+    EXPECT_TRUE(main->FrameInspector()->IsShown()) << "F3 shows the Inspector";
+    EXPECT_NE(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)), nullptr);
     frame->ActiveImageView()->SetFocus();
     key(WXK_F2, wxMOD_SHIFT);
     pump();
-    ASSERT_NE(main->m_pImageProperties, nullptr);
-    EXPECT_TRUE(main->m_pImageProperties->IsShown()) << "Shift+F2 shows Image Properties";
+    ASSERT_NE(main->ImageProperties(), nullptr);
+    EXPECT_TRUE(main->ImageProperties()->IsShown()) << "Shift+F2 shows Image Properties";
     CDocument* firstDoc = frame->GetActiveDocument();
-    EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, firstDoc);
+    EXPECT_EQ(main->ImageProperties()->m_pPreparedDoc, firstDoc);
 
     // Commands chosen on the main window reach the active image frame.
     EXPECT_TRUE(ui::sendCommand(main, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
     pump();
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane,
-              main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane,
+              main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)));
     EXPECT_TRUE(ui::sendCommand(main, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REVIEW)));
     pump();
-    EXPECT_TRUE(main->m_pInspector->IsShown());
-    EXPECT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr)
+    EXPECT_TRUE(main->FrameInspector()->IsShown());
+    EXPECT_NE(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr)
         << "Volume Review shows its pane";
     pump();
     // The pane shows the statistics of a selected band, which its picture shows.
@@ -332,8 +332,8 @@ TEST_F(BlotaraJourney, SelectAndShowPanesFromKeysAndMenus)
                 return true;
         return false;
     };
-    EXPECT_TRUE(shows(main->m_pInspector)) << "Volume Review names the selected band";
-    capture(main->m_pInspector);
+    EXPECT_TRUE(shows(main->FrameInspector())) << "Volume Review names the selected band";
+    capture(main->FrameInspector());
 }
 
 // The Inspector follows the active image: a second image, whose view never opened a pane, hides
@@ -351,7 +351,7 @@ TEST_F(BlotaraJourney, InspectorFollowsTheActiveImage)
     pump();
     key(WXK_F3);
     pump();
-    CInspectorWnd* inspector = main->m_pInspector;
+    CInspectorWnd* inspector = main->FrameInspector();
     ASSERT_NE(inspector, nullptr);
     ASSERT_TRUE(inspector->IsShown()) << "F3 shows the Inspector";
     CView* firstPane = inspector->FindPane(firstManager, RUNTIME_CLASS(InspObjectMgr));

@@ -51,19 +51,19 @@ TEST_F(FrameActivation, ANewGelFitsItsWindowAndTheActiveImageFollowsTheTabs)
     pump();
     key(WXK_F2, wxMOD_SHIFT);
     pump();
-    ASSERT_NE(main->m_pImageProperties, nullptr);
-    EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, first->GetActiveDocument());
+    ASSERT_NE(main->ImageProperties(), nullptr);
+    EXPECT_EQ(main->ImageProperties()->m_pPreparedDoc, first->GetActiveDocument());
     key(WXK_F3);
     pump();
-    ASSERT_NE(main->m_pInspector, nullptr);
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane,
-              main->m_pInspector->FindPane(first->ActiveObjectManager(), RUNTIME_CLASS(InspObjectMgr)));
+    ASSERT_NE(main->FrameInspector(), nullptr);
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane,
+              main->FrameInspector()->FindPane(first->ActiveObjectManager(), RUNTIME_CLASS(InspObjectMgr)));
 
     // And the second again: the open Image Properties follows it.
     main->MDIActivate(second);
     pump();
     EXPECT_EQ(main->ActiveImageView(), secondView);
-    EXPECT_EQ(main->m_pImageProperties->m_pPreparedDoc, second->GetActiveDocument());
+    EXPECT_EQ(main->ImageProperties()->m_pPreparedDoc, second->GetActiveDocument());
     capture(main);
 }
 

@@ -87,7 +87,7 @@ TEST_F(GridJourney, AnEightByTwelveGridMakesNinetySixCells)
     ASSERT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
     CMainFrame* main = program.app()->GetMainFrame();
     auto* report = dynamic_cast<InspVolumeReport*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->Objects()->GetCount(), 1u) << "the pane lists the grid";
     report->PrintBox()->SetValue(true);

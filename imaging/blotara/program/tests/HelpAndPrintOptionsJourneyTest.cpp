@@ -97,7 +97,9 @@ TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
     EXPECT_EQ(lastPage(), "bgdefaults.html");
 
     // The Inspector panes' Help buttons, each pane opened from the Analysis menu.
-    const auto pane = [&] { return main()->m_pInspector ? main()->m_pInspector->m_pCurrentPane : nullptr; };
+    const auto pane = [&] {
+        return main()->FrameInspector() ? main()->FrameInspector()->m_pCurrentPane : nullptr;
+    };
     ASSERT_TRUE(chooseFromMenu(M::ID_BACKGROUND_CORRECTION));
     ASSERT_NE(dynamic_cast<InspBackgroundCorrection*>(pane()), nullptr);
     press(pane(), InspBackgroundCorrection::IDC_HELP);
@@ -111,7 +113,7 @@ TEST_F(BlotaraHelp, IndexUsingHelpAndEveryHelpButtonOpenTheBookAtTheirPages)
     // Context help: the click after the command picks a button of the pane, whose page opens.
     // The help window, shown by now, must not lie over the pane.
     help->Hide();
-    main()->m_pInspector->Raise();
+    main()->FrameInspector()->Raise();
     pump();
     requests.clear();
     ASSERT_TRUE(ui::sendCommand(main(), ui::wxIdOf(57669)));
@@ -160,7 +162,7 @@ TEST_F(BlotaraHelp, TheGraphWindowsHelpMenuAndTheSlopeIntegrationPaneOpenTheBook
     EXPECT_EQ(lastPage(), "usinghelp.html");
 
     ASSERT_TRUE(chooseFromMenu(CBlotaraGraphView::ID_PEAK_FINDER));
-    CView* pane = main()->m_pInspector ? main()->m_pInspector->m_pCurrentPane : nullptr;
+    CView* pane = main()->FrameInspector() ? main()->FrameInspector()->m_pCurrentPane : nullptr;
     ASSERT_NE(dynamic_cast<CSlopeIntegPane*>(pane), nullptr)
         << "Peak Finder shows the Slope Integration pane";
     press(pane, CSlopeIntegPane::IDC_HELP);
@@ -180,7 +182,7 @@ TEST_F(BlotaraHelp, AHelpBookThatCannotBeReadIsNamedInAMessage)
 TEST_F(BlotaraHelp, AThemeChangeReloadsTheMenuPicturesInTheirOrder)
 {
     ASSERT_NE(startOn(copyGel()), nullptr);
-    CCoolMenuManager& model = main()->m_menuManager.model();
+    CCoolMenuManager& model = main()->MenuManager().model();
     const std::vector<UINT> toolbars = model.toolbars();
     const int openImage = model.imageOf(57601);
     ASSERT_GE(openImage, 0);

@@ -247,7 +247,7 @@ TEST_F(BlotaraImageMenu, TheImageMenuHoldsEveryCommandAndRunsIt)
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
     ASSERT_NE(manager, nullptr);
     const auto paneShown = [&](const CRuntimeClass* pane) {
-        CInspectorWnd* inspector = main()->m_pInspector;
+        CInspectorWnd* inspector = main()->FrameInspector();
         return inspector && inspector->IsShown() && inspector->m_pCurrentPane != nullptr &&
                inspector->m_pCurrentPane == inspector->FindPane(manager, pane);
     };
@@ -272,7 +272,7 @@ TEST_F(BlotaraImageMenu, TheImageMenuHoldsEveryCommandAndRunsIt)
         {M::ID_BACKGROUND_CORRECTION, "the background correction pane",
          [&] { return paneShown(RUNTIME_CLASS(InspBackgroundCorrection)); }},
         {M::ID_IMAGE_PROPERTIES, "the image properties window",
-         [&] { return main()->m_pImageProperties && main()->m_pImageProperties->IsShown(); }},
+         [&] { return main()->ImageProperties() && main()->ImageProperties()->IsShown(); }},
     };
     for (const auto& effect : effects) {
         EXPECT_TRUE(choose(effect.id)) << effect.what << ": the item is enabled";

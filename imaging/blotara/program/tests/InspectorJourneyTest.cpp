@@ -21,7 +21,7 @@ TEST_F(InspectorJourney, ObjectAttributesWithNothingSelectedThenTheInspectorClos
     CBlotaraImageMDI* frame = startOn(copyGelWithObjects("bands"));
     ASSERT_NE(frame, nullptr);
     CMainFrame* main = program.app()->GetMainFrame();
-    CInspectorWnd* inspector = main->m_pInspector;
+    CInspectorWnd* inspector = main->FrameInspector();
     ASSERT_NE(inspector, nullptr);
     CBlotaraImageView* view = frame->ActiveImageView();
     blotara::DispXCanvas* canvas = view->GetCanvas();

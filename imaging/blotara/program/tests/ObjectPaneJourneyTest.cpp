@@ -48,7 +48,7 @@ TEST_F(BlotaraObjectPane, RenameHideAndShowABandFromThePane)
     ASSERT_EQ(band->getName(), "Band001");
     ASSERT_TRUE(chooseFromMenu(M::ID_OBJECT_MANAGER));
     auto* pane =
-        dynamic_cast<InspObjectMgr*>(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)));
+        dynamic_cast<InspObjectMgr*>(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspObjectMgr)));
     ASSERT_NE(pane, nullptr) << "the pane opened";
     ASSERT_TRUE(pane->IsShownOnScreen());
     wxArrayInt chosen;

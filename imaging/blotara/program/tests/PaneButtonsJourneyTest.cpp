@@ -30,7 +30,7 @@ TEST_F(PaneButtons, VolumeReviewButtonShowsTheSelectedBand)
     CMainFrame* main = program.app()->GetMainFrame();
     blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
-    CZQToolBar* bar = main->m_wndQuantBar;
+    CZQToolBar* bar = main->Bar(CMainFrame::ID_TOGGLE_QUANT_BAR);
     ASSERT_NE(bar, nullptr);
     const int review = ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REVIEW);
 
@@ -50,7 +50,7 @@ TEST_F(PaneButtons, VolumeReviewButtonShowsTheSelectedBand)
     press.SetInt(1);
     bar->ProcessWindowEvent(press);
     pump();
-    CInspectorWnd* inspector = main->m_pInspector;
+    CInspectorWnd* inspector = main->FrameInspector();
     ASSERT_NE(inspector, nullptr);
     EXPECT_TRUE(inspector->IsShownOnScreen()) << "the Inspector comes up";
     CView* pane = inspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview));
@@ -90,7 +90,7 @@ TEST_F(PaneButtons, ChannelKeyRefreshesImageProperties)
     pump();
     key(WXK_F2, wxMOD_SHIFT);
     pump();
-    CImagePropertiesWnd* properties = main->m_pImageProperties;
+    CImagePropertiesWnd* properties = main->ImageProperties();
     ASSERT_NE(properties, nullptr);
     ASSERT_TRUE(properties->IsShown()) << "Shift+F2 shows Image Properties";
     const auto shownWidth = [properties]() -> std::string {

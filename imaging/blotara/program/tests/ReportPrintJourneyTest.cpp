@@ -63,7 +63,7 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
     ASSERT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
     pump();
     auto* report = dynamic_cast<InspVolumeReport*>(
-        main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)));
     ASSERT_NE(report, nullptr);
     click(report->PrintBox(), {6, report->PrintBox()->GetSize().y / 2});
     pump();
@@ -106,7 +106,7 @@ TEST_F(ReportPrint, APdfFileIsRefusedWithAMessage)
     key('a', wxMOD_CONTROL);
     pump();
     ASSERT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
-    auto* report = dynamic_cast<InspVolumeReport*>(program.app()->GetMainFrame()->m_pInspector->FindPane(
+    auto* report = dynamic_cast<InspVolumeReport*>(program.app()->GetMainFrame()->FrameInspector()->FindPane(
         frame->ActiveObjectManager(), RUNTIME_CLASS(InspVolumeReport)));
     ASSERT_NE(report, nullptr);
     click(report->PrintBox(), {6, report->PrintBox()->GetSize().y / 2});

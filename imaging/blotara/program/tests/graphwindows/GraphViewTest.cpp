@@ -393,7 +393,7 @@ TEST_F(GraphWindow, CancelledCloseBringsTheInspectorBack)
     ASSERT_EQ(frameCount(), 1);
     EXPECT_TRUE(inspector()->IsShown());
     EXPECT_NE(dynamic_cast<InfoPane*>(inspector()->m_pCurrentPane), nullptr);
-    EXPECT_EQ(main()->m_pClosingGraphView, nullptr);
+    EXPECT_EQ(main()->ClosingGraphView(), nullptr);
 
     // No: the frame goes without saving, and so do the panes of its document.
     answers = {IDNO};
@@ -402,8 +402,8 @@ TEST_F(GraphWindow, CancelledCloseBringsTheInspectorBack)
     EXPECT_EQ(frameCount(), 0);
     EXPECT_FALSE(inspector()->IsShown());
     EXPECT_EQ(inspector()->m_pCurrentPane, nullptr);
-    EXPECT_EQ(main()->m_pActiveGraphView, nullptr);
-    EXPECT_EQ(main()->m_pClosingGraphView, nullptr);
+    EXPECT_EQ(main()->ActiveGraphView(), nullptr);
+    EXPECT_EQ(main()->ClosingGraphView(), nullptr);
 }
 
 TEST_F(GraphWindow, ModeItemsAndSelectBaseline)

@@ -43,8 +43,8 @@ std::uint32_t tickCount()
 
 void refreshStatusBar(CMainFrame* frame)
 {
-    if (frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->Refresh(true);
+    if (frame && frame->GetStatusBar())
+        frame->GetStatusBar()->Refresh(true);
 }
 
 } // namespace
@@ -296,7 +296,7 @@ void CBlotaraApp::OnAppExit()
 {
     m_closing = 1;
     if (m_mainFrame) {
-        m_mainFrame->m_bExit = 1;
+        m_mainFrame->SetExiting(true);
         m_mainFrame->Close();
     }
 }
@@ -319,7 +319,7 @@ void CBlotaraApp::OnStartupFullSize()
 {
     ui::CWaitCursor wait;
     if (m_mainFrame)
-        m_mainFrame->m_bFullSizeAtStartup = 1;
+        m_mainFrame->SetFullSizeAtStartup(true);
 }
 
 void CBlotaraApp::OnStartupMagnification(int command)
@@ -327,8 +327,8 @@ void CBlotaraApp::OnStartupMagnification(int command)
     ui::CWaitCursor wait;
     for (const Magnification& m : Magnifications())
         if (m.command == command && m_mainFrame) {
-            m_mainFrame->m_dStartupMagnification = m.factor;
-            m_mainFrame->m_bFullSizeAtStartup = 0;
+            m_mainFrame->SetStartupMagnification(m.factor);
+            m_mainFrame->SetFullSizeAtStartup(false);
         }
 }
 
@@ -337,10 +337,10 @@ bool CBlotaraApp::IsMagnificationChecked(int command) const
     if (!m_mainFrame)
         return false;
     if (command == ID_STARTUP_FULL_SIZE)
-        return m_mainFrame->m_bFullSizeAtStartup == 1;
+        return m_mainFrame->FullSizeAtStartup();
     for (const Magnification& m : Magnifications())
         if (m.command == command)
-            return m_mainFrame->m_bFullSizeAtStartup == 0 && m_mainFrame->m_dStartupMagnification == m.factor;
+            return !m_mainFrame->FullSizeAtStartup() && m_mainFrame->StartupMagnification() == m.factor;
     return false;
 }
 

@@ -57,7 +57,7 @@ namespace {
 CBlotaraImageView* activeImageView(CBlotaraApp& app)
 {
     CMainFrame* frame = app.GetMainFrame();
-    return frame ? dynamic_cast<CBlotaraImageView*>(frame->m_pActiveImageView) : nullptr;
+    return frame ? dynamic_cast<CBlotaraImageView*>(frame->ActiveImageView()) : nullptr;
 }
 
 } // namespace

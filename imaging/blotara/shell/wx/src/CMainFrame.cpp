@@ -24,6 +24,7 @@
 #include <inspector/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <shell/MainFrameActions.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <ui/Commands.h>
@@ -57,49 +58,6 @@ constexpr UINT kSwShowNormal = 1;
 constexpr UINT kSwShowMinimized = 2;
 constexpr UINT kSwShowMaximized = 3;
 constexpr UINT kWpfRestoreToMaximized = 2;
-
-struct BarSpec {
-    int windowId;
-    const char* title;
-    int colourBitmap;
-    int monoBitmap;
-    std::vector<UINT> buttons;
-};
-
-const std::array<BarSpec, 6> kBars{{
-    {CMainFrame::ID_TOGGLE_MAIN_BAR,
-     "Standard",
-     145,
-     149,
-     {57601, 57603, 0, 57607, 0, 57635, 57634, 57637, 0, 57667}},
-    {CMainFrame::ID_TOGGLE_IMAGE_BAR,
-     "Image",
-     150,
-     151,
-     {5805, 0, 5802, 5803, 0, 5806, 5807, 5810, 5772, 0, 5776, 0, 5775, 0, 10073}},
-    {CMainFrame::ID_TOGGLE_OBJECT_BAR,
-     "Draw Objects",
-     153,
-     152,
-     {5788, 5789, 5790, 12791, 12792, 5793, 5794, 5795, 5796, 5797, 5791}},
-    {CMainFrame::ID_TOGGLE_GRAPH_BAR,
-     "Graph",
-     155,
-     154,
-     {5804, 0, 5824, 5825, 0, 22171, 22172, 32786, 32787, 0, 32780, 32781}},
-    {CMainFrame::ID_TOGGLE_QUANT_BAR, "Quantitation", 156, 157, {10062, 10008, 5836}},
-    {CMainFrame::ID_CHANNEL_BAR_WINDOW,
-     "Merged Channel Display",
-     190,
-     190,
-     {10074, 10075, 10076, 10077, 6000, 6001, 0}},
-}};
-
-// Mode buttons that only an image frame checks, and those only a graph frame checks.
-constexpr UINT kImageModeButtons[] = {5788, 5789,  5790, 12791, 12792, 5793,  5794,  5795, 5796,
-                                      5797, 5791,  5805, 5802,  5803,  5806,  5807,  5810, 5776,
-                                      5775, 10073, 5836, 10074, 10075, 10076, 10077, 6000, 6001};
-constexpr UINT kGraphModeButtons[] = {5804, 5824, 5825, 22171, 22172, 32786, 32787, 32780, 32781};
 
 // The toolkit's id of a command: ids above its range have stand-ins, the same ones everywhere.
 int cmd(int command)
@@ -224,14 +182,14 @@ void CMainFrame::saveSettings()
 BOOL CMainFrame::createBars()
 {
     m_aui.SetManagedWindow(this);
-    for (const BarSpec& spec : kBars) {
-        CZQToolBar* bar =
-            spec.windowId == ID_CHANNEL_BAR_WINDOW
-                ? new CChannelToolBar(this, spec.windowId, spec.title)
-                : new CZQToolBar(this, spec.windowId, spec.title,
-                                 spec.windowId == ID_TOGGLE_OBJECT_BAR ? wxTB_VERTICAL : wxTB_HORIZONTAL);
-        const int bitmap = m_bColorButtons ? spec.colourBitmap : spec.monoBitmap;
-        if (!bar->LoadBitmap(bitmap) || !bar->SetButtons(spec.buttons))
+    for (const blotara::ToolbarRow& spec : blotara::MainToolbars()) {
+        CZQToolBar* bar = spec.windowId == ID_CHANNEL_BAR_WINDOW
+                              ? new CChannelToolBar(this, spec.windowId, spec.title)
+                              : new CZQToolBar(this, spec.windowId, spec.title,
+                                               spec.vertical ? wxTB_VERTICAL : wxTB_HORIZONTAL);
+        const int bitmap = m_bColorButtons ? spec.colourPictures : spec.monoPictures;
+        const std::vector<UINT> buttons(spec.buttons.begin(), spec.buttons.end());
+        if (!bar->LoadBitmap(bitmap) || !bar->SetButtons(buttons))
             return FALSE;
         // The channel bar keeps its tips whatever the setting.
         bar->SetTips(spec.windowId == ID_CHANNEL_BAR_WINDOW || m_bToolTips);
@@ -402,104 +360,6 @@ void CMainFrame::SetWindowPlacement(wxTopLevelWindow* window, const WindowPlacem
         window->Maximize();
 }
 
-void CMainFrame::InstallAccelerators()
-{
-    ui::installAccelerators(this, {{wxMOD_CONTROL, 'C', cmd(57634)},
-                                   {wxMOD_CONTROL, 'N', cmd(57600)},
-                                   {wxMOD_CONTROL, 'O', cmd(57601)},
-                                   {wxMOD_CONTROL, 'P', cmd(57607)},
-                                   {wxMOD_CONTROL, 'S', cmd(57603)},
-                                   {wxMOD_CONTROL, 'V', cmd(57637)},
-                                   {wxMOD_CONTROL, 'X', cmd(57635)},
-                                   {wxMOD_CONTROL, 'Z', cmd(57643)},
-                                   {wxMOD_NONE, WXK_ESCAPE, cmd(10034)},
-                                   {wxMOD_NONE, WXK_F1, cmd(57666)},
-                                   {wxMOD_NONE, WXK_F6, cmd(57680)},
-                                   {wxMOD_SHIFT, WXK_F6, cmd(57681)}});
-}
-
-std::vector<ACCEL> CMainFrame::Accelerators()
-{
-    constexpr BYTE ctrl = FVIRTKEY | FCONTROL;
-    return {{ctrl, 'C', 57634},      {ctrl, 'N', 57600},      {ctrl, 'O', 57601},
-            {ctrl, 'P', 57607},      {ctrl, 'S', 57603},      {ctrl, 'V', 57637},
-            {ctrl, 'X', 57635},      {ctrl, 'Z', 57643},      {FVIRTKEY, 0x1B, 10034},
-            {FVIRTKEY, 0x70, 57666}, {FVIRTKEY, 0x75, 57680}, {FVIRTKEY | FSHIFT, 0x75, 57681}};
-}
-
-void CMainFrame::SetMainMenu(std::unique_ptr<wxMenuBar> bar)
-{
-    if (!bar)
-        return;
-    m_menuManager.ApplyImages(*bar);
-    m_fileMenu = nullptr;
-    bar->FindItem(cmd(57616), &m_fileMenu);
-    SetMenuBar(bar.release());
-    showRecentFiles();
-}
-
-std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
-{
-    // The status bar shows an item's prompt while the pointer is on it.
-    constexpr const char* kResetTemplatePrompt = "Resets to the system default template";
-    auto bar = std::make_unique<wxMenuBar>();
-    auto* file = new wxMenu;
-    file->Append(cmd(57601), "&Open...\tCtrl+O", "Open an existing document");
-    file->Append(cmd(5811), "&Delete...");
-    file->Append(cmd(57606), "Print Se&tup...");
-    file->Append(cmd(57616), "Recent &File");
-    file->Enable(cmd(57616), false);
-    file->AppendSeparator();
-    file->Append(cmd(57665), "E&xit");
-    bar->Append(file, "&File");
-    auto* view = new wxMenu;
-    view->Append(cmd(ID_VIEW_TOOLBARS), "&Toolbars...", "Show or hide Toolbars");
-    view->AppendCheckItem(cmd(ID_VIEW_STATUS_BAR), "&Status Bar");
-    bar->Append(view, "&View");
-    auto* prefs = new wxMenu;
-    auto* fonts = new wxMenu;
-    fonts->Append(cmd(10050), "&Objects...");
-    fonts->Append(cmd(10051), "&Text Annotations...");
-    fonts->Append(cmd(4822), "Printed &Reports...", "Print Font");
-    prefs->AppendSubMenu(fonts, "&Fonts");
-    prefs->Append(cmd(4823), "&Object Attributes...", "Object Attributes");
-    prefs->AppendCheckItem(cmd(4824), "&Grid-Column Major", "Grid-Column Major");
-    prefs->AppendSeparator();
-    prefs->Append(cmd(4825), "&Area Report Setup...", "Area Report Setup...");
-    prefs->Append(cmd(4826), "Area Default &Template...", "Area Default Template");
-    prefs->Append(cmd(10031), "&Reset Area Default Template", kResetTemplatePrompt);
-    prefs->AppendSeparator();
-    prefs->Append(cmd(4827), "&Background Correction...", "Background Correction");
-    prefs->Append(cmd(4828), "&Volume Report Setup...", "Volume Report Setup");
-    prefs->Append(cmd(4829), "Volume &Default Template...", "Volume Default Template");
-    prefs->Append(cmd(10032), "R&eset Volume Default Template", kResetTemplatePrompt);
-    bar->Append(prefs, "&Preferences");
-    auto* help = new wxMenu;
-    help->Append(cmd(57667), "&Index");
-    help->Append(cmd(57668), "&Using Help");
-    help->AppendSeparator();
-    help->Append(cmd(ID_HOME_PAGE), "&Vantorel Home Page");
-    help->Append(cmd(57664), "&About Blotara...");
-    bar->Append(help, "&Help");
-    return bar;
-}
-
-std::unique_ptr<wxMenu> CMainFrame::CreateToolbarPopup()
-{
-    auto popup = std::make_unique<wxMenu>();
-    auto* bars = new wxMenu;
-    bars->AppendCheckItem(cmd(ID_TOGGLE_MAIN_BAR), "&Main", "Toggles Main toolbar");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_IMAGE_BAR), "&Image", "Toggles Image  toolbar");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_CHANNEL_BAR), "Multi&channel", "Select Single channel");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_OBJECT_BAR), "&Draw Objects", "Toggles Object toolbar");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_GRAPH_BAR), "&Graph", "Toggles Graph  toolbar");
-    bars->AppendCheckItem(cmd(ID_TOGGLE_QUANT_BAR), "&Quant", "Toggles Qunatitationt toolbar");
-    bars->AppendSeparator();
-    bars->AppendCheckItem(cmd(ID_VIEW_STATUS_BAR), "&Status Bar");
-    popup->AppendSubMenu(bars, "&ToolBars");
-    return popup;
-}
-
 CZQToolBar* CMainFrame::Bar(int toggleCommand) const
 {
     switch (toggleCommand) {
@@ -612,7 +472,7 @@ void CMainFrame::ConfigureToolbars()
     m_aui.Update();
     m_bToolTips = dialog.m_toolTips == 0;
     m_bColorButtons = dialog.m_colourButtons == 0;
-    for (const BarSpec& spec : kBars) {
+    for (const blotara::ToolbarRow& spec : blotara::MainToolbars()) {
         auto* bar = dynamic_cast<CZQToolBar*>(FindWindow(ui::wxIdOf(spec.windowId)));
         if (!bar || spec.windowId == ID_CHANNEL_BAR_WINDOW) {
             if (bar)
@@ -620,7 +480,7 @@ void CMainFrame::ConfigureToolbars()
             continue;
         }
         bar->SetTips(m_bToolTips);
-        bar->LoadBitmap(m_bColorButtons ? spec.colourBitmap : spec.monoBitmap);
+        bar->LoadBitmap(m_bColorButtons ? spec.colourPictures : spec.monoPictures);
     }
     for (const auto& [bar, show] : shown)
         bar->Refresh(true);
@@ -713,17 +573,17 @@ void CMainFrame::onUpdateFileOpen(wxUpdateUIEvent& event)
     // Open itself stays as it is; the mode buttons of frames that are not active are cleared.
     event.Skip();
     CMDIChildWnd* active = MDIGetActive();
-    const auto clear = [this](std::span<const UINT> commands) {
+    const bool clearImage = !active || !IsImageFrame(active);
+    const bool clearGraph = !active || !IsGraphFrame(active);
+    for (const blotara::Action& action : blotara::MainFrameActions()) {
+        if (!(action.mode == blotara::ButtonMode::kImageFrame && clearImage) &&
+            !(action.mode == blotara::ButtonMode::kGraphFrame && clearGraph))
+            continue;
         for (CZQToolBar* bar : {m_wndObjectBar, m_wndImageBar, m_wndQuantBar,
                                 static_cast<CZQToolBar*>(m_wndChannelBar), m_wndGraphBar})
-            for (UINT command : commands)
-                if (bar && bar->FindById(cmd(static_cast<int>(command))))
-                    bar->ToggleTool(cmd(static_cast<int>(command)), false);
-    };
-    if (!active || !IsImageFrame(active))
-        clear(kImageModeButtons);
-    if (!active || !IsGraphFrame(active))
-        clear(kGraphModeButtons);
+            if (bar && bar->FindById(cmd(action.id)))
+                bar->ToggleTool(cmd(action.id), false);
+    }
 }
 
 void CMainFrame::onUpdateChannelBox(wxUpdateUIEvent& event)
@@ -800,67 +660,71 @@ void CMainFrame::bindPreferenceCommands()
             CBackgroundCorrectionDlg dialog(this);
             dialog.DoModal();
         },
-        cmd(4827));
+        cmd(blotara::action::kBackgroundCorrection));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             ui::CWaitCursor wait;
             m_pPreferences->SaveUseGridColumn(m_pPreferences->LoadUseGridColumn() == 0 ? 1 : 0);
         },
-        cmd(4824));
+        cmd(blotara::action::kGridColumnMajor));
     // The check follows the profile, read at every update.
     Bind(
         wxEVT_UPDATE_UI,
-        [this](wxUpdateUIEvent& event) { event.Check(m_pPreferences->LoadUseGridColumn() != 0); }, cmd(4824));
+        [this](wxUpdateUIEvent& event) { event.Check(m_pPreferences->LoadUseGridColumn() != 0); },
+        cmd(blotara::action::kGridColumnMajor));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             ui::CWaitCursor wait;
             EditReportFont(this);
         },
-        cmd(4822));
+        cmd(blotara::action::kReportFont));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             editFont(&CPreferences::LoadTextFont, &CPreferences::SaveTextFont, false);
         },
-        cmd(10051));
+        cmd(blotara::action::kTextFont));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             editFont(&CPreferences::LoadObjectFont, &CPreferences::SaveObjectFont, true);
         },
-        cmd(10050));
+        cmd(blotara::action::kObjectFont));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             CObjectAttributesDlg dialog(*m_pPreferences);
             dialog.DoModal();
         },
-        cmd(4823));
+        cmd(blotara::action::kObjectAttributes));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             ui::CWaitCursor wait;
             ChooseDefaultAreaTemplate(this);
         },
-        cmd(4826));
+        cmd(blotara::action::kAreaDefaultTemplate));
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
             ui::CWaitCursor wait;
             ChooseDefaultVolumeTemplate(this);
         },
-        cmd(4829));
+        cmd(blotara::action::kVolumeDefaultTemplate));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { RunVolumeReportSetup(1); }, cmd(4828));
+        wxEVT_MENU, [this](wxCommandEvent&) { RunVolumeReportSetup(1); },
+        cmd(blotara::action::kVolumeReportSetup));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { RunAreaReportSetup(1); }, cmd(4825));
+        wxEVT_MENU, [this](wxCommandEvent&) { RunAreaReportSetup(1); },
+        cmd(blotara::action::kAreaReportSetup));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); }, cmd(10031));
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveAreaDefaultTemplateFile(""); },
+        cmd(blotara::action::kResetAreaTemplate));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_pPreferences->SaveVolumeDefaultTemplateFile(""); },
-        cmd(10032));
+        cmd(blotara::action::kResetVolumeTemplate));
 }
 
 void CMainFrame::editFont(void (CPreferences::*load)(CLogFont&), void (CPreferences::*save)(const CLogFont&),

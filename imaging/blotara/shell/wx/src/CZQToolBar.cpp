@@ -3,81 +3,13 @@
 
 #include <shellwx/CChannelComboBox.h>
 #include <chromewx/ToolbarArt.h>
+#include <shell/MainFrameActions.h>
 
 #include <ui/DialogTemplate.h>
 
 #include <wx/control.h>
 
 IMPLEMENT_DYNAMIC(CZQToolBar, CObject)
-
-namespace {
-
-struct ButtonText {
-    UINT command;
-    const char* prompt;
-    const char* tip;
-};
-
-// Status prompt and tool tip of every toolbar button: the same texts the commands carry in the
-// frames' menus, so a button and its menu item name the command alike.
-const ButtonText kButtonTexts[] = {
-    {57601, "Open an existing document", "Open"},
-    {57603, "Save the active document", "Save"},
-    {57607, "Print the active document", "Print"},
-    {57635, "Cuts selected object(s) and copies to the Clipboard", "Cut"},
-    {57634, "Copy selected object(s) to the Clipboard", "Copy"},
-    {57637, "Insert Clipboard contents", "Paste"},
-    {57667, "List Help topics", "Help Index"},
-    {5805, "Set Pan Mode", "Pan"},
-    {5802, "Sets Pixel Locator mode", "Pixel Locator"},
-    {5803, "Sets Pixel Distance mode", "Pixel Distance"},
-    {5806, "Set Create Frame Mode", "Create Frame"},
-    {5807, "Set Previous Frame Mode", "Previous Frame"},
-    {5810, "Set Magnifier Mode", "Magnifier"},
-    {5772, "Scale image to fit the currect window size.", "Fit to Window"},
-    {5776, "Toggles Map Window", "Map"},
-    {5775, "Toggles Gray/Color Adjust Window", "Gray/Color Adjust"},
-    {10073, "Creates a Region of Interest", "Define Region of Interest"},
-    {5788, "Sets Object Select mode", "Object Select"},
-    {5789, "Sets Object Rotate mode", "Object Rotate"},
-    {5790, "Sets Line mode", "Line"},
-    {12791, "Sets Polyline mode", "Polyline"},
-    {12792, "Sets Rectangle mode", "Rectangle"},
-    {5793, "Sets Polygon mode", "Polygon"},
-    {5794, "Set Ellipse mode", "Ellipse"},
-    {5795, "Set Region mode", "Region"},
-    {5796, "Set Grid mode", "Grid"},
-    {5797, "Set Text mode", "Text"},
-    {5791, "Sets AutoTracer mode", "AutoTracer"},
-    {5804, "Set Graph in select mode", "Graph Select"},
-    {5824, "Set Create Frame Mode", "Create Frame"},
-    {5825, "Set Previous Frame Mode", "Previous Frame"},
-    {22171, "Separate merged data from selected graphs into new individual graphs", "Split Graphs"},
-    {22172, "Merge data from the selected graphs into a new combined graph", "Merge Graphs"},
-    {32786, "Maximize selected graph to fit the window", "Maximize Graph"},
-    {32787, "Restore graphs to original view", "Restore Graphs"},
-    {32780, "Split a merged peak into two peaks", "Split peaks"},
-    {32781, "Freehand draw peaks", "Define peaks"},
-    {10062, "Creates a line graph", "Create Graph (Ctrl+F)"},
-    {10008, "Review the peak statistics for each peak in a graph.", "Area Review"},
-    {5836, "Display the Volume Quantitation statistics for each object", "Volume Review"},
-    {10074, "Channel 1", "Channel 1"},
-    {10075, "Channel 2", "Channel 2"},
-    {10076, "Channel 3", "Channel 3"},
-    {10077, "Channel 4", "Channel 4"},
-    {6000, "Display the MultiChannel image with the channels in a side-by-side view.", "Side-by-Side"},
-    {6001, "Overlay channels of a multi-channel image.", "Overlay"},
-};
-
-const ButtonText* textOf(UINT command)
-{
-    for (const ButtonText& text : kButtonTexts)
-        if (text.command == command)
-            return &text;
-    return nullptr;
-}
-
-} // namespace
 
 CZQToolBar::CZQToolBar(wxWindow* parent, int id, const char* title, long orientation)
     : wxToolBar(parent, ui::wxIdOf(id), wxDefaultPosition, wxDefaultSize,
@@ -164,16 +96,18 @@ void CZQToolBar::SetTips(bool on)
         }
 }
 
+// A button names its command as the command's menu items do: the texts are the main window's
+// actions'.
 std::string CZQToolBar::TipOf(UINT command)
 {
-    const ButtonText* text = textOf(command);
-    return text ? text->tip : "";
+    const blotara::Action* action = blotara::FindMainFrameAction(static_cast<int>(command));
+    return action ? action->tip : "";
 }
 
 std::string CZQToolBar::PromptOf(UINT command)
 {
-    const ButtonText* text = textOf(command);
-    return text ? text->prompt : "";
+    const blotara::Action* action = blotara::FindMainFrameAction(static_cast<int>(command));
+    return action ? action->prompt : "";
 }
 
 CChannelToolBar::CChannelToolBar(wxWindow* parent, int id, const char* title) : CZQToolBar(parent, id, title)

@@ -20,7 +20,7 @@ public:
     CPreferences* activeGraphPreferences() override
     {
         // The frame of the active graph view; the active child when that is a graph window.
-        if (auto* view = dynamic_cast<wxWindow*>(m_frame.m_pActiveGraphView))
+        if (auto* view = dynamic_cast<wxWindow*>(m_frame.ActiveGraphView()))
             for (wxWindow* up = view; up != nullptr; up = up->GetParent())
                 if (auto* own = dynamic_cast<blotara::FramePreferences*>(up))
                     return own->OwnPreferences();

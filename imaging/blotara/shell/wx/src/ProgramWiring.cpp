@@ -112,7 +112,7 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
 {
     // The quantitation panes and dialogs read and write the background methods and the volume
     // default template through the frame's preferences.
-    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*frame.m_pPreferences);
+    auto store = std::make_unique<QuantPreferencesOf<CPreferences>>(*frame.GetPreferences());
     const QuantPreferenceStore* installed = store.get();
     setQuantPreferences(std::move(store));
     m_undo.push_back([installed] {
@@ -120,21 +120,21 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
             setQuantPreferences(nullptr);
     });
 
-    m_statusSink = std::make_unique<WxStatusBarSink>(frame.m_wndStatusBar);
+    m_statusSink = std::make_unique<WxStatusBarSink>(frame.GetStatusBar());
     // Where a baseline node is dragged shows in the message pane while an image is the active
     // document.
     plotkit::PointDragReporter reporterBefore =
         plotkit::setPointDragReporter([&frame](const std::string& text) {
             CMDIChildWnd* child = frame.MDIGetActive();
-            wxStatusBar* bar = frame.m_wndStatusBar;
+            wxStatusBar* bar = frame.GetStatusBar();
             if (child == nullptr || bar == nullptr || bar->GetFieldsCount() < 1 ||
                 dynamic_cast<CBlotaraImageDoc*>(child->GetActiveDocument()) == nullptr)
                 return;
             bar->SetStatusText(wxString::FromUTF8(text), 0);
         });
     m_undo.push_back([reporterBefore] { plotkit::setPointDragReporter(reporterBefore); });
-    DispXMgr::SetMainToolBar(frame.m_wndImageBar);
-    DispXMgr::SetMainStatusBar(frame.m_wndStatusBar);
+    DispXMgr::SetMainToolBar(frame.Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR));
+    DispXMgr::SetMainStatusBar(frame.GetStatusBar());
     CORE_SetStatusBar(m_statusSink.get());
     m_undo.push_back([] {
         CORE_SetStatusBar(nullptr);
@@ -148,8 +148,8 @@ void ProgramWiring::wireFrame(CMainFrame& frame)
 
     // The frame owns the one Auto Tracer dialog; a new one starts from the preferences.
     CAutoTracerDlg::install(&frame, [&frame](CAutoTracerDlg& dialog) {
-        if (frame.m_pPreferences)
-            frame.m_pPreferences->ExchangeMagicWand(dialog, 0);
+        if (frame.GetPreferences())
+            frame.GetPreferences()->ExchangeMagicWand(dialog, 0);
     });
     m_undo.push_back([&frame] { CAutoTracerDlg::uninstall(&frame); });
 }
@@ -159,16 +159,16 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     // The printed volume report: the printer chosen first, then the image page and the results of
     // the image the reported manager belongs to.
     setVolumeReportPrinter([&frame](VBlobList& results, MDrawObjectMgr& manager) {
-        frame.m_pReportedManager = &manager;
+        frame.SetReportedManager(&manager);
         const bool printed = reports::printVolumeReport(results);
-        frame.m_pReportedManager = nullptr;
+        frame.SetReportedManager(nullptr);
         return printed;
     });
-    reports::setVolumeReportSource([&frame] { return frame.VolumeReportSourceOf(frame.m_pReportedManager); });
+    reports::setVolumeReportSource([&frame] { return frame.VolumeReportSourceOf(frame.ReportedManager()); });
     setReportFontSource([&frame] {
         CLogFont font;
-        if (frame.m_pPreferences)
-            frame.m_pPreferences->LoadReportFont(font);
+        if (frame.GetPreferences())
+            frame.GetPreferences()->LoadReportFont(font);
         return font;
     });
     // Display shows the results as a spreadsheet report in the frame's tabs; a report window
@@ -176,10 +176,10 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     reports::setReportDocuments(frame.ReportDocuments());
     setVolumeReportDisplay([](VBlobList& results) { CVolumeReport(&results).Export(); });
     reports::setInspectorHider([&frame] {
-        if (frame.m_pInspector != nullptr)
-            frame.m_pInspector->Hide();
+        if (frame.FrameInspector() != nullptr)
+            frame.FrameInspector()->Hide();
     });
-    CVolumeReportSetupDlg::setHost(frame.m_pVolumeSetupHost.get());
+    CVolumeReportSetupDlg::setHost(frame.VolumeSetupHost());
     m_undo.push_back([] {
         CVolumeReportSetupDlg::setHost(nullptr);
         setVolumeReportPrinter({});
@@ -190,7 +190,7 @@ void ProgramWiring::wireReports(CMainFrame& frame)
         reports::setReportDocuments(nullptr);
     });
 
-    reports::AreaReportSetupHost* areaRecords = frame.m_pAreaSetupHost.get();
+    reports::AreaReportSetupHost* areaRecords = frame.AreaSetupHost();
     reports::setAreaReportSetupHost(areaRecords);
     m_undo.push_back([areaRecords] {
         if (reports::areaReportSetupHost() == areaRecords)
@@ -198,7 +198,7 @@ void ProgramWiring::wireReports(CMainFrame& frame)
     });
 
     // The save-a-copy choice that precedes an image copy's save dialog is the main window's.
-    CImageSaveDlg::setChoiceReceiver([&frame](int mode) { frame.m_nImageSaveChoice = mode; });
+    CImageSaveDlg::setChoiceReceiver([&frame](int mode) { frame.SetImageSaveChoice(mode); });
     m_undo.push_back([] { CImageSaveDlg::setChoiceReceiver({}); });
 }
 
@@ -218,7 +218,7 @@ void ProgramWiring::wireObjectTools(CMainFrame& frame)
                                     if (CBlotaraImageView* view = activeView())
                                         view->m_bInspectorLinked = 0;
                                 },
-                                [&frame] { return frame.m_pPreferences.get(); }});
+                                [&frame] { return frame.GetPreferences(); }});
     m_undo.push_back([] { quantwx::setObjectPaneHost({}); });
 
     // The select tool's double click works on the active image frame: its manager (none while the

@@ -53,8 +53,8 @@ TEST_F(ApplicationTest, StartsWithTheSplashUntilTheFirstPress)
 
     // Start-up magnification: exactly one entry is checked.
     app.OnStartupMagnification(5841);
-    EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, 0.3);
-    EXPECT_EQ(frame->m_bFullSizeAtStartup, 0);
+    EXPECT_DOUBLE_EQ(frame->StartupMagnification(), 0.3);
+    EXPECT_FALSE(frame->FullSizeAtStartup());
     for (const auto& m : CBlotaraApp::Magnifications())
         EXPECT_EQ(app.IsMagnificationChecked(m.command), m.command == 5841) << m.text;
     EXPECT_FALSE(app.IsMagnificationChecked(CBlotaraApp::ID_STARTUP_FULL_SIZE));
@@ -64,7 +64,7 @@ TEST_F(ApplicationTest, StartsWithTheSplashUntilTheFirstPress)
 
     app.OnAppExit();
     EXPECT_EQ(app.m_closing, 1);
-    EXPECT_EQ(frame->m_bExit, 1);
+    EXPECT_TRUE(frame->Exiting());
     pump();
 }
 

@@ -87,7 +87,7 @@ TEST_F(AutoTracerFrame, SetupMakesOneDialogThatViewActivationBindsAndRefreshes)
     frame->manager = manager.get();
     CView view;
     frame->ImageViewActivated(&view);
-    EXPECT_EQ(frame->m_pActiveImageView, &view);
+    EXPECT_EQ(frame->ActiveImageView(), &view);
     EXPECT_EQ(dialog->m_coordinator, coordinator);
     EXPECT_EQ(edits(*dialog), "12.5|77|33");
 

@@ -115,7 +115,7 @@ TEST_F(CoolMenusTest, MainMenuShowsToolbarImagesAndAcceleratorTexts)
     // twice does not write them twice.
     std::vector<ACCEL> keys = CMainFrame::Accelerators();
     keys.push_back({FVIRTKEY, 0x71, 57601});
-    frame->m_menuManager.SetAccelerators(keys);
+    frame->MenuManager().SetAccelerators(keys);
     for (int round = 0; round < 2; ++round) {
         wxMenuEvent opened(wxEVT_MENU_OPEN, 0, file);
         frame->GetEventHandler()->ProcessEvent(opened);

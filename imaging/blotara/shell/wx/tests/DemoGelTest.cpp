@@ -76,8 +76,8 @@ TEST_F(DemoGel, TheProgramStartedOnTheDemoGelShowsItsBandsAndTheirRectangles)
     InspVolumeReport* pane = frame->OnAutoVolumeReport();
     setVolumeReportDisplay({});
     ASSERT_NE(pane, nullptr);
-    EXPECT_TRUE(main->m_pInspector->IsShown());
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane, pane);
+    EXPECT_TRUE(main->FrameInspector()->IsShown());
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane, pane);
     ASSERT_NE(pane->DisplayBox(), nullptr);
     EXPECT_TRUE(pane->DisplayBox()->GetValue());
     EXPECT_EQ(displayed, (std::vector<std::size_t>{3}));

@@ -207,7 +207,7 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
     EXPECT_EQ(doc->m_bChannelShown, (std::array<BOOL, 4>{0, 0, 1, 0}));
     EXPECT_EQ(doc->m_nCurrentChannel, 2);
-    CChannelComboBox* box = main->m_wndChannelBar->m_wndChannelBox;
+    CChannelComboBox* box = main->ChannelBox();
     wxUpdateUIEvent boxUpdate(CChannelComboBox::kId);
     main->ProcessWindowEvent(boxUpdate);
     EXPECT_EQ(box->GetCount(), 4u);
@@ -261,14 +261,14 @@ TEST_F(ImageFrameCommands, MagnificationChannelsAndTheChannelBox)
     // its box stays inside it and inside the frame; at 1200 it goes back beside the Image bar.
     const auto screenRect = [](wxWindow* window) { return window->GetScreenRect(); };
     const wxRect client(main->ClientToScreen(wxPoint(0, 0)), main->GetClientSize());
-    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
-    EXPECT_TRUE(client.Contains(screenRect(main->m_wndChannelBar)));
-    EXPECT_GT(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
+    EXPECT_TRUE(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).Contains(screenRect(box)));
+    EXPECT_TRUE(client.Contains(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR))));
+    EXPECT_GT(main->DockManager().GetPane(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).dock_row, 0);
     capture(main);
     main->SetClientSize(1200, 600);
     pump();
-    EXPECT_EQ(main->DockManager().GetPane(main->m_wndChannelBar).dock_row, 0);
-    EXPECT_TRUE(screenRect(main->m_wndChannelBar).Contains(screenRect(box)));
+    EXPECT_EQ(main->DockManager().GetPane(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).dock_row, 0);
+    EXPECT_TRUE(screenRect(main->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)).Contains(screenRect(box)));
 }
 
 TEST_F(ImageFrameCommands, LayoutCommandsSwitchTheChannelSelections)
@@ -435,14 +435,14 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     EXPECT_FALSE(update(frame, Frame::ID_OBJECT_MANAGER).checked);
     main->SetActiveImageView(frame->ActiveImageView()); // as the view's activation does
     command(frame, Frame::ID_OBJECT_MANAGER);
-    ASSERT_NE(main->m_pInspector, nullptr);
-    EXPECT_TRUE(main->m_pInspector->IsShown());
-    EXPECT_NE(dynamic_cast<InspObjectMgr*>(main->m_pInspector->m_pCurrentPane), nullptr);
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane->GetDocument(), manager);
+    ASSERT_NE(main->FrameInspector(), nullptr);
+    EXPECT_TRUE(main->FrameInspector()->IsShown());
+    EXPECT_NE(dynamic_cast<InspObjectMgr*>(main->FrameInspector()->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane->GetDocument(), manager);
     EXPECT_TRUE(update(frame, Frame::ID_OBJECT_MANAGER).checked);
     EXPECT_EQ(frame->m_pInspectorPane, RUNTIME_CLASS(InspObjectMgr));
     EXPECT_EQ(frame->ActiveImageView()->m_bInspectorLinked, 1);
-    capture(main->m_pInspector);
+    capture(main->FrameInspector());
 
     // The select tool's double click on a selection sends Object Attributes to the active frame,
     // which shows its pane for the same manager: nothing goes to the pending-command hook.
@@ -455,10 +455,10 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
     EXPECT_EQ(hooks.activeObjectManager(), manager);
     hooks.sendCommand(MToolMgr::kObjectAttributesCommand);
     pump();
-    EXPECT_NE(dynamic_cast<InspObjectAttributes*>(main->m_pInspector->m_pCurrentPane), nullptr);
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane->GetDocument(), manager);
+    EXPECT_NE(dynamic_cast<InspObjectAttributes*>(main->FrameInspector()->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane->GetDocument(), manager);
     EXPECT_TRUE(update(frame, Frame::ID_OBJECT_ATTRIBUTES).checked);
-    main->m_pInspector->Hide();
+    main->FrameInspector()->Hide();
     // The preferences' Object Attributes from the image frame runs the defaults dialog modally on
     // the main window's record.
     bool dialogShown = false;
@@ -480,13 +480,13 @@ TEST_F(ImageFrameCommands, ContextMenusFollowTheSelectionAndSaveAsRefusesTif)
 
     // Image Properties shows the file pane of the active image.
     command(frame, Frame::ID_IMAGE_PROPERTIES);
-    ASSERT_NE(main->m_pImageProperties, nullptr);
-    EXPECT_TRUE(main->m_pImageProperties->IsShown());
-    EXPECT_NE(dynamic_cast<InspImageFile*>(main->m_pImageProperties->m_pCurrentPane), nullptr);
-    EXPECT_EQ(main->m_pImageProperties->m_pCurrentPane->GetDocument(), doc);
+    ASSERT_NE(main->ImageProperties(), nullptr);
+    EXPECT_TRUE(main->ImageProperties()->IsShown());
+    EXPECT_NE(dynamic_cast<InspImageFile*>(main->ImageProperties()->m_pCurrentPane), nullptr);
+    EXPECT_EQ(main->ImageProperties()->m_pCurrentPane->GetDocument(), doc);
     pump();
-    capture(main->m_pImageProperties);
-    main->m_pImageProperties->Hide();
+    capture(main->ImageProperties());
+    main->ImageProperties()->Hide();
 
     Frame* tif = openGel("X.TIF");
     ASSERT_NE(tif, nullptr);

@@ -234,7 +234,7 @@ TEST_F(ImageView, TheProgramOpensAGelInAnImageFrameOnce)
     auto* view = dynamic_cast<CBlotaraImageView*>(frame->GetActiveView());
     ASSERT_NE(view, nullptr);
     view->ActivateViewImage(0);
-    EXPECT_EQ(main->m_pActiveImageView, view);
+    EXPECT_EQ(main->ActiveImageView(), view);
     ASSERT_NE(CBlotaraImageDoc::Host(), nullptr);
     EXPECT_EQ(CBlotaraImageDoc::Host()->ActiveImageDocument(), doc);
     EXPECT_FALSE(CBlotaraImageDoc::Host()->ActiveFrameShowsOverlay());

@@ -92,10 +92,10 @@ TEST_F(InspectorPanes, TheMainFrameRegistersBothTablesInTheirOrder)
         {"Background Correction", 142, objects, RUNTIME_CLASS(InspBackgroundCorrection)},
         {"Spot Finder", 136, objects, RUNTIME_CLASS(InspSpotFinder)},
     };
-    ASSERT_EQ(main->m_pInspector->paneCount(), 16);
+    ASSERT_EQ(main->FrameInspector()->paneCount(), 16);
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(inspector[i].title);
-        const InspectorPaneInfo* info = main->m_pInspector->paneInfo(i);
+        const InspectorPaneInfo* info = main->FrameInspector()->paneInfo(i);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->m_strTitle, inspector[i].title);
         EXPECT_EQ(info->m_nDialogId, inspector[i].id);
@@ -108,10 +108,10 @@ TEST_F(InspectorPanes, TheMainFrameRegistersBothTablesInTheirOrder)
             EXPECT_TRUE(CMainFrame::IsPaneSlot(info->m_pPaneClass)) << info->m_pPaneClass->m_lpszClassName;
         }
     }
-    ASSERT_EQ(main->m_pImageProperties->paneCount(), 3);
+    ASSERT_EQ(main->ImageProperties()->paneCount(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(main->m_pImageProperties->paneInfo(i)->m_pPaneClass, inspector[i].pane);
-        EXPECT_EQ(main->m_pImageProperties->paneInfo(i)->m_nDialogId, inspector[i].id);
+        EXPECT_EQ(main->ImageProperties()->paneInfo(i)->m_pPaneClass, inspector[i].pane);
+        EXPECT_EQ(main->ImageProperties()->paneInfo(i)->m_nDialogId, inspector[i].id);
     }
     main->Close(true);
     pump();
@@ -134,8 +134,8 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
 
     // The first image frame puts the Inspector against the client area's right edge and Image
     // Properties against the main window's, both at one height below the bars.
-    const wxRect inspector = main->m_pInspector->GetScreenRect();
-    const wxRect properties = main->m_pImageProperties->GetScreenRect();
+    const wxRect inspector = main->FrameInspector()->GetScreenRect();
+    const wxRect properties = main->ImageProperties()->GetScreenRect();
     const wxPoint clientOrigin = main->ClientToScreen(wxPoint(0, 0));
     EXPECT_EQ(inspector.GetRight() + 1, clientOrigin.x + main->GetClientSize().x);
     EXPECT_EQ(properties.GetRight(), main->GetScreenRect().GetRight());
@@ -146,7 +146,7 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     ASSERT_NE(viewA, nullptr);
     main->ShowImageProperties();
     pump();
-    CImagePropertiesWnd* props = main->m_pImageProperties;
+    CImagePropertiesWnd* props = main->ImageProperties();
     ASSERT_TRUE(props->IsShown());
     CView* paneA = props->FindPane(a, RUNTIME_CLASS(InspImageFile));
     ASSERT_NE(paneA, nullptr);
@@ -168,16 +168,16 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     EXPECT_EQ(props->m_pCurrentPane, historyA);
 
     // An Inspector showing an image pane follows the active image too.
-    main->m_pInspector->Show();
-    main->m_pInspector->PreparePane(a, RUNTIME_CLASS(InspImageScan));
-    main->m_pInspector->ShowPane(a, RUNTIME_CLASS(InspImageScan));
+    main->FrameInspector()->Show();
+    main->FrameInspector()->PreparePane(a, RUNTIME_CLASS(InspImageScan));
+    main->FrameInspector()->ShowPane(a, RUNTIME_CLASS(InspImageScan));
     ASSERT_NE(activate(main, b), nullptr);
-    CView* scanB = main->m_pInspector->FindPane(b, RUNTIME_CLASS(InspImageScan));
+    CView* scanB = main->FrameInspector()->FindPane(b, RUNTIME_CLASS(InspImageScan));
     ASSERT_NE(scanB, nullptr);
-    EXPECT_EQ(main->m_pInspector->m_pCurrentPane, scanB);
+    EXPECT_EQ(main->FrameInspector()->m_pCurrentPane, scanB);
     pump();
-    capture(main->m_pImageProperties);
-    expectLegible(main->m_pImageProperties);
+    capture(main->ImageProperties());
+    expectLegible(main->ImageProperties());
 
     // Closing an image destroys every pane made for it and leaves neither window holding one.
     wxWeakRef<wxWindow> goneFile(dynamic_cast<wxWindow*>(paneB));
@@ -190,9 +190,9 @@ TEST_F(InspectorPanes, TheActiveImageTakesTheInformationPanesAndTheyGoWithIt)
     EXPECT_FALSE(goneFile);
     EXPECT_FALSE(goneScan);
     // The first image, active again, takes the Inspector's image pane back.
-    CView* current = main->m_pInspector->m_pCurrentPane;
+    CView* current = main->FrameInspector()->m_pCurrentPane;
     EXPECT_TRUE(current == nullptr ||
-                current == main->m_pInspector->FindPane(a, RUNTIME_CLASS(InspImageScan)));
+                current == main->FrameInspector()->FindPane(a, RUNTIME_CLASS(InspImageScan)));
     EXPECT_NE(props->m_pCurrentPane, paneB);
     main->Close(true);
     pump();

@@ -81,15 +81,19 @@ protected:
 
     static std::vector<int> bitmaps(CMainFrame* frame)
     {
-        return {frame->m_wndMainBar->bitmapId(),   frame->m_wndImageBar->bitmapId(),
-                frame->m_wndObjectBar->bitmapId(), frame->m_wndGraphBar->bitmapId(),
-                frame->m_wndQuantBar->bitmapId(),  frame->m_wndChannelBar->bitmapId()};
+        return {frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->bitmapId(),
+                frame->Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR)->bitmapId(),
+                frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR)->bitmapId(),
+                frame->Bar(CMainFrame::ID_TOGGLE_GRAPH_BAR)->bitmapId(),
+                frame->Bar(CMainFrame::ID_TOGGLE_QUANT_BAR)->bitmapId(),
+                frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)->bitmapId()};
     }
 
     static std::vector<CZQToolBar*> bars(CMainFrame* frame)
     {
-        return {frame->m_wndMainBar,  frame->m_wndImageBar, frame->m_wndObjectBar,
-                frame->m_wndGraphBar, frame->m_wndQuantBar, frame->m_wndChannelBar};
+        return {frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR),   frame->Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR),
+                frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR), frame->Bar(CMainFrame::ID_TOGGLE_GRAPH_BAR),
+                frame->Bar(CMainFrame::ID_TOGGLE_QUANT_BAR),  frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)};
     }
 };
 
@@ -101,12 +105,12 @@ TEST_F(MainFrameTest, EmptyProfileGivesSixBarsThreePanesAndWritesTheDefaultsBack
         EXPECT_TRUE(frame->IsBarVisible(bar)) << bar->GetName();
         EXPECT_TRUE(bar->HasTips());
     }
-    EXPECT_EQ(frame->m_wndMainBar->GetName(), "Standard");
-    EXPECT_EQ(frame->m_wndChannelBar->GetName(), "Merged Channel Display");
-    EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, 1.0);
-    EXPECT_EQ(frame->m_bFullSizeAtStartup, 1);
+    EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->GetName(), "Standard");
+    EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)->GetName(), "Merged Channel Display");
+    EXPECT_DOUBLE_EQ(frame->StartupMagnification(), 1.0);
+    EXPECT_TRUE(frame->FullSizeAtStartup());
 
-    wxStatusBar* status = frame->m_wndStatusBar;
+    wxStatusBar* status = frame->GetStatusBar();
     ASSERT_EQ(status->GetFieldsCount(), 3);
     EXPECT_EQ(status->GetStatusWidth(0), -1);
     // 300 pixels at least, and room for the memory figures in the system's font.
@@ -122,9 +126,9 @@ TEST_F(MainFrameTest, EmptyProfileGivesSixBarsThreePanesAndWritesTheDefaultsBack
         << status->GetStatusText(1);
 
     // The channel box sits on its bar, empty and disabled while no image is open.
-    CChannelComboBox* box = frame->m_wndChannelBar->m_wndChannelBox;
+    CChannelComboBox* box = frame->ChannelBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetParent(), frame->m_wndChannelBar);
+    EXPECT_EQ(box->GetParent(), frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR));
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_EQ(box->GetCount(), 0u);
     EXPECT_FALSE(box->IsEnabled());
@@ -174,7 +178,7 @@ TEST_F(MainFrameTest, StartupMagnificationIsReadFreeOfTheLocale)
     for (const Case& c : cases) {
         ::WritePrivateProfileString("General", "ImageMagnificationDF", c.stored, kProfile);
         CMainFrame* frame = makeFrame();
-        EXPECT_DOUBLE_EQ(frame->m_dStartupMagnification, c.factor) << c.stored;
+        EXPECT_DOUBLE_EQ(frame->StartupMagnification(), c.factor) << c.stored;
         frame->Destroy();
         pump();
         EXPECT_EQ(profileValue("General", "ImageMagnificationDF"), c.written) << c.stored;
@@ -202,9 +206,9 @@ TEST_F(MainFrameTest, BarCommandsShowHideAndCheck)
 {
     CMainFrame* frame = makeFrame();
     ui::sendCommand(frame, ui::wxIdOf(CMainFrame::ID_TOGGLE_OBJECT_BAR));
-    EXPECT_FALSE(frame->IsBarVisible(frame->m_wndObjectBar));
+    EXPECT_FALSE(frame->IsBarVisible(frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR)));
     ui::sendCommand(frame, ui::wxIdOf(CMainFrame::ID_TOGGLE_CHANNEL_BAR));
-    EXPECT_FALSE(frame->IsBarVisible(frame->m_wndChannelBar));
+    EXPECT_FALSE(frame->IsBarVisible(frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)));
 
     // The popup of a right click on a bar lists the bars with their check marks.
     std::vector<std::pair<std::string, bool>> items;
@@ -216,21 +220,21 @@ TEST_F(MainFrameTest, BarCommandsShowHideAndCheck)
                 items.emplace_back(item->GetItemLabel().ToStdString(), item->IsChecked());
         return ui::wxIdOf(CMainFrame::ID_TOGGLE_OBJECT_BAR);
     });
-    click(frame->m_wndStatusBar, wxPoint(10, 5), 0, wxMOUSE_BTN_RIGHT);
+    click(frame->GetStatusBar(), wxPoint(10, 5), 0, wxMOUSE_BTN_RIGHT);
     pump();
     const std::vector<std::pair<std::string, bool>> expected{
         {"&Main", true},  {"&Image", true}, {"Multi&channel", false}, {"&Draw Objects", false},
         {"&Graph", true}, {"&Quant", true}, {"&Status Bar", true}};
     EXPECT_EQ(items, expected);
-    EXPECT_TRUE(frame->IsBarVisible(frame->m_wndObjectBar));
+    EXPECT_TRUE(frame->IsBarVisible(frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR)));
 
     // A mode button left checked is cleared while no image or graph frame is active.
-    frame->m_wndObjectBar->ToggleTool(5790, true);
-    frame->m_wndGraphBar->ToggleTool(22171, true);
+    frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR)->ToggleTool(5790, true);
+    frame->Bar(CMainFrame::ID_TOGGLE_GRAPH_BAR)->ToggleTool(22171, true);
     wxUpdateUIEvent update(ui::wxIdOf(CMainFrame::ID_FILE_OPEN));
     frame->ProcessWindowEvent(update);
-    EXPECT_FALSE(frame->m_wndObjectBar->GetToolState(5790));
-    EXPECT_FALSE(frame->m_wndGraphBar->GetToolState(22171));
+    EXPECT_FALSE(frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR)->GetToolState(5790));
+    EXPECT_FALSE(frame->Bar(CMainFrame::ID_TOGGLE_GRAPH_BAR)->GetToolState(22171));
     frame->Destroy();
     pump();
 }
@@ -245,15 +249,15 @@ TEST_F(MainFrameTest, ToolbarConfigurationAppliesOnlyOnOk)
     EXPECT_EQ(frame->seenTips, 0);
     EXPECT_EQ(frame->seenColour, 0);
     EXPECT_EQ(bitmaps(frame), (std::vector<int>{145, 150, 153, 155, 156, 190}));
-    EXPECT_TRUE(frame->m_wndMainBar->HasTips());
+    EXPECT_TRUE(frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->HasTips());
 
     frame->answer = IDOK;
     frame->ConfigureToolbars();
     EXPECT_EQ(bitmaps(frame), (std::vector<int>{149, 151, 152, 154, 157, 190}));
     for (CZQToolBar* bar : bars(frame))
-        EXPECT_EQ(bar->HasTips(), bar == frame->m_wndChannelBar) << bar->GetName();
-    EXPECT_TRUE(frame->m_wndMainBar->GetToolShortHelp(ui::wxIdOf(57601)).empty());
-    EXPECT_EQ(frame->m_wndChannelBar->GetToolShortHelp(10074), "Channel 1");
+        EXPECT_EQ(bar->HasTips(), bar == frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)) << bar->GetName();
+    EXPECT_TRUE(frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->GetToolShortHelp(ui::wxIdOf(57601)).empty());
+    EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR)->GetToolShortHelp(10074), "Channel 1");
 
     frame->tips = 0;
     frame->colour = 0;
@@ -265,7 +269,7 @@ TEST_F(MainFrameTest, ToolbarConfigurationAppliesOnlyOnOk)
         EXPECT_TRUE(bar->HasTips());
         EXPECT_FALSE(frame->IsBarVisible(bar));
     }
-    EXPECT_EQ(frame->m_wndMainBar->GetToolShortHelp(ui::wxIdOf(57601)), "Open");
+    EXPECT_EQ(frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR)->GetToolShortHelp(ui::wxIdOf(57601)), "Open");
     frame->Destroy();
     pump();
 }
@@ -280,15 +284,19 @@ TEST_F(MainFrameTest, ButtonsShowTheirCommandsPromptAndTip)
         const char* tip;
     };
     const Case cases[] = {
-        {frame->m_wndMainBar, 57635, "Cuts selected object(s) and copies to the Clipboard", "Cut"},
-        {frame->m_wndImageBar, 5805, "Set Pan Mode", "Pan"},
-        {frame->m_wndImageBar, 5772, "Scale image to fit the currect window size.", "Fit to Window"},
-        {frame->m_wndImageBar, 10073, "Creates a Region of Interest", "Define Region of Interest"},
-        {frame->m_wndObjectBar, 5790, "Sets Line mode", "Line"},
-        {frame->m_wndGraphBar, 22171, "Separate merged data from selected graphs into new individual graphs",
-         "Split Graphs"},
-        {frame->m_wndQuantBar, 10062, "Creates a line graph", "Create Graph (Ctrl+F)"},
-        {frame->m_wndChannelBar, 6001, "Overlay channels of a multi-channel image.", "Overlay"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_MAIN_BAR), 57635,
+         "Cuts selected object(s) and copies to the Clipboard", "Cut"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR), 5805, "Set Pan Mode", "Pan"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR), 5772, "Scale image to fit the currect window size.",
+         "Fit to Window"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_IMAGE_BAR), 10073, "Creates a Region of Interest",
+         "Define Region of Interest"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_OBJECT_BAR), 5790, "Sets Line mode", "Line"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_GRAPH_BAR), 22171,
+         "Separate merged data from selected graphs into new individual graphs", "Split Graphs"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_QUANT_BAR), 10062, "Creates a line graph", "Create Graph (Ctrl+F)"},
+        {frame->Bar(CMainFrame::ID_TOGGLE_CHANNEL_BAR), 6001, "Overlay channels of a multi-channel image.",
+         "Overlay"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.bar->GetToolLongHelp(ui::wxIdOf(c.command)).ToStdString(), c.prompt) << c.command;
@@ -305,7 +313,7 @@ TEST_F(MainFrameTest, ChannelBoxSendsViewChannelToTheActiveFrame)
     for (int id = 10081; id <= 10084; ++id)
         frame->Bind(
             wxEVT_MENU, [&](wxCommandEvent& e) { received.push_back(e.GetId()); }, id);
-    CChannelComboBox* box = frame->m_wndChannelBar->m_wndChannelBox;
+    CChannelComboBox* box = frame->ChannelBox();
     box->Enable();
     for (const char* entry : {"1", "2", "3", "4", "5"})
         box->Append(entry);

@@ -111,13 +111,13 @@ TEST_F(PreferenceCommandsTest, GridColumnMajorTogglesTheStoredValueAndItsCheck)
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         return frame->GetMenuBar()->IsChecked(4824);
     };
-    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
+    EXPECT_EQ(frame->GetPreferences()->LoadUseGridColumn(), 1);
     EXPECT_TRUE(checked());
     ui::sendCommand(frame, 4824);
-    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 0);
+    EXPECT_EQ(frame->GetPreferences()->LoadUseGridColumn(), 0);
     EXPECT_FALSE(checked());
     ui::sendCommand(frame, 4824);
-    EXPECT_EQ(frame->m_pPreferences->LoadUseGridColumn(), 1);
+    EXPECT_EQ(frame->GetPreferences()->LoadUseGridColumn(), 1);
     EXPECT_TRUE(checked());
 }
 
@@ -148,9 +148,9 @@ TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnO
     for (const Case& c : cases) {
         const bool area = c.choose == ChooseDefaultAreaTemplate;
         if (area)
-            frame->m_pPreferences->SaveAreaDefaultTemplateFile(c.stored);
+            frame->GetPreferences()->SaveAreaDefaultTemplateFile(c.stored);
         else
-            frame->m_pPreferences->SaveVolumeDefaultTemplateFile(c.stored);
+            frame->GetPreferences()->SaveVolumeDefaultTemplateFile(c.stored);
         BOOL result = -1;
         wxTEST_DIALOG(
             result = c.choose(frame), FileAnswer([&](wxFileDialog* dialog) {
@@ -165,14 +165,14 @@ TEST_F(PreferenceCommandsTest, TemplateChoosersOfferOnlyReadableFilesAndStoreOnO
                 return c.answer;
             }));
         EXPECT_EQ(result, c.answer == wxID_OK ? TRUE : FALSE);
-        EXPECT_EQ(area ? frame->m_pPreferences->LoadAreaDefaultTemplateFile()
-                       : frame->m_pPreferences->LoadVolumeDefaultTemplateFile(),
+        EXPECT_EQ(area ? frame->GetPreferences()->LoadAreaDefaultTemplateFile()
+                       : frame->GetPreferences()->LoadVolumeDefaultTemplateFile(),
                   c.result);
     }
     ui::sendCommand(frame, 10031);
     ui::sendCommand(frame, 10032);
-    EXPECT_EQ(frame->m_pPreferences->LoadAreaDefaultTemplateFile(), "");
-    EXPECT_EQ(frame->m_pPreferences->LoadVolumeDefaultTemplateFile(), "");
+    EXPECT_EQ(frame->GetPreferences()->LoadAreaDefaultTemplateFile(), "");
+    EXPECT_EQ(frame->GetPreferences()->LoadVolumeDefaultTemplateFile(), "");
 }
 
 } // namespace
@@ -181,8 +181,8 @@ TEST_F(PreferenceCommandsTest, VolumeReportSetupWritesTheProfileAndTheMainRecord
 {
     const CVolumeReportOptions saved = GetVolumeReportOptions();
     wxTEST_DIALOG(ui::sendCommand(frame, 4828), ClearVolume());
-    EXPECT_EQ(frame->m_pPreferences->LoadVolumeReportVolume(), 0) << "the profile holds the choice";
-    EXPECT_FALSE(frame->m_pPreferences->volumeOptions().on(CVolumeReportOptions::Volume));
+    EXPECT_EQ(frame->GetPreferences()->LoadVolumeReportVolume(), 0) << "the profile holds the choice";
+    EXPECT_FALSE(frame->GetPreferences()->volumeOptions().on(CVolumeReportOptions::Volume));
     // The report's default background method is the profile's, read when asked.
     ::WritePrivateProfileString("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", "4",
                                 CMainFrame::kProfile);
@@ -238,9 +238,9 @@ TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferenc
     store.SaveUserBgCorrectionType(4);
     store.SaveSpotFinderBgCorrectionType(1);
     store.SaveVolumeDefaultTemplateFile("C:\\Templates\\spots.tpv");
-    EXPECT_EQ(frame->m_pPreferences->userBgCorrectionType(), 4);
-    EXPECT_EQ(frame->m_pPreferences->spotFinderBgCorrectionType(), 1);
-    EXPECT_EQ(frame->m_pPreferences->volumeTemplateFile(), "C:\\Templates\\spots.tpv");
+    EXPECT_EQ(frame->GetPreferences()->userBgCorrectionType(), 4);
+    EXPECT_EQ(frame->GetPreferences()->spotFinderBgCorrectionType(), 1);
+    EXPECT_EQ(frame->GetPreferences()->volumeTemplateFile(), "C:\\Templates\\spots.tpv");
     EXPECT_EQ(::GetPrivateProfileInt("Preferences_BG_Correction", "USER_BG_CORRECTION_TYPE", -1,
                                      CMainFrame::kProfile),
               4u);
@@ -263,7 +263,7 @@ TEST_F(PreferenceCommandsTest, QuantitationWindowsReadAndWriteTheFramesPreferenc
                   }));
     EXPECT_TRUE(shown);
     EXPECT_EQ(GetBgCorrectionSettings(0).method, 4);
-    EXPECT_EQ(frame->m_pPreferences->LoadUserBgCorrectionType(), 5);
+    EXPECT_EQ(frame->GetPreferences()->LoadUserBgCorrectionType(), 5);
     store.SaveUserBgCorrectionType(0);
     GetBgCorrectionSettings(0).method = 0;
 }
@@ -280,19 +280,19 @@ TEST_F(PreferenceCommandsTest, ObjectAttributesEditsTheFramesPreferencesAndPanes
             }
     });
     ui::sendCommand(frame, 4823);
-    EXPECT_EQ(frame->m_pPreferences->objectValue(CPreferences::ObjectPenSize), 6);
+    EXPECT_EQ(frame->GetPreferences()->objectValue(CPreferences::ObjectPenSize), 6);
 
     // The object panes ask the frame for the active image view's manager: none without an image.
     ASSERT_TRUE(quantwx::objectPaneHost().activeManager);
     EXPECT_EQ(quantwx::activeObjectManager(), nullptr);
-    EXPECT_EQ(quantwx::hostPreferences(), frame->m_pPreferences.get()) << "the name dialogs' font";
+    EXPECT_EQ(quantwx::hostPreferences(), frame->GetPreferences()) << "the name dialogs' font";
     // ... and are registered with the Inspector for the program's managers, once each, at their
     // rows of the pane table.
-    ASSERT_EQ(frame->m_pInspector->paneCount(), 16);
-    EXPECT_EQ(frame->m_pInspector->paneInfo(10)->m_strTitle, "Object Attributes");
-    EXPECT_EQ(frame->m_pInspector->paneInfo(10)->templateId(), 1133);
-    EXPECT_EQ(frame->m_pInspector->paneInfo(12)->m_strTitle, "Object Manager");
-    EXPECT_EQ(frame->m_pInspector->paneInfo(12)->templateId(), 1134);
+    ASSERT_EQ(frame->FrameInspector()->paneCount(), 16);
+    EXPECT_EQ(frame->FrameInspector()->paneInfo(10)->m_strTitle, "Object Attributes");
+    EXPECT_EQ(frame->FrameInspector()->paneInfo(10)->templateId(), 1133);
+    EXPECT_EQ(frame->FrameInspector()->paneInfo(12)->m_strTitle, "Object Manager");
+    EXPECT_EQ(frame->FrameInspector()->paneInfo(12)->templateId(), 1134);
 }
 
 TEST_F(PreferenceCommandsTest, MainMenuItemsShowTheirPromptsInTheStatusBar)

@@ -82,7 +82,7 @@ TEST_F(ProgramWiringTest, TheMainWindowBringsEveryHookAndTakesThemAway)
         EXPECT_TRUE(installed) << hook;
     EXPECT_EQ(blotara::graphHost(), &app);
     EXPECT_EQ(imageAppHost(), &app);
-    EXPECT_EQ(reports::areaReportSetupHost(), app.GetMainFrame()->m_pAreaSetupHost.get());
+    EXPECT_EQ(reports::areaReportSetupHost(), app.GetMainFrame()->AreaSetupHost());
 
     app.GetMainFrame()->Close(true);
     pump();

@@ -95,7 +95,7 @@ TEST_F(ShellDialogsTest, ImpulseFilterWeightFollowsTheButtons)
                           {CImpulseFilterDlg::IDC_MEDIUM, wxID_OK, 0.6},
                           {CImpulseFilterDlg::IDC_LOW, wxID_CANCEL, 0.75}};
     for (const Case& c : cases) {
-        frame->m_dImpulseFilterWeight = 0.1;
+        frame->SetImpulseFilterWeight(0.1);
         CImpulseFilterDlg dialog;
         wxTEST_DIALOG(dialog.DoModal(), Inspect<CImpulseFilterDlg>([&](CImpulseFilterDlg* d) {
                           EXPECT_TRUE(radioOn(d, CImpulseFilterDlg::IDC_HIGH));
@@ -108,7 +108,7 @@ TEST_F(ShellDialogsTest, ImpulseFilterWeightFollowsTheButtons)
                           }
                           return c.answer;
                       }));
-        EXPECT_DOUBLE_EQ(frame->m_dImpulseFilterWeight, c.weight) << c.button;
+        EXPECT_DOUBLE_EQ(frame->ImpulseFilterWeight(), c.weight) << c.button;
     }
     frame->Destroy();
     pump();

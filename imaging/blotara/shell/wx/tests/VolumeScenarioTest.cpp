@@ -66,12 +66,12 @@ protected:
     {
         SCOPED_TRACE(name);
         pump();
-        const wxImage picture = capture(main->m_pInspector);
+        const wxImage picture = capture(main->FrameInspector());
         fs::create_directories(screenshotFolder());
         picture.SaveFile(
             wxString::FromUTF8((fs::path(screenshotFolder()) / ("VolumeScenario." + name + ".png")).string()),
             wxBITMAP_TYPE_PNG);
-        expectLegible(dynamic_cast<wxWindow*>(main->m_pInspector->m_pCurrentPane));
+        expectLegible(dynamic_cast<wxWindow*>(main->FrameInspector()->m_pCurrentPane));
         expectMatchesReference(picture, std::string(CORVEX_TEST_DATA) + "/volume_" + name + ".png");
     }
 
@@ -107,12 +107,12 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
     ASSERT_NE(app.m_pReportTemplate, nullptr) << "the report documents are the application's";
     // The printed report's font is the main frame's record.
     CLogFont saved;
-    main->m_pPreferences->LoadReportFont(saved);
+    main->GetPreferences()->LoadReportFont(saved);
     CLogFont bold = saved;
     bold.lfWeight = 700;
-    main->m_pPreferences->SaveReportFont(bold);
+    main->GetPreferences()->SaveReportFont(bold);
     EXPECT_EQ(loadReportFont().lfWeight, 700);
-    main->m_pPreferences->SaveReportFont(saved);
+    main->GetPreferences()->SaveReportFont(saved);
     auto* frame = dynamic_cast<CBlotaraImageMDI*>(main->GetActiveChild());
     ASSERT_NE(frame, nullptr);
     MDrawObjectMgr* manager = frame->ActiveObjectManager();
@@ -130,8 +130,8 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
     // Spot Finder with the default template; the rectangle chosen, Display and Print ticked.
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_SPOT_FINDER)));
     pump();
-    auto* finder =
-        dynamic_cast<InspSpotFinder*>(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspSpotFinder)));
+    auto* finder = dynamic_cast<InspSpotFinder*>(
+        main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspSpotFinder)));
     ASSERT_NE(finder, nullptr);
     EXPECT_EQ(finder->TemplateCaption(), "blots.tpv");
     wxListBox* objects = finder->Objects();
@@ -177,7 +177,7 @@ TEST_F(VolumeScenario, SpotFinderReportsTwelveSpotsOnScreenAndPaper)
     EXPECT_EQ(report->GetTitle(), "Volume Report #1");
     ASSERT_NE(main->MDIGetActive(), nullptr);
     EXPECT_EQ(main->MDIGetActive()->GetActiveDocument(), report);
-    EXPECT_FALSE(main->m_pInspector->IsShown()) << "the report tab hides the Inspector";
+    EXPECT_FALSE(main->FrameInspector()->IsShown()) << "the report tab hides the Inspector";
     fs::path xlsx;
     reports::setWorkbookOpener([&](const fs::path& book) {
         xlsx = m_root / "report.xlsx";
@@ -253,13 +253,13 @@ print("rows", len(got), "bad", bad)
     manager->extendSelectionByName(regions.front()->getName());
     pump();
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REVIEW)));
-    ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr);
+    ASSERT_NE(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReview)), nullptr);
     checkPicture(main, "review");
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_VOLUME_REPORT)));
-    ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)), nullptr);
+    ASSERT_NE(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspVolumeReport)), nullptr);
     checkPicture(main, "report");
     EXPECT_TRUE(ui::sendCommand(frame, ui::wxIdOf(CBlotaraImageMDI::ID_BACKGROUND_CORRECTION)));
-    ASSERT_NE(main->m_pInspector->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)), nullptr);
+    ASSERT_NE(main->FrameInspector()->FindPane(manager, RUNTIME_CLASS(InspBackgroundCorrection)), nullptr);
     checkPicture(main, "background_correction");
     EXPECT_TRUE(messages.empty()) << messages.front();
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <graphs/GraphHost.h>
+#include <shell/MainFrameActions.h>
 #include <shellwx/ImageFrameHost.h>
 #include <shellwx/ProgramWiring.h>
 #include <shellwx/ShellHost.h>
@@ -30,16 +31,16 @@ class CBlotaraApp : public ShellHost, public blotara::GraphHost, public ImageApp
 public:
     // Command ids the application handles.
     enum : int {
-        ID_APP_ABOUT = 57664,
-        ID_FILE_OPEN = 57601,
-        ID_FILE_PRINT_SETUP = 57606,
-        ID_APP_EXIT = 57665,
-        ID_HELP_INDEX = 57666,
-        ID_HELP_USING = 57668,
+        ID_APP_ABOUT = blotara::action::kAbout,
+        ID_FILE_OPEN = blotara::action::kFileOpen,
+        ID_FILE_PRINT_SETUP = blotara::action::kFilePrintSetup,
+        ID_APP_EXIT = blotara::action::kAppExit,
+        ID_HELP_INDEX = blotara::action::kHelp,
+        ID_HELP_USING = blotara::action::kUsingHelp,
         ID_HELP_BUTTON = 9,
-        ID_FIT_TO_WINDOW = 5772,
+        ID_FIT_TO_WINDOW = blotara::action::kFitToWindow,
         ID_STARTUP_FULL_SIZE = 10046,
-        ID_FILE_DELETE = 5811,
+        ID_FILE_DELETE = blotara::action::kFileDelete,
     };
     /// The start-up magnification commands and the factor each sets.
     struct Magnification {

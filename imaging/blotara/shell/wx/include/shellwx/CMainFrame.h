@@ -168,6 +168,8 @@ public:
     static WindowPlacement GetWindowPlacement(const wxTopLevelWindow* window);
     static void SetWindowPlacement(wxTopLevelWindow* window, const WindowPlacement& placement);
 
+    /// The toolbar that `toggleCommand` (ID_TOGGLE_MAIN_BAR and its kin) shows and hides; null
+    /// for another command or before the bars are made.
     CZQToolBar* Bar(int toggleCommand) const;
     bool IsBarVisible(const wxWindow* bar);
     void ShowBar(wxWindow* bar, bool show);
@@ -225,43 +227,24 @@ public:
     /// The image document of the active child frame; null for none or another kind.
     CBlotaraImageDoc* ActiveImageDocument() const;
 
-    BOOL m_bColorButtons = 1;
-    BOOL m_bToolTips = 1;
-    double m_dStartupMagnification = 1.0;
-    int m_nImageMagnification = 0;
-    CChannelToolBar* m_wndChannelBar = nullptr;
-    CZQToolBar* m_wndMainBar = nullptr;
-    CZQToolBar* m_wndImageBar = nullptr;
-    CZQToolBar* m_wndObjectBar = nullptr;
-    CZQToolBar* m_wndGraphBar = nullptr;
-    CZQToolBar* m_wndQuantBar = nullptr;
-    wxStatusBar* m_wndStatusBar = nullptr;
-    /// Loaded from the profile with the frame object; every document, view and pane reads it.
-    std::unique_ptr<CPreferences> m_pPreferences;
-    /// What the Volume Report Setup dialog reads and writes through this frame.
-    std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
-    /// What the Area Report Setup dialog reads and writes through this frame.
-    std::unique_ptr<reports::AreaReportSetupHost> m_pAreaSetupHost;
-    // The spreadsheet report documents the volume report's Display opens.
-    std::unique_ptr<reports::ExcelReportTemplate> m_pReportDocuments;
-    /// The manager whose volume report is being printed.
-    const MDrawObjectMgr* m_pReportedManager = nullptr;
+    /// Exit was chosen: the application is closing (cleared when a close was cancelled).
+    bool Exiting() const { return m_bExit != 0; }
+    void SetExiting(bool exiting) { m_bExit = exiting ? 1 : 0; }
+    void SetStartupMagnification(double factor) { m_dStartupMagnification = factor; }
+    void SetFullSizeAtStartup(bool fullSize) { m_bFullSizeAtStartup = fullSize ? 1 : 0; }
+    double ImpulseFilterWeight() const { return m_dImpulseFilterWeight; }
+    /// Images and accelerator texts of the frame's menus.
+    CCoolMenuWx& MenuManager() { return m_menuManager; }
+    /// The records the Volume and Area Report Setup dialogs read and write through this frame.
+    VolumeReportSetupHost* VolumeSetupHost() const { return m_pVolumeSetupHost.get(); }
+    reports::AreaReportSetupHost* AreaSetupHost() const { return m_pAreaSetupHost.get(); }
+    /// The manager whose volume report is being printed; null between reports.
+    const MDrawObjectMgr* ReportedManager() const { return m_pReportedManager; }
+    void SetReportedManager(const MDrawObjectMgr* manager) { m_pReportedManager = manager; }
     /// The last save-a-copy choice: 3 the image or its region copied to a file, 5 the file named
     /// only; 0 before the first.
-    int m_nImageSaveChoice = 0;
-    /// Images and accelerator texts of the frame's menus.
-    CCoolMenuWx m_menuManager;
-    CView* m_pInspectedView = nullptr;
-    CView* m_pActiveImageView = nullptr;
-    CView* m_pLastGraphView = nullptr;
-    CView* m_pActiveGraphView = nullptr;
-    /// The graph view whose frame is closing: its activation during the close is ignored.
-    CView* m_pClosingGraphView = nullptr;
-    CInspectorWnd* m_pInspector = nullptr;
-    CImagePropertiesWnd* m_pImageProperties = nullptr;
-    BOOL m_bFullSizeAtStartup = 1;
-    std::int32_t m_bExit = 0;
-    double m_dImpulseFilterWeight = 0.55;
+    int ImageSaveChoice() const { return m_nImageSaveChoice; }
+    void SetImageSaveChoice(int choice) { m_nImageSaveChoice = choice; }
 
 protected:
     /// The document frame of the active tab is an image frame / a graph frame. The program's
@@ -299,6 +282,44 @@ private:
                   bool objects);
     void watchRightClicks(wxWindow* window);
 
+    /// Loaded from the profile with the frame object; every document, view and pane reads it.
+    std::unique_ptr<CPreferences> m_pPreferences;
+    CInspectorWnd* m_pInspector = nullptr;
+    CImagePropertiesWnd* m_pImageProperties = nullptr;
+    BOOL m_bColorButtons = 1;
+    BOOL m_bToolTips = 1;
+    double m_dStartupMagnification = 1.0;
+    int m_nImageMagnification = 0;
+    /// What the Volume Report Setup dialog reads and writes through this frame.
+    std::unique_ptr<VolumeReportSetupHost> m_pVolumeSetupHost;
+    /// What the Area Report Setup dialog reads and writes through this frame.
+    std::unique_ptr<reports::AreaReportSetupHost> m_pAreaSetupHost;
+    // The spreadsheet report documents the volume report's Display opens.
+    std::unique_ptr<reports::ExcelReportTemplate> m_pReportDocuments;
+    /// The manager whose volume report is being printed.
+    const MDrawObjectMgr* m_pReportedManager = nullptr;
+    /// The last save-a-copy choice: 3 the image or its region copied to a file, 5 the file named
+    /// only; 0 before the first.
+    int m_nImageSaveChoice = 0;
+    /// Images and accelerator texts of the frame's menus.
+    CCoolMenuWx m_menuManager;
+    CView* m_pInspectedView = nullptr;
+    CView* m_pActiveImageView = nullptr;
+    CView* m_pLastGraphView = nullptr;
+    CView* m_pActiveGraphView = nullptr;
+    /// The graph view whose frame is closing: its activation during the close is ignored.
+    CView* m_pClosingGraphView = nullptr;
+    BOOL m_bFullSizeAtStartup = 1;
+    std::int32_t m_bExit = 0;
+    double m_dImpulseFilterWeight = 0.55;
+    // The bars reach others through Bar() and the frame's status bar.
+    CChannelToolBar* m_wndChannelBar = nullptr;
+    CZQToolBar* m_wndMainBar = nullptr;
+    CZQToolBar* m_wndImageBar = nullptr;
+    CZQToolBar* m_wndObjectBar = nullptr;
+    CZQToolBar* m_wndGraphBar = nullptr;
+    CZQToolBar* m_wndQuantBar = nullptr;
+    wxStatusBar* m_wndStatusBar = nullptr;
     ShellHost* m_host;
     std::filesystem::path m_helpBookPath;
     std::vector<std::string> m_recentFiles;

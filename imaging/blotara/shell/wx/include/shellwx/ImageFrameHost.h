@@ -3,6 +3,8 @@
 // these windows need neither of their headers and the main window alone knows the image frames.
 #pragma once
 
+#include <shell/MainFrameActions.h>
+
 #include <array>
 
 class CChannelComboBox;
@@ -17,23 +19,24 @@ class wxWindow;
 /// The main window as the image frames, views and the shell's dialogs see it.
 class ImageFrameHost {
 public:
-    // Commands of the main window that the image frame's menus carry as well.
+    // Commands of the main window that the image frame's menus carry as well (its action table
+    // numbers them).
     enum : int {
-        ID_VIEW_TOOLBARS = 15771,
-        ID_VIEW_STATUS_BAR = 59393,
-        ID_TOGGLE_MAIN_BAR = 59394,
-        ID_TOGGLE_IMAGE_BAR = 1,
-        ID_TOGGLE_OBJECT_BAR = 59401,
-        ID_TOGGLE_GRAPH_BAR = 59400,
-        ID_TOGGLE_QUANT_BAR = 59398,
-        ID_TOGGLE_CHANNEL_BAR = 10085,
-        ID_CHANNEL_BAR_WINDOW = 103,
-        ID_TILE_HORIZONTAL = 15816,
-        ID_TILE_VERTICAL = 15817,
-        ID_CLOSE_ALL = 5818,
-        ID_FILE_OPEN = 57601,
-        ID_HOME_PAGE = 10098,
-        ID_AUTO_TRACER_SETUP = 10052,
+        ID_VIEW_TOOLBARS = blotara::action::kViewToolbars,
+        ID_VIEW_STATUS_BAR = blotara::action::kViewStatusBar,
+        ID_TOGGLE_MAIN_BAR = blotara::action::kToggleMainBar,
+        ID_TOGGLE_IMAGE_BAR = blotara::action::kToggleImageBar,
+        ID_TOGGLE_OBJECT_BAR = blotara::action::kToggleObjectBar,
+        ID_TOGGLE_GRAPH_BAR = blotara::action::kToggleGraphBar,
+        ID_TOGGLE_QUANT_BAR = blotara::action::kToggleQuantBar,
+        ID_TOGGLE_CHANNEL_BAR = blotara::action::kToggleChannelBar,
+        ID_CHANNEL_BAR_WINDOW = blotara::kChannelBarWindow,
+        ID_TILE_HORIZONTAL = blotara::action::kTileHorizontal,
+        ID_TILE_VERTICAL = blotara::action::kTileVertical,
+        ID_CLOSE_ALL = blotara::action::kCloseAll,
+        ID_FILE_OPEN = blotara::action::kFileOpen,
+        ID_HOME_PAGE = blotara::action::kHomePage,
+        ID_AUTO_TRACER_SETUP = blotara::action::kAutoTracerSetup,
     };
 
     virtual ~ImageFrameHost() = default;
