@@ -1,6 +1,9 @@
 // MobilityShiftTest.cpp -- moving band events by rounded shifts, replaying the moves on the caller's
 // raw arrays, the spacing fit's drift and strength test, and the stage's limits.
+#include "ClassifyFixture.h"
+
 #include <callplug/ZQCapSequen.h>
+#include <callplug/ZQMobilShift.h>
 #include <callplug/ZQSpacingFit.h>
 
 #include <math/LegPol.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <vector>
 
 using callplug::ZQBandEvent;
@@ -225,6 +229,47 @@ TEST(MobilityShift, FewerThan200EventsAreNotAligned)
     EXPECT_EQ(f.work, before);
     EXPECT_EQ(well.getRawSignalStartPnt(), 50);
     EXPECT_EQ(well.getRawSignalEndPnt(), 2500);
+}
+
+// A spacing pass needs enough bases for a fit above the trend: 175 at 10 scans a base in a first
+// pass, 123 in a later one. Below that it returns at once; at it, the third-order wobble of the
+// spacing moves the bands (and the pass, with no order above the wobble, does not ask for another).
+TEST(SpacingPass, NeedsEnoughBasesForAFitAboveTheTrend)
+{
+    struct Case {
+        int dataEnd;
+        bool later;
+        bool moves;
+    };
+    for (const Case c : {Case{1749, false, true}, Case{1739, false, false}, Case{1229, true, true},
+                         Case{1219, true, false}}) {
+        SCOPED_TRACE(c.dataEnd);
+        Fixture f(4, 2000);
+        int k = 0;
+        for (double x = 20; x < c.dataEnd - 20; ++k) {
+            f.band(k % 4, static_cast<int>(std::lround(x)), 100);
+            x += 10 + 3 * LegPol(3, 2 * x / c.dataEnd - 1);
+        }
+        // A band whose centroid lies at the end of the range ends its channel's walk uncopied.
+        const int D = c.dataEnd;
+        f.band(2, D + 2, 100);
+        Well well(f);
+        well.setMobilityModel(std::make_unique<classify_test::FixedInterval>(10.0));
+        well.setRefHeight(100);
+        well.setSignalStartPnt(0);
+        well.setSignalEndPnt(c.dataEnd);
+        well.setSignalEndPnt(1990); // the data end stays
+        ASSERT_EQ(well.getDataEndPnt(), c.dataEnd);
+        const auto before = f.work;
+        EXPECT_FALSE(well.regularizeSpacing(c.later));
+        EXPECT_EQ(f.work != before, c.moves);
+        // The reference channel moves with the rest.
+        EXPECT_EQ(f.work[0] != before[0], c.moves);
+        for (int t = D; t <= D + 4; ++t)
+            EXPECT_EQ(f.work[2][static_cast<std::size_t>(t)],
+                      c.moves && t == D ? 0.0 : before[2][static_cast<std::size_t>(t)])
+                << t;
+    }
 }
 
 // The drift that a purely high-order spacing variation builds up is its integral from the start.

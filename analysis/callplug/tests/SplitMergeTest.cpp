@@ -236,6 +236,40 @@ TEST(MergeHeal, HealChangesOnlyTheScansStrictlyBetweenAAndB)
     }
 }
 
+TEST(MergeHeal, HealGateAllowsThreePeaksMoreRoomThanTwo)
+{
+    struct Case {
+        const char* name;
+        int peaks;
+        int room; // scans from each neighbour to the event's outer peak, at 10 scans an interval
+        int heals;
+    };
+    const Case cases[] = {
+        {"two peaks, 1.7 intervals", 2, 17, 1},
+        {"two peaks, 1.8 intervals: shut", 2, 18, 0},
+        {"three peaks, 1.8 intervals", 3, 18, 2},
+        {"three peaks, 2.1 intervals: shut", 3, 21, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(800);
+        // Peaks two scans apart over shallow dips, far enough into the read to be joined wherever
+        // the gate opens.
+        if (k.peaks == 2)
+            f.put(1, 148, {10, 30, 50, 42, 48, 30, 10});
+        else
+            f.put(1, 148, {10, 30, 50, 42, 48, 42, 50, 30, 10});
+        const int last = 150 + 2 * (k.peaks - 1);
+        f.band(0, 150 - k.room, 80);
+        f.band(0, last + k.room, 80);
+        f.widthSamples(300);
+        auto& well = f.make();
+        const auto before = f.channels;
+        EXPECT_EQ(well.healSplitSingleBand(), k.heals);
+        EXPECT_EQ(f.channels[1] != before[1], k.heals > 0);
+    }
+}
+
 TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
 {
     // Without the fit, the approximate width serves as long as every channel has a band at all.
