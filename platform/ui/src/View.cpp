@@ -515,3 +515,13 @@ wxWindow* CFormView::GetDlgItem(int id) const
 {
     return FindWindow(ui::wxIdOf(id));
 }
+
+void CFormView::ScrollWindow(int dx, int dy, const wxRect* /*rect*/)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    for (wxWindow* child : GetChildren())
+        if (!child->IsTopLevel())
+            child->Move(child->GetPosition() + wxPoint(dx, dy));
+    Refresh();
+}
