@@ -258,12 +258,24 @@ void CView::placeScrollBars()
     const wxSize size = GetClientSize();
     Bar& h = bar(SB_HORZ);
     Bar& v = bar(SB_VERT);
-    const int hh = h.control && h.shown ? h.control->GetBestSize().y : 0;
-    const int vw = v.control && v.shown ? v.control->GetBestSize().x : 0;
-    if (hh)
-        h.control->SetSize(0, size.y - hh, std::max(size.x - vw, 1), hh);
-    if (vw)
-        v.control->SetSize(size.x - vw, 0, vw, std::max(size.y - hh, 1));
+    const wxSize hBest = h.control && h.shown ? h.control->GetBestSize() : wxSize();
+    const wxSize vBest = v.control && v.shown ? v.control->GetBestSize() : wxSize();
+    const int hh = hBest.y;
+    const int vw = vBest.x;
+    // A bar shorter than its least length (a view squeezed to no width, as a pane of a column
+    // given none) would be laid out below zero by the toolkit: it stays hidden until it fits.
+    if (hh) {
+        const bool fits = size.x - vw >= hBest.x;
+        if (fits)
+            h.control->SetSize(0, size.y - hh, size.x - vw, hh);
+        h.control->Show(fits);
+    }
+    if (vw) {
+        const bool fits = size.y - hh >= vBest.y;
+        if (fits)
+            v.control->SetSize(size.x - vw, 0, vw, size.y - hh);
+        v.control->Show(fits);
+    }
 }
 
 void CView::onScroll(wxScrollEvent& event, int which)
@@ -514,4 +526,14 @@ BOOL CFormView::Create(wxWindow* parent, int id, const CRect& rect)
 wxWindow* CFormView::GetDlgItem(int id) const
 {
     return FindWindow(ui::wxIdOf(id));
+}
+
+void CFormView::ScrollWindow(int dx, int dy, const wxRect* /*rect*/)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    for (wxWindow* child : GetChildren())
+        if (!child->IsTopLevel())
+            child->Move(child->GetPosition() + wxPoint(dx, dy));
+    Refresh();
 }

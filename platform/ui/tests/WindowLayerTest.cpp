@@ -717,6 +717,40 @@ TEST_F(WindowLayer, ViewScrollBarsAreTheViewsOwnNumbers)
     EXPECT_EQ(hidden, full);
 }
 
+TEST_F(WindowLayer, AViewTooSmallForItsScrollBarsHidesThemUntilTheyFit)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "squeezed", wxPoint(0, 0), wxSize(300, 200));
+    auto* view = new InputView;
+    ASSERT_TRUE(view->Create(frame, wxID_ANY, CRect(0, 0, 300, 200)));
+    frame->Show();
+    pump();
+    view->SetScrollRange(SB_HORZ, 0, 50);
+    view->SetScrollRange(SB_VERT, 0, 50);
+    view->ShowScrollBar(SB_BOTH, TRUE);
+    pump();
+    wxScrollBar* across = nullptr;
+    wxScrollBar* down = nullptr;
+    for (wxWindow* child : view->GetChildren())
+        if (auto* b = dynamic_cast<wxScrollBar*>(child))
+            (b->IsVertical() ? down : across) = b;
+    ASSERT_TRUE(across && down);
+    // Squeezed to no width or height (a column given none) and back: the toolkit would lay out a
+    // bar shorter than its least length below zero.
+    const struct {
+        wxSize size;
+        bool across, down;
+    } cases[] = {{{0, 200}, false, true}, {{300, 0}, true, false}, {{300, 200}, true, true}};
+    for (const auto& c : cases) {
+        view->SetSize(0, 0, c.size.x, c.size.y);
+        pump();
+        EXPECT_TRUE(view->IsScrollBarShown(SB_HORZ) && view->IsScrollBarShown(SB_VERT));
+        EXPECT_EQ(across->IsShown(), c.across) << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(down->IsShown(), c.down) << c.size.x << "x" << c.size.y;
+    }
+    const wxRect client(view->GetSize());
+    EXPECT_TRUE(client.Contains(across->GetRect()) && client.Contains(down->GetRect()));
+}
+
 TEST_F(WindowLayer, CapturedMouseStaysInsideTheClippedCursorAndKeysArriveAsVirtualKeys)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "input", wxPoint(50, 50), wxSize(300, 200));

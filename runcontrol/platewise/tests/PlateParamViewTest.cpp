@@ -1127,12 +1127,18 @@ TEST_F(PlateParamViewTest, ScrollingRedrawsTheOutlineWhereThePageMoved)
     int ppuX = 0, ppuY = 0;
     w.view->GetScrollPixelsPerUnit(&ppuX, &ppuY);
     ASSERT_GT(ppuY, 0);
+    // A control of a page not shown moves with the form too, to lie in place when its page shows.
+    wxWindow* hidden = w.view->GetDlgItem(w.view->GetPageControls(0).front());
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_FALSE(hidden->IsShown());
+    const wxPoint hiddenAt = hidden->GetPosition();
     w.view->Scroll(0, 3);
     wxScrollWinEvent e(wxEVT_SCROLLWIN_THUMBRELEASE, 3, wxVERTICAL);
     e.SetEventObject(w.view);
     w.view->GetEventHandler()->ProcessEvent(e);
     pump();
     EXPECT_EQ(firstRed(), before - 3 * ppuY) << "the outline moved with its page, nothing left behind";
+    EXPECT_EQ(hidden->GetPosition(), hiddenAt - wxPoint(0, 3 * ppuY));
 }
 
 TEST_F(PlateParamViewTest, AStoreMissingAPlateValueNamesItsVariableEvenBesideTheChemistryBox)

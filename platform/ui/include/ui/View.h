@@ -203,6 +203,10 @@ public:
     BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
     wxWindow* GetDlgItem(int id) const;
     const ui::DialogTemplate& formTemplate() const { return m_template; }
+    /// Moves the form's controls, hidden ones too, and draws the form anew. The toolkit's own
+    /// scroll sets the allocation of every child, which it refuses for a hidden one (a form hides
+    /// the controls of its inactive pages).
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
 protected:
     /// The size the form's controls need, in pixels; scrolling covers it.
