@@ -43,6 +43,18 @@ int reading(const HOST_STATUS& host, std::size_t at)
 
 } // namespace
 
+bool OnlyReadingsDiffer(const HOST_STATUS& earlier, const HOST_STATUS& later)
+{
+    // Translated as answers to our own last script: a refusal then differs from any other code,
+    // so the two records match under either reading of the refusal.
+    const HostAnswer a = TranslateHostRecord(earlier, true), b = TranslateHostRecord(later, true);
+    return a.code == b.code && a.errorFlag == b.errorFlag && a.node == b.node && a.nodeCode == b.nodeCode &&
+           a.sequence == b.sequence && a.instrumentId == b.instrumentId &&
+           a.instrumentLine == b.instrumentLine && a.autofocusText == b.autofocusText &&
+           a.acquiring == b.acquiring && a.pausing == b.pausing && a.downOrReboot == b.downOrReboot &&
+           a.pelixDown == b.pelixDown;
+}
+
 bool HostRefusesScripts(const HOST_STATUS& host)
 {
     std::uint32_t state = word(host, kHostInstrumentState);

@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/bookctrl.h>
@@ -319,25 +321,45 @@ void GuiTest::TearDown()
     pump();
 }
 
+namespace {
+
+// One round of pump: the toolkit's queued events (all of them, or those that come before
+// `share` runs out), then the pending and idle ones. True when there was anything to handle.
+bool pumpRound(std::optional<std::chrono::milliseconds> share)
+{
+    bool busy = false;
+    const auto end = std::chrono::steady_clock::now() + share.value_or(std::chrono::milliseconds(0));
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (loop && loop->Pending() && (!share || std::chrono::steady_clock::now() < end)) {
+        loop->Dispatch();
+        busy = true;
+    }
+    if (wxTheApp->HasPendingEvents()) {
+        wxTheApp->ProcessPendingEvents();
+        busy = true;
+    }
+    if (wxTheApp->ProcessIdle())
+        busy = true;
+    return busy;
+}
+
+} // namespace
+
 void GuiTest::pump(int rounds)
 {
     int quiet = 0;
     for (int i = 0; i < rounds && quiet < 3; ++i) {
-        bool busy = false;
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        while (loop && loop->Pending()) {
-            loop->Dispatch();
-            busy = true;
-        }
-        if (wxTheApp->HasPendingEvents()) {
-            wxTheApp->ProcessPendingEvents();
-            busy = true;
-        }
-        if (wxTheApp->ProcessIdle())
-            busy = true;
+        const bool busy = pumpRound(std::nullopt);
         quiet = busy ? 0 : quiet + 1;
         wxMilliSleep(busy ? 1 : 5);
     }
+}
+
+void GuiTest::pumpBriefly()
+{
+    // Layouts depend on the toolkit's events all coming before the idle ones, so only a caller
+    // that looks again after each round gets a round cut short.
+    wxMilliSleep(pumpRound(std::chrono::milliseconds(20)) ? 1 : 5);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // MainFrameLink.cpp -- the frame as the window the scan controller link talks to: the link's
 // posts (a scan packet, an inquiry answer, the scan controller's announcement, its end) arrive on
-// the session's thread and are handled on the main thread, with the link paused meanwhile.
+// the session's thread and are handled on the main thread, with the link paused meanwhile. A
+// frame that falls behind finds the posts waiting together, the records that only brought new
+// readings merged, rather than one queued call per record.
 #include <tavik/MainFrame.h>
 
 #include <tavik/PelixLinkState.h>
@@ -17,12 +19,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 void CMainFrame::CScanWindow::Post(ScanlinkPost post)
 {
     // The session's thread only queues; the frame handles the post on its own thread.
-    m_frame.CallAfter([frame = &m_frame, post = std::move(post)] { frame->OnScanlinkPost(post); });
+    if (m_posts.Add(std::move(post)))
+        m_frame.CallAfter([this] { Turn(); });
+}
+
+void CMainFrame::CScanWindow::Turn()
+{
+    // Posts that arrive meanwhile get the next turn, so one turn ends however busy the scan
+    // controller is. A post's message box may run that turn inside this one: it takes the posts
+    // from the front, so they are still handled in their order.
+    for (std::size_t n = m_posts.StartTurn(); n > 0; --n) {
+        std::optional<ScanlinkPost> post = m_posts.Next();
+        if (!post)
+            break;
+        m_frame.OnScanlinkPost(*post);
+    }
 }
 
 void CMainFrame::createLink()

@@ -31,6 +31,7 @@
 #include "StartedTavik.h"
 #include "WhenShown.h"
 
+#include <os/ByteOrder.h>
 #include <os/Clock.h>
 #include <os/InstanceSocket.h>
 #include <os/Profile.h>
@@ -45,6 +46,8 @@
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
+#include <scanlink/HostAnswer.h>
+#include <scanlink/HostWatch.h>
 #include <testkit/TempRoot.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -54,10 +57,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h> // declares the base the generic dialog derives from
 #include <wx/generic/msgdlgg.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -65,10 +70,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -873,6 +882,46 @@ TEST_F(MainFrameWindow, TheScanControllersAnnouncementStartsTheInquiryAndItsEndS
     // The scan controller went away: no protocol starts until it answers again.
     frame->OnScanlinkPost({kScanlinkGoneMessage, nullptr, nullptr});
     EXPECT_FALSE(link->IsPelixRunning());
+}
+
+TEST_F(MainFrameWindow, ABurstOfHostRecordsWaitsAsOneCallAndShowsTheLastReadings)
+{
+    setIdentifier("ZQ01");
+    ASSERT_EQ(start(), 0);
+    CPelixLinkState* link = frame->GetLink();
+    ASSERT_NE(link, nullptr);
+    // A script of ours is under way, so a record's readings are shown; its answer is not among them.
+    link->m_bCommandPending = TRUE;
+    link->m_dwTag = 99;
+    pump();
+    ASSERT_FALSE(wxTheApp->HasPendingEvents());
+    const auto record = [](std::uint8_t reading, const char* autofocus) {
+        auto host = std::make_shared<HOST_STATUS>();
+        const auto bytes = std::span(reinterpret_cast<std::byte*>(host->bytes), kHostStatusSize);
+        os::storeLE32(bytes, kHostInstrumentState, 61);
+        host->bytes[kHostReading1] = reading;
+        host->bytes[kHostReading2] = reading;
+        std::memcpy(host->bytes + kHostAutofocusText, autofocus, std::strlen(autofocus));
+        return ScanlinkPost{kScanlinkAnswerMessage, host, nullptr};
+    };
+    // The session's records arrive faster than the frame takes them; one in the middle brings an
+    // autofocus text.
+    for (int k = 1; k <= 100; ++k)
+        frame->GetScanWindow().Post(record(std::uint8_t(k), k == 50 ? "Focus 3" : ""));
+    ASSERT_TRUE(wxTheApp->HasPendingEvents());
+    // One queued call of the frame handles them all: the readings are the last record's and the
+    // text is not lost.
+    static_cast<wxEvtHandler*>(frame)->ProcessPendingEvents();
+    EXPECT_FALSE(wxTheApp->HasPendingEvents());
+    wxListCtrl* readings = frame->GetSampleView()->GetReadingsList();
+    ASSERT_NE(readings, nullptr);
+    EXPECT_EQ(readings->GetItemText(0, 0).utf8_string(), FormatReading(100 * 1100 / 255));
+    EXPECT_EQ(readings->GetItemText(0, 1).utf8_string(), FormatReading(100 * 1100 / 255));
+    std::string info;
+    EXPECT_TRUE(link->GetInfoMessage(info));
+    EXPECT_EQ(info, "Focus 3");
+    link->m_bCommandPending = FALSE;
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(MainFrameWindow, TheAutomationItemSwitchesRemoteControlOffAndOn)

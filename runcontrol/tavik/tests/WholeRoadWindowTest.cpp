@@ -236,16 +236,18 @@ protected:
         while (!done()) {
             if (Clock::now() > deadline)
                 return false;
-            pump(1);
+            pumpBriefly();
         }
         return true;
     }
 
+    // Waits for the page, not for the queue to run dry: while a run records, its packets and
+    // records keep the queue busy for as long as the run lasts on a starved machine.
     void clickTab(int tab)
     {
         const CRect r = frame->GetTabStrip()->GetTabRect(tab);
         click(frame->GetTabStrip(), wxPoint((r.left + r.right) / 2, r.bottom / 2));
-        pump();
+        pumpUntil([&] { return frame->GetCurrentTab() == tab; }, std::chrono::seconds(30));
     }
 
     // Rows of the run image in which at least one brick shows a channel's colour.
@@ -447,7 +449,9 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         << frame->GetRunImageView()->GetBrickCtrl()->State().GetRowCount();
     CBrickListCtrl* bricks = frame->GetRunImageView()->GetBrickCtrl();
     // The picture while the run is shown: the bricks, the PMTs and the run time in the status bar.
-    pump();
+    // One short round, not a pump until the queue runs dry, which lasts as long as the run's
+    // records.
+    pumpBriefly();
     const bool live = bar->IsRunning();
     const wxImage recording = captureWithStatusBar(frame);
     fs::create_directories(screenshotFolder());

@@ -64,3 +64,8 @@ HostAnswer TranslateHostRecord(const HOST_STATUS& host, bool ourLastSend);
 /// True while a script name sent now would be dropped unanswered: the instrument is down or
 /// rebooting, or the scan controller is going down.
 bool HostRefusesScripts(const HOST_STATUS& host);
+
+/// True when record `later` says all that `earlier` says but its readings and temperature: the
+/// result, the error and its node, the autofocus text, the instrument's line and identifier and
+/// the states are the same. A window behind the records may then skip `earlier`.
+bool OnlyReadingsDiffer(const HOST_STATUS& earlier, const HOST_STATUS& later);

@@ -73,6 +73,10 @@ protected:
     /// Handles every queued, pending and idle event until none is left (for at most `rounds`
     /// rounds with a few milliseconds between them, so the X server's replies arrive).
     static void pump(int rounds = 50);
+    /// One round that dispatches the toolkit's queued events for at most 20 ms, then the pending
+    /// and idle ones: for a loop that waits for a condition while a child program streams events
+    /// faster than the windows handle them, which a round of pump would follow for seconds.
+    static void pumpBriefly();
 
     /// Real input through the X server: a click at `clientPoint` of `window` with the buttons'
     /// modifiers held (wxMOD_SHIFT, wxMOD_CONTROL), a key press with modifiers, typed text.

@@ -12,6 +12,7 @@
 #include <tavik/TavikStatus.h>
 #include <tavik/TavikViews.h>
 
+#include <scanlink/ScanlinkPostQueue.h>
 #include <scanlink/ScanlinkSession.h>
 #include <ui/Frame.h>
 
@@ -322,6 +323,8 @@ public:
     void ActivateLink();
     /// A post of the link's session, on the main thread: 0x464 to 0x467.
     void OnScanlinkPost(const ScanlinkPost& post);
+    /// The window the session posts to (any thread): the posts wait for one turn of the frame.
+    ScanlinkWindow& GetScanWindow() { return m_scanWindow; }
     CPelixLinkState* GetLink() const { return m_pLink.get(); }
     void StartInquiryTimer(int ms) override;
 
@@ -363,14 +366,18 @@ public:
     int GetStatusBarHeight() const;
 
 private:
-    /// Queues the session's posts for the frame's thread.
+    /// Queues the session's posts for the frame's thread, with one call of the frame's queued at
+    /// a time however many posts wait.
     class CScanWindow : public ScanlinkWindow {
     public:
         explicit CScanWindow(CMainFrame& frame) : m_frame(frame) { }
         void Post(ScanlinkPost post) override;
+        /// The frame's turn: handles the posts queued when it began.
+        void Turn();
 
     private:
         CMainFrame& m_frame;
+        ScanlinkPostQueue m_posts;
     };
 
     /// The toolkit's events of the frame's timers.
