@@ -163,7 +163,10 @@ void Wvfm::fixCurrentSag(long& dst, long bgn, long end, float expected)
         double charge = 0.0;
         for (long r = first[k]; r <= last[k]; ++r)
             charge += getCurr(static_cast<int>(r));
-        newLen[k] = last[k] >= first[k] && expected > 0.0f ? static_cast<int>(charge / expected + 0.5) : 0;
+        // Never below zero nor past the sag: a part of negative charge would let another part
+        // grow past the sag's end while the total still looks like a sag.
+        const double rows = last[k] >= first[k] && expected > 0.0f ? (charge / expected) + 0.5 : 0.0;
+        newLen[k] = rows > 0.0 ? static_cast<int>(std::min(rows, static_cast<double>(L))) : 0;
         oldLen[k] = static_cast<int>(std::max(0L, last[k] - first[k] + 1));
         total += newLen[k];
     }
