@@ -32,13 +32,21 @@ bool postRequest(const SclPort& scl, std::unique_ptr<SCAN_MSG> msg, int line)
     return false;
 }
 
-/// The folder part of a stored path: up to its last backslash (or slash), keeping the backslash
-/// only right after a drive colon.
+/// Whether a stored path begins with a drive ("C:"), which belongs to its folder even with no
+/// backslash after it ("C:run.rsd" lies in the drive's current folder).
+bool hasDrive(const std::string& path)
+{
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+/// The folder part of a stored path: its drive and folder up to its last backslash (or slash),
+/// keeping the backslash only right after a drive colon.
 std::string folderOf(const std::string& path)
 {
     std::size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos)
-        return {};
+        return hasDrive(path) ? path.substr(0, 2) : std::string();
     if (cut > 0 && path[cut - 1] == ':')
         return path.substr(0, cut + 1);
     return path.substr(0, cut);
@@ -144,6 +152,8 @@ void PathFileTitle(const char* path, char* out)
     std::size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);
+    else if (hasDrive(name))
+        name.erase(0, 2);
     std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos)
         name.erase(dot);

@@ -112,6 +112,8 @@ TEST_F(SclTask, DataSetNames)
          (root / "data").string() + "/Run001"},
         {"a missing folder takes the default one", "Q:\\nowhere\\Run002.esd",
          (root / "data").string() + "/Run002"},
+        {"a drive with no folder is no part of the name", "Q:Run004.esd",
+         (root / "data").string() + "/Run004"},
         {"a name of 260 bytes or more", (root / "data").string() + "/" + longName, ""},
     };
     for (const Case& c : cases) {

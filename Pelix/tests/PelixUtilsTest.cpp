@@ -139,6 +139,8 @@ TEST(Paths, FileTitleAndDataPath)
     EXPECT_STREQ(title, "cap01");
     PathFileTitle("plain", title);
     EXPECT_STREQ(title, "plain");
+    PathFileTitle("C:cap01.rsd", title);
+    EXPECT_STREQ(title, "cap01") << "a drive without a folder is no part of the name";
     std::string longName(400, 'n');
     PathFileTitle(longName.c_str(), title);
     EXPECT_EQ(std::string(title).size(), 256u);
@@ -150,9 +152,10 @@ TEST(Paths, FileTitleAndDataPath)
     EXPECT_EQ(CheckDataPath("C:\\Data\\cap01.rsd"), 1);
     EXPECT_EQ(CheckDataPath("C:\\Missing\\cap01.rsd"), 0);
     EXPECT_EQ(CheckDataPath("C:\\file\\cap01.rsd"), 0);
-    EXPECT_EQ(
-        testing::internal::GetCapturedStdout(),
-        "Data path C:\\Data is found.\nData path C:\\Missing not found.\nC:\\file is not a directory.\n");
+    EXPECT_EQ(CheckDataPath("C:cap01.rsd"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Data path C:\\Data is found.\nData path C:\\Missing not found.\nC:\\file is not a "
+              "directory.\nData path C: is found.\n");
 }
 
 TEST(ConfigFile, LinesSplitIntoSourceAndTarget)
