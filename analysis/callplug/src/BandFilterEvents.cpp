@@ -70,9 +70,9 @@ bool ZQCapSequen::MexicanHatFilter(double a, double b)
         temp.refHeight = refHeight;
         temp.trippleMexicanHatFilter(a, b, refHeight);
         std::vector<double> w(static_cast<std::size_t>(n), 0.0);
-        // A short read may leave a channel with too few bands of ordinary height to fit: the
-        // well's approximate peak width, measured on the same data, then serves.
-        ok = temp.modelingPeakWidthOrApprox(w, n, 0.36000001, m_approxPeakWidth);
+        // A channel with too few clean bands to fit the width along the read (a short read may
+        // have two) is too little signal to filter: the read fails here and is not called.
+        ok = temp.modelingPeakWidth(w, n, 0.36000001);
         // The width basis depends on the length alone, and the classification steps' first width
         // fits usually ask for this one.
         widthBasis = std::move(temp.widthBasis);

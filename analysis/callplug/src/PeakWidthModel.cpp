@@ -52,26 +52,6 @@ void checkRunShape(const ZQCapSequen& well, const tracekit::ZQTrace& t, int c, c
 }
 } // namespace
 
-bool ZQCapSequen::modelingPeakWidthOrApprox(std::vector<double>& out, int n, double factor,
-                                            int approxWidth) const
-{
-    if (modelingPeakWidth(out, n, factor))
-        return true;
-    if (n < 2 || approxWidth < 1 || out.size() < static_cast<std::size_t>(n))
-        return false;
-    // A channel without a single band is too little signal to call, fit or no fit.
-    for (int c = 0; c < m_numChnls; ++c) {
-        ZQBandEvent e;
-        if (!findChannelEvent(m_signalStartPnt, *m_traces[c], static_cast<char>(c), m_signalStartPnt,
-                              dataEndPnt, e))
-            return false;
-    }
-    // The approximate width is measured on the same bands, and the fit's widths at half height
-    // lie close to it wherever both are known.
-    std::fill_n(out.begin(), n, factor * approxWidth);
-    return true;
-}
-
 bool ZQCapSequen::modelingPeakWidth(std::vector<double>& out, int n, double factor) const
 {
     if (n < 2)

@@ -40,7 +40,7 @@ bool ZQCapSequen::initiateSeq(ZQRange region, double height)
 
     const int n = dataEndPnt - S0 + 1;
     std::vector<double> widths(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    if (!modelingPeakWidthOrApprox(widths, n, 1.0, m_approxPeakWidth))
+    if (!modelingPeakWidth(widths, n, 1.0))
         return false;
 
     auto interval = [&](double x) {

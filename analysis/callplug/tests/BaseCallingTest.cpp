@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using callplug::ZQBandEvent;
@@ -67,6 +69,28 @@ TEST(BaseCalling, ExtensionNeedsFifteenBases)
             ++(b->getTraceCode(0) < 4 ? dye : nulls);
         EXPECT_EQ(dye, seeds < 15 ? seeds : static_cast<int>(r.centres.size()));
         EXPECT_LE(nulls, seeds < 15 ? 0 : 5);
+    }
+}
+
+// A read whose channel holds too few clean bands for the width along the read to be fitted (a
+// short read may hold two) has no width table to fill its gaps by: it is not called.
+TEST(BaseCalling, TooFewCleanBandsInAChannelForTheWidthFitLeaveTheReadUncalled)
+{
+    for (const bool fewInChannel3 : {false, true}) {
+        SCOPED_TRACE(fewInChannel3);
+        Read r;
+        if (fewInChannel3)
+            std::fill(r.channels[3].begin() + 200, r.channels[3].end(), 0.0);
+        Well well(r);
+        well.setApproxiamtePeakWidth(7);
+        ASSERT_TRUE(well.model().modelSpacingAndMobShift(well, 0, Read::kScans - 1));
+        std::vector<double> widths(Read::kScans);
+        ASSERT_EQ(well.modelingPeakWidth(widths, Read::kScans, 1.0), !fewInChannel3);
+        if (fewInChannel3) {
+            EXPECT_EQ(well.callBase(), 0.0);
+        } else {
+            EXPECT_GT(well.callBase(), 0.0);
+        }
     }
 }
 

@@ -1,8 +1,8 @@
-// ShortReadTest.cpp -- good reads of 10-minute runs, recorded by the simulated instrument, called
-// through the module's exports as the batch caller calls them. Each read once made one procedure give
-// up: a few scans of overlapping bands taken for a primer, a widened primer run that reached the
-// end of the read, an end cut back below two baseline windows, a channel with too few clean bands
-// for the width fit.
+// ShortReadTest.cpp -- reads of 10-minute runs, recorded by the simulated instrument, called
+// through the module's exports as the batch caller calls them. Three good reads once made one
+// procedure give up: a few scans of overlapping bands taken for a primer, a widened primer run
+// that reached the end of the read, an end cut back below two baseline windows. A fourth holds a
+// channel with too few clean bands for the width fit, and is not called.
 #include "PluginModule.h"
 
 #include <testkit/TempRoot.h>
@@ -61,27 +61,37 @@ struct ShortRead {
     int scans; ///< the length the run had when the read was lost
 };
 
+// A read handed to the module as the batch caller hands a sample over: its start at 800 s lies
+// past the end of a 10-minute run, and the module keeps the whole run as the signal.
+struct HandedOver {
+    std::vector<std::vector<double>> buffers;
+    double* rows[5] = {};
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float* matrix[4] = {identity[0], identity[1], identity[2], identity[3]};
+    PluginModule m;
+
+    explicit HandedOver(const ShortRead& read) : buffers(readScans(read.file, read.scans))
+    {
+        if (buffers.size() != 5u)
+            return;
+        for (std::size_t c = 0; c < 5; ++c)
+            rows[c] = buffers[c].data();
+        const float rate = 1.76f; // scan-rate code 0, the rate these runs were recorded at
+        m.SetNumSamples(1);
+        m.SetRawData(0, rows, 4, read.scans, rate, "ACGT");
+        m.SetSignalRange(0, static_cast<int>(static_cast<double>(rate) * 800.0), read.scans - 1);
+        m.SetApproxiamtePeakWidth(0, -1);
+        m.SetSpecSepMatrix(0, matrix);
+    }
+};
+
 class ShortReadTest : public testing::TestWithParam<ShortRead> { };
 
 TEST_P(ShortReadTest, EveryProcedureSucceedsAndTheReadHasAGoodRegion)
 {
-    const ShortRead& read = GetParam();
-    std::vector<std::vector<double>> buffers = readScans(read.file, read.scans);
-    ASSERT_EQ(buffers.size(), 5u);
-    double* rows[5] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(),
-                       buffers[4].data()};
-    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const float* matrix[4] = {identity[0], identity[1], identity[2], identity[3]};
-
-    // As the batch caller hands a sample over: its start at 800 s lies past the end of a 10-minute
-    // run, and the module keeps the whole run as the signal.
-    PluginModule m;
-    const float rate = 1.76f; // scan-rate code 0, the rate these runs were recorded at
-    m.SetNumSamples(1);
-    m.SetRawData(0, rows, 4, read.scans, rate, "ACGT");
-    m.SetSignalRange(0, static_cast<int>(static_cast<double>(rate) * 800.0), read.scans - 1);
-    m.SetApproxiamtePeakWidth(0, -1);
-    m.SetSpecSepMatrix(0, matrix);
+    HandedOver h(GetParam());
+    ASSERT_EQ(h.buffers.size(), 5u);
+    PluginModule& m = h.m;
     for (short p = 0; p <= 5; ++p)
         ASSERT_EQ(m.ExecuteProcedure(0, p, 0), 1) << "procedure " << p;
 
@@ -100,7 +110,25 @@ TEST_P(ShortReadTest, EveryProcedureSucceedsAndTheReadHasAGoodRegion)
 INSTANTIATE_TEST_SUITE_P(TenMinuteRuns, ShortReadTest,
                          testing::Values(ShortRead{"short-read-false-primer.rsd", 1192},
                                          ShortRead{"short-read-primer-to-end.rsd", 1190},
-                                         ShortRead{"short-read-end-cut-back.rsd", 1177},
-                                         ShortRead{"short-read-few-clean-bands.rsd", 1191}));
+                                         ShortRead{"short-read-end-cut-back.rsd", 1177}));
+
+// One channel of this read holds two clean single bands: too few to fit the band width along the
+// read, so the band filter has no width to filter by. The read fails there and nothing is called;
+// the caller's arrays are left as the earlier procedures left them.
+TEST(ShortRead, TooFewCleanBandsInAChannelFailTheBandFilterAndNothingIsCalled)
+{
+    HandedOver h(ShortRead{"short-read-few-clean-bands.rsd", 1191});
+    ASSERT_EQ(h.buffers.size(), 5u);
+    PluginModule& m = h.m;
+    for (short p = 0; p <= 2; ++p)
+        ASSERT_EQ(m.ExecuteProcedure(0, p, 0), 1) << "procedure " << p;
+    const std::vector<std::vector<double>> before = h.buffers;
+    EXPECT_EQ(m.ExecuteProcedure(0, 3, 0), 0);
+    EXPECT_EQ(h.buffers, before);
+    int num = -1, first = 0, last = 0;
+    float quality = -1.0f;
+    const callplug::CalledBaseRecord* r = m.ReportSequence(0, &num, &first, &last, &quality);
+    EXPECT_TRUE(r == nullptr || num == 0) << num << " bases";
+}
 
 } // namespace

@@ -272,21 +272,19 @@ TEST(MergeHeal, HealGateAllowsThreePeaksMoreRoomThanTwo)
 
 TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
 {
-    // Without the fit, the approximate width serves as long as every channel has a band at all.
     struct Case {
         const char* name;
         int singlesInChannel3;
         int n;
         bool fits;
-        bool approximated;
     };
     const Case cases[] = {
-        {"three singles at 0.8 refHeight", 3, 1000, true, false},
-        {"two singles", 2, 1000, false, true},
-        {"no band in a channel", 0, 1000, false, false},
-        {"n = 1", 3, 1, false, false},
+        {"three singles at 0.8 refHeight", 3, 1000, true},
+        {"two singles", 2, 1000, false},
+        {"no band in a channel", 0, 1000, false},
+        {"n = 1", 3, 1, false},
         // Every centre falls on the last entry of a two-entry table: only the ridge keeps A invertible.
-        {"equal centres", 3, 2, true, false},
+        {"equal centres", 3, 2, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -305,18 +303,6 @@ TEST(PeakWidthModel, NeedsThreeCleanSinglesInEveryChannel)
             EXPECT_NEAR(out[k.n - 1], band.getWidthAtHalfHeight(), 0.01);
         else
             EXPECT_EQ(out[0], -7.0);
-
-        std::vector<double> either(1000, -7.0), noWidth(1000, -7.0);
-        EXPECT_EQ(well.modelingPeakWidthOrApprox(either, k.n, 0.5, 6), k.fits || k.approximated);
-        EXPECT_EQ(well.modelingPeakWidthOrApprox(noWidth, k.n, 0.5, 0), k.fits);
-        if (k.fits) {
-            EXPECT_NEAR(either[k.n - 1], 0.5 * out[k.n - 1], 1e-9);
-        } else if (k.approximated) {
-            EXPECT_EQ(either[0], 3.0);
-            EXPECT_EQ(either[k.n - 1], 3.0);
-        } else {
-            EXPECT_EQ(either[0], -7.0);
-        }
     }
 }
 

@@ -249,11 +249,6 @@ public:
     /// start + i, i < n. False, with out untouched, for n < 2 or when some channel has no event or
     /// at most two isolated single-peak events of ordinary height before dataEndPnt.
     bool modelingPeakWidth(std::vector<double>& out, int n, double factor) const;
-    /// modelingPeakWidth, or, when it finds too few clean bands to fit (a short read may have two
-    /// in some channel) but every channel has a band before dataEndPnt, factor x approxWidth at
-    /// every place. False, with out untouched, otherwise, for n < 2, approxWidth < 1 or out
-    /// shorter than n.
-    bool modelingPeakWidthOrApprox(std::vector<double>& out, int n, double factor, int approxWidth) const;
     int removeBroadPeaks();
     bool eventIsBroadPeak(const ZQBandEvent& e, const std::vector<double>& W) const;
 
