@@ -117,14 +117,11 @@ void DispXView::ReduceAtCenter(int n)
 
 void DispXView::ZoomToActualSize()
 {
+    // A view squeezed to nothing (a pane given no room) keeps its zoom: it has no centre to zoom
+    // about.
     const CSize s = ClientSize();
-    if (s.cx <= 0 || s.cy <= 0) {
-        // No client area yet: the zoom is set, nothing is laid out.
-        storeZoom({1, 1});
-        SetDisplayWidth(-1);
-        SetDisplayHeight(-1);
+    if (s.cx <= 0 || s.cy <= 0)
         return;
-    }
     zoomAbout(CentreImagePoint(), {1, 1});
 }
 
@@ -288,7 +285,14 @@ void DispXView::OnVScroll(UINT code, UINT pos, wxScrollBar*)
         scrollBarMessage(kMessageVScroll, static_cast<int>(code), static_cast<int>(pos), true);
 }
 
+// A press on the grey around a small image gives the keys to the canvas, whichever button it was.
 void DispXView::OnLButtonDown(UINT, CPoint)
+{
+    if (m_canvas)
+        m_canvas->SetFocus();
+}
+
+void DispXView::OnRButtonDown(UINT, CPoint)
 {
     if (m_canvas)
         m_canvas->SetFocus();

@@ -25,10 +25,13 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -374,6 +377,100 @@ TEST_F(DisplayWindows, CtrlSwitchesTheAreaModesOncePerPress)
         pump();
         EXPECT_EQ(view()->GetMouseMode(), mode) << "letting Ctrl go switches nothing";
     }
+    expectLegible(top);
+}
+
+// A press of either button on the grey around a small image hands the keys to the canvas.
+TEST_F(DisplayWindows, APressBesideTheImageGivesTheCanvasTheKeys)
+{
+    TestDoc doc(100, 80, 1, 96);
+    show(doc, 320, 220);
+    // Somewhere else for the keys to be before each press, below the display.
+    auto* elsewhere = new wxTextCtrl(top, wxID_ANY, "", wxPoint(10, 224), wxSize(100, 24));
+    top->SetClientSize(320, 250);
+    pump();
+    for (const int button : {wxMOUSE_BTN_LEFT, wxMOUSE_BTN_RIGHT}) {
+        SCOPED_TRACE(button);
+        elsewhere->SetFocus();
+        pump();
+        ASSERT_EQ(wxWindow::FindFocus(), elsewhere);
+        click(view(), wxPoint(6, 6), 0, button);
+        EXPECT_EQ(wxWindow::FindFocus(), canvas());
+    }
+    expectLegible(top);
+}
+
+// The view's own scroll bars, used as a hand uses them: each message moves the bar and the canvas
+// together, stops at the ends and is handed on to the other views.
+TEST_F(DisplayWindows, ScrollBarsMoveTheCanvasAndStopAtTheirEnds)
+{
+    TestDoc doc(600, 400, 1, 96);
+    show(doc, 200, 150);
+    wxScrollBar* bars[2] = {};
+    for (wxWindow* child : view()->GetChildren())
+        if (auto* bar = dynamic_cast<wxScrollBar*>(child))
+            bars[bar->IsVertical() ? 1 : 0] = bar;
+    ASSERT_TRUE(bars[0] && bars[1] && bars[0]->IsShown() && bars[1]->IsShown());
+    const CSize client = view()->ClientSize();
+    const int maxX = 600 - client.cx;
+    const int maxY = 400 - client.cy;
+    auto send = [&](int which, wxEventType type, int position = 0) {
+        events.clear();
+        wxScrollEvent e(type, bars[which]->GetId(), position, which ? wxVERTICAL : wxHORIZONTAL);
+        e.SetEventObject(bars[which]);
+        bars[which]->GetEventHandler()->ProcessEvent(e);
+        pump();
+        EXPECT_NE(std::find(events.begin(), events.end(), "EventScroll"), events.end())
+            << "every message goes on to the other views";
+    };
+    auto expectAt = [&](int x, int y) {
+        EXPECT_EQ(view()->GetScrollPos(SB_HORZ), x);
+        EXPECT_EQ(view()->GetScrollPos(SB_VERT), y);
+        EXPECT_EQ(view()->GetScrollPosX(), -x);
+        EXPECT_EQ(view()->GetScrollPosY(), -y);
+        EXPECT_EQ(canvas()->GetPosition(), wxPoint(-x, -y));
+    };
+    // A line is a tenth of the zoomed image, a page three tenths.
+    send(0, wxEVT_SCROLL_LINEDOWN);
+    expectAt(60, 0);
+    send(1, wxEVT_SCROLL_PAGEDOWN);
+    expectAt(60, 120);
+    send(0, wxEVT_SCROLL_LINEUP);
+    expectAt(0, 120);
+    send(0, wxEVT_SCROLL_LINEUP);
+    expectAt(0, 120);
+    // A thumb past the range stops at its end, and the image then ends at the view's edge.
+    send(0, wxEVT_SCROLL_THUMBTRACK, 70000);
+    expectAt(maxX, 120);
+    send(1, wxEVT_SCROLL_PAGEDOWN);
+    send(1, wxEVT_SCROLL_PAGEDOWN);
+    expectAt(maxX, maxY);
+    send(0, wxEVT_SCROLL_LINEDOWN);
+    expectAt(maxX, maxY);
+    EXPECT_EQ(canvas()->GetRect().GetRight() + 1, client.cx);
+    EXPECT_EQ(canvas()->GetRect().GetBottom() + 1, client.cy);
+    expectLegible(top);
+}
+
+// A view squeezed to no room keeps its zoom when asked for the actual size; given room again it
+// takes it.
+TEST_F(DisplayWindows, ActualSizeLeavesAViewWithoutRoomAlone)
+{
+    TestDoc doc(300, 200, 1, 96);
+    show(doc, 320, 220);
+    view()->SetMagnification(2.0);
+    frame->setPlacement(CRect(0, 0, 0, 0));
+    pump();
+    const CSize none = view()->ClientSize();
+    ASSERT_TRUE(none.cx <= 0 || none.cy <= 0) << none.cx << " x " << none.cy;
+    view()->ZoomToActualSize();
+    EXPECT_EQ(view()->GetZoomNumerator(), 2);
+    EXPECT_EQ(view()->GetDisplayWidth(), 600);
+    frame->setPlacement(CRect(0, 0, 320, 220));
+    pump();
+    view()->ZoomToActualSize();
+    EXPECT_EQ(view()->GetZoomNumerator(), 1);
+    EXPECT_EQ(view()->GetDisplayWidth(), 300);
     expectLegible(top);
 }
 

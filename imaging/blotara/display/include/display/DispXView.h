@@ -91,6 +91,7 @@ protected:
     void OnHScroll(UINT code, UINT pos, wxScrollBar*) override;
     void OnVScroll(UINT code, UINT pos, wxScrollBar*) override;
     void OnLButtonDown(UINT, CPoint) override;
+    void OnRButtonDown(UINT, CPoint) override;
 
 private:
     void zoomAbout(CPoint imagePoint, ZoomFraction zoom);
