@@ -19,10 +19,12 @@
 #include <ui/ScreenPicture.h>
 
 #include <wx/display.h>
+#include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/tglbtn.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -306,6 +308,54 @@ TEST_P(ViewJourney, ZoomFitPanAndAdjust)
     EXPECT_GT(changed, 10) << "the contrast curve shows on the screen";
     EXPECT_EQ(checkedItems(frame).count("&Gray/Color Adjust\tF8"), 0u) << "not pressed once it is closed";
     capture(program.app()->GetMainFrame());
+}
+
+class ScrollJourney : public BlotaraJourney { };
+
+// The view's own scroll bars on a magnified gel, used as a hand uses them: a line, then the thumb
+// dragged past the end. The gel moves on the screen with the bar and stops with its edge at the
+// view's edge.
+TEST_F(ScrollJourney, TheScrollBarsMoveTheGelOnTheScreen)
+{
+    auto* frame = startOn(copyGel());
+    ASSERT_NE(frame, nullptr);
+    CBlotaraImageView* imageView = frame->ActiveImageView();
+    ASSERT_NE(imageView, nullptr);
+    blotara::DispXView* view = imageView->GetDisplayView();
+    blotara::DispXCanvas* canvas = imageView->GetCanvas();
+    ASSERT_TRUE(view && canvas);
+    ASSERT_TRUE(choose(canvas, "800%"));
+    pump();
+    wxScrollBar* horizontal = nullptr;
+    for (wxWindow* child : view->GetChildren())
+        if (auto* bar = dynamic_cast<wxScrollBar*>(child); bar && !bar->IsVertical())
+            horizontal = bar;
+    ASSERT_TRUE(horizontal && horizontal->IsShown()) << "800% of the demo gel is wider than the view";
+    auto send = [&](wxEventType type, int position) {
+        wxScrollEvent e(type, horizontal->GetId(), position, wxHORIZONTAL);
+        e.SetEventObject(horizontal);
+        horizontal->GetEventHandler()->ProcessEvent(e);
+        pump();
+    };
+
+    const int from = view->GetScrollPos(SB_HORZ);
+    const int canvasFrom = canvas->GetPosition().x;
+    const wxImage before = ui::screenPicture(wxRect(view->GetScreenPosition(), view->GetClientSize()));
+    send(wxEVT_SCROLL_LINEDOWN, 0);
+    const int line = view->GetDisplayWidth() / 10;
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), from + line) << "a line is a tenth of the zoomed gel";
+    EXPECT_EQ(canvas->GetPosition().x, canvasFrom - line) << "the gel moves left by the line";
+    const wxImage after = ui::screenPicture(wxRect(view->GetScreenPosition(), view->GetClientSize()));
+    int changed = 0;
+    for (int x = 0; x < std::min(before.GetWidth(), after.GetWidth()); x += 4)
+        changed += before.GetRed(x, before.GetHeight() / 2) != after.GetRed(x, after.GetHeight() / 2);
+    EXPECT_GT(changed, 10) << "the screen shows the gel moved";
+
+    send(wxEVT_SCROLL_THUMBTRACK, 70000);
+    int min = 0, max = 0;
+    view->GetScrollRange(SB_HORZ, &min, &max);
+    EXPECT_EQ(view->GetScrollPos(SB_HORZ), max) << "the thumb stops at the end of its range";
+    EXPECT_EQ(canvas->GetRect().GetRight() + 1, view->ClientSize().cx) << "no gap right of the gel";
 }
 
 class ProgramStart : public BlotaraJourney { };
