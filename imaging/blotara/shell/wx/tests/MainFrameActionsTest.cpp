@@ -6,6 +6,8 @@
 #include <shellwx/ProgramWiring.h>
 
 #include <chrome/CCoolMenuManager.h>
+#include <chrome/MenuPictures.h>
+#include <chromewx/CoolMenus.h>
 #include <chromewx/ToolbarArt.h>
 #include <os/Profile.h>
 #include <os/Root.h>
@@ -197,6 +199,40 @@ TEST_F(MainFrameActionsTest, ImageFrameMenusHoldThePlacedActionsInOrder)
     flatten(*objects, "DrawObjects", items);
     flatten(*canvas, "Canvas", items);
     expectMenuIsTable(items, blotara::ImageContextPlaces());
+}
+
+TEST_F(MainFrameActionsTest, MenuPicturesBelongToButtonActionsAndShowOnPlainItems)
+{
+    std::set<int> pictured;
+    for (unsigned strip : blotara::picture::kMenuStrips) {
+        const ToolbarLayout* layout = MenuToolbarLayout(strip);
+        ASSERT_NE(layout, nullptr) << strip;
+        for (WORD command : layout->commands) {
+            if (command == 0)
+                continue;
+            const Action* action = blotara::FindMainFrameAction(command);
+            ASSERT_NE(action, nullptr) << command;
+            EXPECT_STRNE(action->tip, "") << command;
+            pictured.insert(command);
+        }
+    }
+    // The toolkit draws a picture only on a plain item: those of the image menu show theirs.
+    const std::unique_ptr<wxMenuBar> bar = CBlotaraImageMDI::CreateMenuBar();
+    ApplyToolbarImages(*bar);
+    std::vector<PlacedItem> items;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        flatten(*bar->GetMenu(i), bar->GetMenuLabel(i).utf8_string(), items);
+    std::size_t shown = 0;
+    for (const PlacedItem& placed : items) {
+        const wxMenuItem* item = placed.item;
+        if (item->IsSeparator() || item->IsCheckable())
+            continue;
+        const bool hasPicture = pictured.count(ui::templateIdOf(item->GetId())) != 0;
+        EXPECT_EQ(item->GetBitmap().IsOk(), hasPicture) << item->GetItemLabel().utf8_string();
+        shown += hasPicture;
+    }
+    // Open, Save, Print, Cut, Copy, Paste, Fit to Window, Create Graph and Index.
+    EXPECT_EQ(shown, 9u);
 }
 
 TEST_F(MainFrameActionsTest, ToolbarsShowTheTableButtonsWithTheirPicturesAndTexts)
