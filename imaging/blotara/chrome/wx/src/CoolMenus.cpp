@@ -3,6 +3,8 @@
 
 #include <chromewx/ToolbarArt.h>
 
+#include <chrome/MenuPictures.h>
+
 #include <ui/DialogTemplate.h>
 #include <ui/View.h>
 
@@ -20,13 +22,19 @@ ToolbarLayout layout(std::vector<WORD> commands)
 
 const std::map<UINT, ToolbarLayout>& menuToolbars()
 {
+    using namespace blotara::picture;
+    // Each strip's pictures in order; 0 where the strip leaves a gap.
     static const std::map<UINT, ToolbarLayout> toolbars{
-        {188, layout({10074, 10075, 10076, 10077, 6000, 6001})},
-        {210, layout({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57667})},
-        {211, layout({5788, 5789, 5790, 12791, 12792, 5793, 5794, 5795, 5796, 5797, 5791})},
-        {212, layout({5805, 5802, 5803, 5806, 5807, 5810, 5776, 5775, 10073, 5772})},
-        {213, layout({5804, 5824, 5825, 22171, 22172, 32786, 32787, 32780, 32781})},
-        {214, layout({10062, 10008, 5836})},
+        {kChannelStrip, layout({kChannel1, kChannel2, kChannel3, kChannel4, kSideBySide, kOverlay})},
+        {kStandardStrip,
+         layout({kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0, kFilePrint, kHelpIndex})},
+        {kObjectStrip, layout({kObjectSelect, kObjectRotate, kLine, kPolyline, kRectangle, kPolygon, kEllipse,
+                               kRegion, kGrid, kText, kAutoTracer})},
+        {kImageStrip, layout({kPan, kPixelLocator, kPixelDistance, kCreateFrame, kPreviousFrame, kMagnifier,
+                              kMap, kColorAdjust, kRegionOfInterest, kFitToWindow})},
+        {kGraphStrip, layout({kGraphSelect, kGraphCreateFrame, kGraphPreviousFrame, kSplitGraphs,
+                              kMergeGraphs, kMaximizeGraph, kRestoreGraphs, kSplitPeaks, kDefinePeaks})},
+        {kQuantStrip, layout({kCreateGraph, kAreaReview, kVolumeReview})},
     };
     return toolbars;
 }
@@ -81,7 +89,7 @@ CCoolMenuWx& programImages()
 {
     static CCoolMenuWx images;
     static const bool loaded = [] {
-        for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+        for (UINT toolbar : blotara::picture::kMenuStrips)
             images.AddToolbarImages(toolbar);
         return true;
     }();

@@ -1,28 +1,33 @@
-// shell/MainFrameActions.h -- the main window's commands as one table of named actions: each
-// action's id, menu text (with its key's text after "\t"), key, status-line prompt and button tip,
-// and which frame checks its button. The menu bar, the toolbar popup, the six toolbars and both
-// forms of the key table are built from these rows, and the tests walk the same rows.
+// shell/MainFrameActions.h -- the program's commands as one table of named actions: each
+// action's id, menu text (with its key's text after "\t"), key and the frames whose key tables
+// hold it, status-line prompt and button tip, and which frame checks its button. The main
+// window's menu bar, toolbar popup, six toolbars and both forms of its key table, and the image
+// frame's menu bar, right-button menus and key table are built from these rows, and the tests walk
+// the same rows.
 #pragma once
+
+#include <chrome/MenuPictures.h>
 
 #include <span>
 
 namespace blotara {
 
-/// The main window's command ids. The numbers are those the image frames, the views and the
-/// profile's bar layout know the commands by.
+/// The program's command ids. The numbers are those the image frames, the views and the
+/// profile's bar layout know the commands by; a command the menus show a picture beside takes its
+/// number from the picture's name.
 namespace action {
 enum : int {
     kFileNew = 57600,
-    kFileOpen = 57601,
-    kFileSave = 57603,
+    kFileOpen = picture::kFileOpen,
+    kFileSave = picture::kFileSave,
     kFilePrintSetup = 57606,
-    kFilePrint = 57607,
+    kFilePrint = picture::kFilePrint,
     kFileDelete = 5811,
     kRecentFile = 57616,
     kAppExit = 57665,
-    kEditCopy = 57634,
-    kEditCut = 57635,
-    kEditPaste = 57637,
+    kEditCopy = picture::kEditCopy,
+    kEditCut = picture::kEditCut,
+    kEditPaste = picture::kEditPaste,
     kEditUndo = 57643,
     kCancel = 10034,
     kHelp = 57666,
@@ -51,60 +56,99 @@ enum : int {
     kVolumeReportSetup = 4828,
     kVolumeDefaultTemplate = 4829,
     kResetVolumeTemplate = 10032,
-    kHelpIndex = 57667,
+    kHelpIndex = picture::kHelpIndex,
     kUsingHelp = 57668,
     kHomePage = 10098,
     kAbout = 57664,
     kAutoTracerSetup = 10052,
     // The image frame's tools and views that the main window's bars carry.
-    kPan = 5805,
-    kPixelLocator = 5802,
-    kPixelDistance = 5803,
-    kCreateFrame = 5806,
-    kPreviousFrame = 5807,
-    kMagnifier = 5810,
-    kFitToWindow = 5772,
-    kMap = 5776,
-    kColorAdjust = 5775,
-    kRegionOfInterest = 10073,
-    kObjectSelect = 5788,
-    kObjectRotate = 5789,
-    kLine = 5790,
-    kPolyline = 12791,
-    kRectangle = 12792,
-    kPolygon = 5793,
-    kEllipse = 5794,
-    kRegion = 5795,
-    kGrid = 5796,
-    kText = 5797,
-    kAutoTracer = 5791,
-    kCreateGraph = 10062,
-    kAreaReview = 10008,
-    kVolumeReview = 5836,
-    kChannel1 = 10074,
-    kChannel2 = 10075,
-    kChannel3 = 10076,
-    kChannel4 = 10077,
-    kSideBySide = 6000,
-    kOverlay = 6001,
+    kPan = picture::kPan,
+    kPixelLocator = picture::kPixelLocator,
+    kPixelDistance = picture::kPixelDistance,
+    kCreateFrame = picture::kCreateFrame,
+    kPreviousFrame = picture::kPreviousFrame,
+    kMagnifier = picture::kMagnifier,
+    kFitToWindow = picture::kFitToWindow,
+    kMap = picture::kMap,
+    kColorAdjust = picture::kColorAdjust,
+    kRegionOfInterest = picture::kRegionOfInterest,
+    kObjectSelect = picture::kObjectSelect,
+    kObjectRotate = picture::kObjectRotate,
+    kLine = picture::kLine,
+    kPolyline = picture::kPolyline,
+    kRectangle = picture::kRectangle,
+    kPolygon = picture::kPolygon,
+    kEllipse = picture::kEllipse,
+    kRegion = picture::kRegion,
+    kGrid = picture::kGrid,
+    kText = picture::kText,
+    kAutoTracer = picture::kAutoTracer,
+    kCreateGraph = picture::kCreateGraph,
+    kAreaReview = picture::kAreaReview,
+    kVolumeReview = picture::kVolumeReview,
+    kChannel1 = picture::kChannel1,
+    kChannel2 = picture::kChannel2,
+    kChannel3 = picture::kChannel3,
+    kChannel4 = picture::kChannel4,
+    kSideBySide = picture::kSideBySide,
+    kOverlay = picture::kOverlay,
+    // The image frame's own commands.
+    kFileClose = 57602,
+    kFileSaveAs = 57604,
+    kSaveRegion = 10090,
+    kCopyImageToFile = 5815,
+    kExportDrawObjects = 15810,
+    kInsertDrawObjects = 10027,
+    kImageProperties = 10072,
+    kPrintOptions = 10097,
+    kEditRedo = 57644,
+    kEditDelete = 5813,
+    kDuplicate = 10044,
+    kSelectAll = 5814,
+    kCopyImage = 10053,
+    kCopyWindowBitmap = 10094,
+    kActualSize = 5771,
+    kZoomIn = 5773,
+    kZoomOut = 5774,
+    kMagnify800 = 10013, // 700%, 600% ... 25% follow, to 10023
+    kViewChannel1 = 10081, // to 10084
+    kEnlarge = 5808,
+    kReduce = 5809,
+    kResetFrame = 5823,
+    kGroup = 5798,
+    kUngroup = 5799,
+    kAlignLeft = 10038, // right, top, bottom, top/bottom centre, left/right centre follow
+    kMoveLeft = 10063, // right, up, down, then the fast moves in that order follow
+    kSpaceAcross = 10048,
+    kSpaceDown = 10049,
+    kSetFont = 10035,
+    kObjectAttributesPane = 10006,
+    kObjectManager = 10005,
+    kVolumeReport = 5835,
+    kAutoVolumeReport = 10095,
+    kImageVolumeReportSetup = 5834,
+    kImageBackgroundCorrection = 5833,
+    kSpotFinder = 10011,
+    kCreateHistogram = 10054,
     // The graph frame's tools on the Graph bar.
-    kGraphSelect = 5804,
-    kGraphCreateFrame = 5824,
-    kGraphPreviousFrame = 5825,
-    kSplitGraphs = 22171,
-    kMergeGraphs = 22172,
-    kMaximizeGraph = 32786,
-    kRestoreGraphs = 32787,
-    kSplitPeaks = 32780,
-    kDefinePeaks = 32781,
+    kGraphSelect = picture::kGraphSelect,
+    kGraphCreateFrame = picture::kGraphCreateFrame,
+    kGraphPreviousFrame = picture::kGraphPreviousFrame,
+    kSplitGraphs = picture::kSplitGraphs,
+    kMergeGraphs = picture::kMergeGraphs,
+    kMaximizeGraph = picture::kMaximizeGraph,
+    kRestoreGraphs = picture::kRestoreGraphs,
+    kSplitPeaks = picture::kSplitPeaks,
+    kDefinePeaks = picture::kDefinePeaks,
 };
 } // namespace action
 
 /// The window id of the Merged Channel Display bar (its toggle is action::kToggleChannelBar).
 inline constexpr int kChannelBarWindow = 103;
 
-/// A key as the window system numbers it: a virtual-key code ('A'..'Z', '0'..'9', 0x1B Escape,
-/// 0x70 F1 ...) with the modifiers held. No key: code 0.
+/// A key as the window system numbers it: a virtual-key code ('A'..'Z', '0'..'9', 0x08 Backspace,
+/// 0x1B Escape, 0x25..0x28 the arrows, 0x2E Delete, 0x70 F1 ...) with the modifiers held. No key:
+/// code 0.
 struct ActionKey {
     enum : int { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
     int modifiers = kNone;
@@ -115,10 +159,14 @@ struct ActionKey {
 /// another kind of frame is active.
 enum class ButtonMode { kNone, kImageFrame, kGraphFrame };
 
+/// The frames whose key tables send an action's key.
+enum KeyTables : unsigned { kNoKeyTable = 0, kMainKeys = 1, kImageKeys = 2, kBothKeys = 3 };
+
 struct Action {
     int id;
-    /// The menu item's text, the key's text after "\t"; empty when no menu of the main window
-    /// shows the command.
+    /// The menu item's text, the key's text after "\t"; empty when no menu shows the command.
+    /// The key's text is the key's own, or none for a key the toolkit writes no text for (the
+    /// plain arrows).
     const char* text = "";
     /// The status line's text while a menu item or button is under the pointer.
     const char* prompt = "";
@@ -128,6 +176,11 @@ struct Action {
     /// The menu item carries a check mark when its rule ticks it.
     bool checkable = false;
     ButtonMode mode = ButtonMode::kNone;
+    /// The frames whose key tables hold `key`. None where only the item's text gives the key:
+    /// Redo's Ctrl+R is Define Region of Interest's key, the view reads Delete itself.
+    unsigned keyTables = kMainKeys;
+    /// A second key of the image frame's table (Undo's Alt+Backspace).
+    ActionKey imageAlternate{};
 };
 
 /// Where an action shows in a menu: its popup ("&Preferences|&Fonts") and its id, 0 for a
@@ -137,6 +190,8 @@ struct MenuPlace {
     int id = 0;
     /// False where the item shows no prompt though the command's button does.
     bool prompted = true;
+    /// The item's text where this menu names the command its own way; null for the action's.
+    const char* text = nullptr;
 };
 
 /// One of the main window's toolbars: its window id and toggle command, title, picture strips
@@ -152,14 +207,20 @@ struct ToolbarRow {
     std::span<const int> buttons;
 };
 
-/// Every action of the main window, each id once.
+/// Every action of the program's main and image frames, each id once.
 std::span<const Action> MainFrameActions();
 /// The action of `id`, or null.
 const Action* FindMainFrameAction(int id);
+/// The text `place` shows: its own or its action's.
+const char* PlacedText(const MenuPlace& place, const Action& action);
 /// The main menu bar's items, popups in the order they first come.
 std::span<const MenuPlace> MainMenuPlaces();
 /// The items of the toolbars' right-button menu, under its one popup.
 std::span<const MenuPlace> ToolbarPopupPlaces();
+/// The image frame's menu bar, shown while an image is the active tab.
+std::span<const MenuPlace> ImageMenuPlaces();
+/// The image frame's right-button menus: the "DrawObjects" popup, then the "Canvas" popup.
+std::span<const MenuPlace> ImageContextPlaces();
 /// The six toolbars: Standard, Image, Draw Objects, Graph, Quantitation, Merged Channel Display.
 std::span<const ToolbarRow> MainToolbars();
 

@@ -24,6 +24,7 @@
 #include <inspector/InspectorPaneInfo.h>
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
+#include <chrome/MenuPictures.h>
 #include <shell/MainFrameActions.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
@@ -138,7 +139,7 @@ int CMainFrame::OnCreate()
         return -1;
     LoadBarState();
     m_menuManager.AttachToFrame(this);
-    for (UINT toolbar : {188u, 210u, 211u, 212u, 213u, 214u})
+    for (UINT toolbar : blotara::picture::kMenuStrips)
         m_menuManager.AddToolbarImages(toolbar);
     m_menuManager.SetAccelerators(Accelerators());
     // The keys written after the items are those of the active image's table, then the main

@@ -1,4 +1,4 @@
-// ImageFrameMenus.cpp -- the image frame's keys, its right-button menu, the Save As rule and
+// ImageFrameMenus.cpp -- the image frame's right-button menu, the Save As rule and
 // the Inspector pane commands (a pane class the program does not link goes to the pending hook).
 #include "shellwx/CBlotaraImageMDI.h"
 #include "shellwx/CBlotaraImageView.h"
@@ -31,54 +31,6 @@ int menuId(int command)
 constexpr int kLeftButton = 0x01;
 
 } // namespace
-
-std::vector<ui::Accelerator> CBlotaraImageMDI::Accelerators()
-{
-    std::vector<ui::Accelerator> keys;
-    const int arrows[4] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN};
-    for (int i = 0; i < 4; ++i) {
-        keys.push_back({wxMOD_NONE, arrows[i], ID_MOVE_LEFT + i});
-        keys.push_back({wxMOD_SHIFT, arrows[i], ID_MOVE_LEFT + 4 + i});
-        keys.push_back({wxMOD_CONTROL, arrows[i], ID_ALIGN_LEFT + i});
-    }
-    const ui::Accelerator others[] = {
-        {wxMOD_CONTROL, 'X', ID_EDIT_CUT},
-        {wxMOD_CONTROL, 'C', ID_EDIT_COPY},
-        {wxMOD_CONTROL, 'V', ID_EDIT_PASTE},
-        {wxMOD_CONTROL, 'A', ID_SELECT_ALL},
-        {wxMOD_CONTROL, 'D', ID_DUPLICATE},
-        {wxMOD_CONTROL, 'Z', ID_EDIT_UNDO},
-        {wxMOD_ALT, WXK_BACK, ID_EDIT_UNDO},
-        {wxMOD_NONE, WXK_F9, ID_ZOOM_IN},
-        {wxMOD_SHIFT, WXK_F9, ID_ZOOM_OUT},
-        {wxMOD_NONE, WXK_F8, ID_COLOR_ADJUST},
-        {wxMOD_CONTROL, 'P', ID_FILE_PRINT},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'S', ID_OBJECT_SELECT},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'Q', ID_OBJECT_ROTATE},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'L', ID_LINE},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'R', ID_RECTANGLE},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'P', ID_POLYLINE},
-        {wxMOD_CONTROL | wxMOD_SHIFT, 'T', ID_TEXT},
-        {wxMOD_CONTROL, 'T', ImageFrameHost::ID_AUTO_TRACER_SETUP},
-        {wxMOD_CONTROL, WXK_F8, ID_GROUP},
-        {wxMOD_CONTROL, WXK_F9, ID_UNGROUP},
-        {wxMOD_SHIFT, WXK_F3, ID_OBJECT_ATTRIBUTES},
-        {wxMOD_NONE, WXK_F3, ID_OBJECT_MANAGER},
-        {wxMOD_SHIFT, WXK_F10, ID_VOLUME_REVIEW},
-        {wxMOD_CONTROL, 'F', ID_CREATE_GRAPH},
-        {wxMOD_CONTROL, 'H', ID_CREATE_HISTOGRAM},
-        {wxMOD_CONTROL, 'R', ID_REGION_OF_INTEREST},
-        {wxMOD_SHIFT, WXK_F2, ID_IMAGE_PROPERTIES},
-        {wxMOD_CONTROL, '1', ID_CHANNEL_1},
-        {wxMOD_CONTROL, '2', ID_CHANNEL_1 + 1},
-        {wxMOD_CONTROL, '3', ID_CHANNEL_1 + 2},
-        {wxMOD_CONTROL, '4', ID_CHANNEL_1 + 3},
-    };
-    keys.insert(keys.end(), std::begin(others), std::end(others));
-    for (ui::Accelerator& key : keys)
-        key.command = menuId(key.command);
-    return keys;
-}
 
 void CBlotaraImageMDI::OnContextMenu(wxPoint screenPoint)
 {

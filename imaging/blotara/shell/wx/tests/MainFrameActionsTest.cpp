@@ -1,20 +1,25 @@
 // MainFrameActionsTest.cpp -- the main frame's action table against the windows built from it:
 // every menu item, toolbar button and key, with the toolkit reading the texts and pictures.
+#include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CZQToolBar.h>
 #include <shellwx/ProgramWiring.h>
 
 #include <chrome/CCoolMenuManager.h>
+#include <chrome/MenuPictures.h>
+#include <chromewx/CoolMenus.h>
 #include <chromewx/ToolbarArt.h>
 #include <os/Profile.h>
 #include <os/Root.h>
 #include <shell/MainFrameActions.h>
+#include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
 
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -49,13 +54,51 @@ void flatten(const wxMenu& menu, const std::string& path, std::vector<PlacedItem
     }
 }
 
+// The toolkit's code of a virtual key, written apart from the program's own conversion.
+int wxKeyOf(int vk)
+{
+    switch (vk) {
+    case 0x08:
+        return WXK_BACK;
+    case 0x1B:
+        return WXK_ESCAPE;
+    case 0x25:
+        return WXK_LEFT;
+    case 0x26:
+        return WXK_UP;
+    case 0x27:
+        return WXK_RIGHT;
+    case 0x28:
+        return WXK_DOWN;
+    case 0x2E:
+        return WXK_DELETE;
+    default:
+        return vk >= 0x70 && vk <= 0x87 ? WXK_F1 + (vk - 0x70) : vk;
+    }
+}
+
+// A text as the toolkit keeps it: an empty key text after "\t" is dropped.
+std::string shownText(std::string text)
+{
+    if (!text.empty() && text.back() == '\t')
+        text.pop_back();
+    return text;
+}
+
+int wxFlagsOf(const ActionKey& key)
+{
+    return (key.modifiers & ActionKey::kCtrl ? wxACCEL_CTRL : 0) |
+           (key.modifiers & ActionKey::kShift ? wxACCEL_SHIFT : 0) |
+           (key.modifiers & ActionKey::kAlt ? wxACCEL_ALT : 0);
+}
+
 void expectMenuIsTable(std::vector<PlacedItem> built, std::span<const blotara::MenuPlace> places)
 {
     ASSERT_EQ(built.size(), places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         const blotara::MenuPlace& place = places[i];
         const wxMenuItem* item = built[i].item;
-        EXPECT_EQ(built[i].popup, place.popup) << i;
+        EXPECT_EQ(built[i].popup, shownText(place.popup)) << i;
         if (place.id == 0) {
             EXPECT_TRUE(item->IsSeparator()) << i;
             continue;
@@ -63,18 +106,17 @@ void expectMenuIsTable(std::vector<PlacedItem> built, std::span<const blotara::M
         const Action* action = blotara::FindMainFrameAction(place.id);
         ASSERT_NE(action, nullptr) << place.id;
         EXPECT_EQ(ui::templateIdOf(item->GetId()), place.id);
-        EXPECT_EQ(item->GetItemLabel().utf8_string(), action->text) << place.id;
+        EXPECT_EQ(item->GetItemLabel().utf8_string(), shownText(blotara::PlacedText(place, *action)))
+            << place.id;
         EXPECT_EQ(item->GetHelp().utf8_string(), place.prompted ? action->prompt : "") << place.id;
         EXPECT_EQ(item->IsCheckable(), action->checkable) << place.id;
-        // The key the toolkit reads from the text is the action's own.
+        // A key the toolkit reads from the text is the action's own; a text may name none.
         const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
         if (action->key.virtualKey == 0) {
             EXPECT_EQ(accel, nullptr) << place.id;
-        } else {
-            ASSERT_NE(accel, nullptr) << place.id;
-            EXPECT_EQ(accel->GetKeyCode(), action->key.virtualKey) << place.id;
-            EXPECT_EQ(accel->GetFlags() == wxACCEL_CTRL, action->key.modifiers == ActionKey::kCtrl)
-                << place.id;
+        } else if (accel) {
+            EXPECT_EQ(accel->GetKeyCode(), wxKeyOf(action->key.virtualKey)) << place.id;
+            EXPECT_EQ(accel->GetFlags(), wxFlagsOf(action->key)) << place.id;
         }
     }
 }
@@ -107,14 +149,22 @@ protected:
     CMainFrame* frame = nullptr;
 };
 
-TEST_F(MainFrameActionsTest, EachActionOnceAndEachKeyForOneAction)
+TEST_F(MainFrameActionsTest, EachActionOnceAndEachKeyForOneActionOfAFrame)
 {
     std::set<int> ids;
-    std::set<std::pair<int, int>> keys;
+    std::set<std::pair<int, int>> mainKeys;
+    std::set<std::pair<int, int>> imageKeys;
     for (const Action& action : blotara::MainFrameActions()) {
         EXPECT_TRUE(ids.insert(action.id).second) << action.id;
-        if (action.key.virtualKey != 0)
-            EXPECT_TRUE(keys.insert({action.key.modifiers, action.key.virtualKey}).second) << action.id;
+        const std::pair<int, int> key{action.key.modifiers, action.key.virtualKey};
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kMainKeys))
+            EXPECT_TRUE(mainKeys.insert(key).second) << action.id;
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kImageKeys))
+            EXPECT_TRUE(imageKeys.insert(key).second) << action.id;
+        if (action.imageAlternate.virtualKey != 0)
+            EXPECT_TRUE(
+                imageKeys.insert({action.imageAlternate.modifiers, action.imageAlternate.virtualKey}).second)
+                << action.id;
     }
 }
 
@@ -133,6 +183,56 @@ TEST_F(MainFrameActionsTest, MenusHoldThePlacedActionsInOrder)
     for (PlacedItem& item : items)
         item.popup.erase(0, 1);
     expectMenuIsTable(items, blotara::ToolbarPopupPlaces());
+}
+
+TEST_F(MainFrameActionsTest, ImageFrameMenusHoldThePlacedActionsInOrder)
+{
+    const std::unique_ptr<wxMenuBar> bar = CBlotaraImageMDI::CreateMenuBar();
+    std::vector<PlacedItem> items;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        flatten(*bar->GetMenu(i), bar->GetMenuLabel(i).utf8_string(), items);
+    expectMenuIsTable(items, blotara::ImageMenuPlaces());
+
+    items.clear();
+    const std::unique_ptr<wxMenu> objects = CBlotaraImageMDI::CreateContextMenu(true);
+    const std::unique_ptr<wxMenu> canvas = CBlotaraImageMDI::CreateContextMenu(false);
+    flatten(*objects, "DrawObjects", items);
+    flatten(*canvas, "Canvas", items);
+    expectMenuIsTable(items, blotara::ImageContextPlaces());
+}
+
+TEST_F(MainFrameActionsTest, MenuPicturesBelongToButtonActionsAndShowOnPlainItems)
+{
+    std::set<int> pictured;
+    for (unsigned strip : blotara::picture::kMenuStrips) {
+        const ToolbarLayout* layout = MenuToolbarLayout(strip);
+        ASSERT_NE(layout, nullptr) << strip;
+        for (WORD command : layout->commands) {
+            if (command == 0)
+                continue;
+            const Action* action = blotara::FindMainFrameAction(command);
+            ASSERT_NE(action, nullptr) << command;
+            EXPECT_STRNE(action->tip, "") << command;
+            pictured.insert(command);
+        }
+    }
+    // The toolkit draws a picture only on a plain item: those of the image menu show theirs.
+    const std::unique_ptr<wxMenuBar> bar = CBlotaraImageMDI::CreateMenuBar();
+    ApplyToolbarImages(*bar);
+    std::vector<PlacedItem> items;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        flatten(*bar->GetMenu(i), bar->GetMenuLabel(i).utf8_string(), items);
+    std::size_t shown = 0;
+    for (const PlacedItem& placed : items) {
+        const wxMenuItem* item = placed.item;
+        if (item->IsSeparator() || item->IsCheckable())
+            continue;
+        const bool hasPicture = pictured.count(ui::templateIdOf(item->GetId())) != 0;
+        EXPECT_EQ(item->GetBitmap().IsOk(), hasPicture) << item->GetItemLabel().utf8_string();
+        shown += hasPicture;
+    }
+    // Open, Save, Print, Cut, Copy, Paste, Fit to Window, Create Graph and Index.
+    EXPECT_EQ(shown, 9u);
 }
 
 TEST_F(MainFrameActionsTest, ToolbarsShowTheTableButtonsWithTheirPicturesAndTexts)
@@ -187,13 +287,27 @@ public:
     int caught = 0;
 };
 
+// Sends `key` to `window` as the toolkit delivers a key press; the command it sent, or 0.
+int commandOfKey(wxWindow* window, CommandCatcher& catcher, const ActionKey& key)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = wxKeyOf(key.virtualKey);
+    event.m_controlDown = key.modifiers & ActionKey::kCtrl;
+    event.m_shiftDown = key.modifiers & ActionKey::kShift;
+    event.m_altDown = key.modifiers & ActionKey::kAlt;
+    event.SetEventObject(window);
+    catcher.caught = 0;
+    window->ProcessWindowEvent(event);
+    return catcher.caught;
+}
+
 TEST_F(MainFrameActionsTest, EveryKeySendsItsActionInBothKeyTables)
 {
     std::vector<ACCEL> table = CMainFrame::Accelerators();
     CommandCatcher catcher;
     std::size_t keyed = 0;
     for (const Action& action : blotara::MainFrameActions()) {
-        if (action.key.virtualKey == 0)
+        if (action.key.virtualKey == 0 || !(action.keyTables & blotara::kMainKeys))
             continue;
         ++keyed;
         const bool ctrl = action.key.modifiers & ActionKey::kCtrl;
@@ -209,18 +323,33 @@ TEST_F(MainFrameActionsTest, EveryKeySendsItsActionInBothKeyTables)
                   table.end())
             << action.id;
         // The window's keys as the toolkit delivers them.
-        const int vk = action.key.virtualKey;
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
-        key.m_keyCode = vk == 0x1B ? WXK_ESCAPE : vk >= 0x70 && vk <= 0x87 ? WXK_F1 + (vk - 0x70) : vk;
-        key.m_controlDown = ctrl;
-        key.m_shiftDown = shift;
-        key.m_altDown = alt;
-        key.SetEventObject(frame);
-        catcher.caught = 0;
-        frame->ProcessWindowEvent(key);
-        EXPECT_EQ(catcher.caught, action.id);
+        EXPECT_EQ(commandOfKey(frame, catcher, action.key), action.id);
     }
     EXPECT_EQ(table.size(), keyed);
+}
+
+TEST_F(MainFrameActionsTest, EveryImageFrameKeySendsItsAction)
+{
+    // A window with the image frame's table stands for the frame, which needs an open document.
+    auto* window = new wxFrame(nullptr, wxID_ANY, "keys");
+    const std::vector<ui::Accelerator> table = CBlotaraImageMDI::Accelerators();
+    ui::installAccelerators(window, table);
+    CommandCatcher catcher;
+    std::vector<std::pair<ActionKey, int>> keys;
+    for (const Action& action : blotara::MainFrameActions()) {
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kImageKeys))
+            keys.push_back({action.key, action.id});
+        if (action.imageAlternate.virtualKey != 0)
+            keys.push_back({action.imageAlternate, action.id});
+    }
+    for (const auto& [key, id] : keys)
+        EXPECT_EQ(commandOfKey(window, catcher, key), id) << id;
+    EXPECT_EQ(table.size(), keys.size());
+    // Redo's text names Ctrl+R, but the key goes on being Define Region of Interest's; the main
+    // window's Ctrl+S stays its own.
+    EXPECT_EQ(commandOfKey(window, catcher, {ActionKey::kCtrl, 'R'}), blotara::action::kRegionOfInterest);
+    EXPECT_EQ(commandOfKey(window, catcher, {ActionKey::kCtrl, 'S'}), 0);
+    window->Destroy();
 }
 
 } // namespace

@@ -16,10 +16,10 @@ class wxFrame;
 class wxMenu;
 class wxMenuBar;
 
-/// The command list of a menu toolbar resource (188, 210 to 214); null for another id.
+/// The command list of a menu picture strip (`blotara::picture::kMenuStrips`); null for another id.
 const ToolbarLayout* MenuToolbarLayout(UINT toolbarId);
-/// Puts the images of the program's toolbar buttons (188, 210 to 214) on the items of the same
-/// commands.
+/// Puts the images of the program's toolbar buttons (the menu picture strips) on the items of the
+/// same commands.
 void ApplyToolbarImages(wxMenu& menu);
 void ApplyToolbarImages(wxMenuBar& bar);
 /// A window's key table (toolkit keys, toolkit command ids) as the menu model reads it.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <display/DispXMgr.h>
+#include <shell/MainFrameActions.h>
 #include <settings/CPreferences.h>
 #include <ui/Commands.h>
 
@@ -34,89 +35,90 @@ struct MenuRow;
 class CBlotaraImageMDI : public blotara::DispXMgr {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
 public:
-    // Commands of the image menu, toolbars, keys and context menus.
+    // Commands of the image menu, toolbars, keys and context menus: the actions' ids, and the
+    // few commands no menu or key carries.
     enum : int {
         // display modes
-        ID_PIXEL_LOCATOR = 5802,
-        ID_PIXEL_DISTANCE = 5803,
-        ID_PAN = 5805,
-        ID_CREATE_FRAME = 5806,
-        ID_PREVIOUS_FRAME = 5807,
-        ID_ENLARGE = 5808,
-        ID_REDUCE = 5809,
-        ID_MAGNIFIER = 5810,
-        ID_RESET_FRAME = 5823,
-        ID_ACTUAL_SIZE = 5771,
-        ID_FIT_TO_WINDOW = 5772,
-        ID_ZOOM_IN = 5773,
-        ID_ZOOM_OUT = 5774,
-        ID_COLOR_ADJUST = 5775,
-        ID_MAP = 5776,
+        ID_PIXEL_LOCATOR = blotara::action::kPixelLocator,
+        ID_PIXEL_DISTANCE = blotara::action::kPixelDistance,
+        ID_PAN = blotara::action::kPan,
+        ID_CREATE_FRAME = blotara::action::kCreateFrame,
+        ID_PREVIOUS_FRAME = blotara::action::kPreviousFrame,
+        ID_ENLARGE = blotara::action::kEnlarge,
+        ID_REDUCE = blotara::action::kReduce,
+        ID_MAGNIFIER = blotara::action::kMagnifier,
+        ID_RESET_FRAME = blotara::action::kResetFrame,
+        ID_ACTUAL_SIZE = blotara::action::kActualSize,
+        ID_FIT_TO_WINDOW = blotara::action::kFitToWindow,
+        ID_ZOOM_IN = blotara::action::kZoomIn,
+        ID_ZOOM_OUT = blotara::action::kZoomOut,
+        ID_COLOR_ADJUST = blotara::action::kColorAdjust,
+        ID_MAP = blotara::action::kMap,
         ID_VIEW_COLOR_MAPPER = 267,
-        ID_FILE_PRINT = 57607,
-        ID_PRINT_OPTIONS = 10097,
+        ID_FILE_PRINT = blotara::action::kFilePrint,
+        ID_PRINT_OPTIONS = blotara::action::kPrintOptions,
         // draw tools and object actions
-        ID_OBJECT_SELECT = 5788,
-        ID_OBJECT_ROTATE = 5789,
-        ID_LINE = 5790,
-        ID_AUTO_TRACER = 5791,
-        ID_POLYGON = 5793,
-        ID_ELLIPSE = 5794,
-        ID_REGION = 5795,
-        ID_GRID = 5796,
-        ID_TEXT = 5797,
-        ID_GROUP = 5798,
-        ID_UNGROUP = 5799,
-        ID_POLYLINE = 12791,
-        ID_RECTANGLE = 12792,
+        ID_OBJECT_SELECT = blotara::action::kObjectSelect,
+        ID_OBJECT_ROTATE = blotara::action::kObjectRotate,
+        ID_LINE = blotara::action::kLine,
+        ID_AUTO_TRACER = blotara::action::kAutoTracer,
+        ID_POLYGON = blotara::action::kPolygon,
+        ID_ELLIPSE = blotara::action::kEllipse,
+        ID_REGION = blotara::action::kRegion,
+        ID_GRID = blotara::action::kGrid,
+        ID_TEXT = blotara::action::kText,
+        ID_GROUP = blotara::action::kGroup,
+        ID_UNGROUP = blotara::action::kUngroup,
+        ID_POLYLINE = blotara::action::kPolyline,
+        ID_RECTANGLE = blotara::action::kRectangle,
         // layouts
-        ID_SIDE_BY_SIDE = 6000,
-        ID_OVERLAY = 6001,
+        ID_SIDE_BY_SIDE = blotara::action::kSideBySide,
+        ID_OVERLAY = blotara::action::kOverlay,
         // editing
-        ID_EDIT_CUT = 57635,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_PASTE = 57637,
-        ID_EDIT_UNDO = 57643,
-        ID_EDIT_REDO = 57644,
+        ID_EDIT_CUT = blotara::action::kEditCut,
+        ID_EDIT_COPY = blotara::action::kEditCopy,
+        ID_EDIT_PASTE = blotara::action::kEditPaste,
+        ID_EDIT_UNDO = blotara::action::kEditUndo,
+        ID_EDIT_REDO = blotara::action::kEditRedo,
         ID_DROP = 10047,
-        ID_SELECT_ALL = 5814,
-        ID_DUPLICATE = 10044,
-        ID_ALIGN_LEFT = 10038, // to 10043
-        ID_MOVE_LEFT = 10063, // to 10070
-        ID_SPACE_ACROSS = 10048,
-        ID_SPACE_DOWN = 10049,
-        ID_SET_FONT = 10035,
+        ID_SELECT_ALL = blotara::action::kSelectAll,
+        ID_DUPLICATE = blotara::action::kDuplicate,
+        ID_ALIGN_LEFT = blotara::action::kAlignLeft, // six in a row
+        ID_MOVE_LEFT = blotara::action::kMoveLeft, // eight in a row
+        ID_SPACE_ACROSS = blotara::action::kSpaceAcross,
+        ID_SPACE_DOWN = blotara::action::kSpaceDown,
+        ID_SET_FONT = blotara::action::kSetFont,
         ID_PEN_STYLE = 10037,
         // magnification, channels, objects
-        ID_MAGNIFY_800 = 10013, // to 10023 (25%)
-        ID_CHANNEL_1 = 10074, // to 10077
-        ID_VIEW_CHANNEL_1 = 10081, // to 10084
+        ID_MAGNIFY_800 = blotara::action::kMagnify800, // eleven in a row, to 25%
+        ID_CHANNEL_1 = blotara::action::kChannel1, // four in a row
+        ID_VIEW_CHANNEL_1 = blotara::action::kViewChannel1, // four in a row
         ID_OBJECTS_TOGGLE = 10078,
-        ID_REGION_OF_INTEREST = 10073,
+        ID_REGION_OF_INTEREST = blotara::action::kRegionOfInterest,
         // panes, reports and the rest
-        ID_OBJECT_ATTRIBUTES = 10006,
-        ID_OBJECT_MANAGER = 10005,
-        ID_VOLUME_REVIEW = 5836,
-        ID_VOLUME_REPORT = 5835,
-        ID_BACKGROUND_CORRECTION = 5833,
-        ID_SPOT_FINDER = 10011,
-        ID_VOLUME_REPORT_SETUP = 5834,
-        ID_CREATE_GRAPH = 10062,
-        ID_CREATE_HISTOGRAM = 10054,
-        ID_AUTO_VOLUME_REPORT = 10095,
-        ID_IMAGE_PROPERTIES = 10072,
-        ID_PREF_OBJECT_ATTRIBUTES = 4823,
-        ID_PREF_AREA_REPORT_SETUP = 4825,
-        ID_PREF_BACKGROUND_CORRECTION = 4827,
-        ID_PREF_VOLUME_REPORT_SETUP = 4828,
-        ID_PREF_VOLUME_TEMPLATE = 4829,
-        ID_GRID_COLUMN_MAJOR = 4824,
+        ID_OBJECT_ATTRIBUTES = blotara::action::kObjectAttributesPane,
+        ID_OBJECT_MANAGER = blotara::action::kObjectManager,
+        ID_VOLUME_REVIEW = blotara::action::kVolumeReview,
+        ID_VOLUME_REPORT = blotara::action::kVolumeReport,
+        ID_BACKGROUND_CORRECTION = blotara::action::kImageBackgroundCorrection,
+        ID_SPOT_FINDER = blotara::action::kSpotFinder,
+        ID_VOLUME_REPORT_SETUP = blotara::action::kImageVolumeReportSetup,
+        ID_CREATE_GRAPH = blotara::action::kCreateGraph,
+        ID_CREATE_HISTOGRAM = blotara::action::kCreateHistogram,
+        ID_AUTO_VOLUME_REPORT = blotara::action::kAutoVolumeReport,
+        ID_IMAGE_PROPERTIES = blotara::action::kImageProperties,
+        ID_PREF_OBJECT_ATTRIBUTES = blotara::action::kObjectAttributes,
+        ID_PREF_AREA_REPORT_SETUP = blotara::action::kAreaReportSetup,
+        ID_PREF_BACKGROUND_CORRECTION = blotara::action::kBackgroundCorrection,
+        ID_PREF_VOLUME_REPORT_SETUP = blotara::action::kVolumeReportSetup,
+        ID_PREF_VOLUME_TEMPLATE = blotara::action::kVolumeDefaultTemplate,
+        ID_GRID_COLUMN_MAJOR = blotara::action::kGridColumnMajor,
         ID_SEPARATION = 10026,
         ID_SEPARATION_UNFILTERED = 10029,
-        ID_FILE_SAVE_AS = 57604,
-        ID_FILE_CLOSE = 57602,
-        ID_FILE_SAVE = 57603,
-        ID_SAVE_REGION = 10090,
+        ID_FILE_SAVE_AS = blotara::action::kFileSaveAs,
+        ID_FILE_CLOSE = blotara::action::kFileClose,
+        ID_FILE_SAVE = blotara::action::kFileSave,
+        ID_SAVE_REGION = blotara::action::kSaveRegion,
     };
     // The two context menus.
     static constexpr int kObjectsMenu = 11103;
