@@ -352,6 +352,9 @@ public:
     void removeDuplicatedPeakBases();
 
 protected:
+    // The caller kernel's shared walks reach this caller's state through it.
+    friend struct CallplugKernelHost;
+
     /// Measures the separation matrix from scans from..to of a smoothed, normalised copy: iterated
     /// cross-talk estimates, inverted and damped, until the residual falls below p1. M receives
     /// the matrix for the unnormalised channels; true when its residual is below p1 x p2.

@@ -388,6 +388,9 @@ protected:
     /// kept and handed out again while the samples stay as they were.
     std::optional<PeakWidthModel> peakWidthsOverSignal() const;
 
+    // The caller kernel's shared walks reach this caller's state through it.
+    friend struct SeqfitKernelHost;
+
     ZQBaseList baseList;
     double normalizedHeight = 0.0;
     int seqEndPnt = -1;
