@@ -223,8 +223,12 @@ endfunction()
 # addresses are fixed when it is linked, where a position-independent one had some 5,600 pointers
 # relocated and their pages copied at each start (about 1 ms). The run-time's symbols stay inside
 # (a program exports none; a plug-in's version script keeps only its exports), and the plug-in
-# interface is C, so another host's run-time never meets this one's objects. Sanitizer and fuzz
-# builds keep the shared run-time and the position-independent program their run-times expect.
+# interface is C, so another host's run-time never meets this one's objects. A program binds
+# its imports when it starts rather than at each first call: a warm parent that forks a process
+# per sample then binds them once, where each child bound the hundreds it calls again (about
+# 0.6 ms of a child's CPU on this hardware); a plain start calls most of them anyway. Sanitizer
+# and fuzz builds keep the shared run-time and the position-independent program their run-times
+# expect.
 function(corvex_quick_start target)
   if(CORVEX_SANITIZE OR CORVEX_FUZZ)
     return()
@@ -232,7 +236,7 @@ function(corvex_quick_start target)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    target_link_options(${target} PRIVATE -no-pie)
+    target_link_options(${target} PRIVATE -no-pie -Wl,-z,now)
   endif()
 endfunction()
 

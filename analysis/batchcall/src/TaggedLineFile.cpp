@@ -142,6 +142,11 @@ bool CZQIniFile::Save(bool sync, std::string* error)
         return false;
     }
     m_text = Text();
+    // The last save put these very bytes in place whole (the backup just copied them): only their
+    // flush to disk is wanted, not another temporary file and rename of the same text. Anything
+    // else, or a flush that fails, takes the full replacement.
+    if (sync && old == m_text && os::syncInPlace(host))
+        return true;
     // A failed write is tried again a few times: another program may hold the folder briefly.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)

@@ -264,6 +264,41 @@ void AtomicFile::discard()
     }
 }
 
+bool syncInPlace(const fs::path& path, std::string* error)
+{
+    auto fail = [&](const std::string& what, const fs::path& p, int err) {
+        if (error)
+            *error = sysError(what, p, err);
+        return false;
+    };
+    // The rename to make durable changed the folder of the file a link points to, as commit's did.
+    fs::path target = path;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec)
+            target = std::move(resolved);
+    }
+    const UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        return fail("cannot open", target, errno);
+    struct stat st { };
+    if (::fstat(fd.get(), &st) != 0)
+        return fail("cannot flush", target, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail("cannot flush", target, EINVAL);
+    if (const int err = syncToDisk(fd.get()); err != 0)
+        return fail("cannot flush", target, err);
+    fs::path dir = target.parent_path();
+    if (dir.empty())
+        dir = ".";
+    if (noteFolderForBatch(dir))
+        return true;
+    if (const int err = syncFolder(dir); err != 0)
+        return fail("cannot flush", dir, err);
+    return true;
+}
+
 bool replaceFile(const fs::path& path, std::string_view bytes, std::string* error)
 {
     AtomicFile file(path);

@@ -205,6 +205,39 @@ TEST(AtomicFile, SyncsEachFileOnceAndABatchSyncsEachFolderOncePerFlush)
 }
 
 // The write-fault seam names files by their targets: a test cannot know a temporary file's name.
+// A file an unsynced commit put in place is made durable where it stands: the same syncs as a
+// synced commit (the file, then its folder, or the folder at the batch's flush); what is not a
+// file it can sync is refused with the reason.
+TEST(AtomicFile, SyncInPlaceSyncsTheFileAndItsFolderAsACommitWould)
+{
+    testkit::TempRoot root;
+    fs::create_directory(root / "a");
+    {
+        os::AtomicFile file(root / "a/log");
+        file.setSync(false);
+        file.write("whole");
+        ASSERT_TRUE(file.commit());
+    }
+    auto syncsOf = [](auto&& work) {
+        const std::uint64_t before = os::testing::syncCount();
+        work();
+        return os::testing::syncCount() - before;
+    };
+    std::string error;
+    EXPECT_EQ(syncsOf([&] { EXPECT_TRUE(os::syncInPlace(root / "a/log", &error)) << error; }), 2u);
+    EXPECT_EQ(testkit::readFile(root / "a/log"), "whole");
+    {
+        os::FolderSyncBatch batch;
+        EXPECT_EQ(syncsOf([&] { EXPECT_TRUE(os::syncInPlace(root / "a/log")); }), 1u);
+        EXPECT_EQ(syncsOf([&] { EXPECT_TRUE(batch.flush()); }), 1u);
+    }
+    for (const fs::path& refused : {root / "a/missing", root / "a"}) {
+        error.clear();
+        EXPECT_FALSE(os::syncInPlace(refused, &error)) << refused;
+        EXPECT_NE(error.find(refused.string()), std::string::npos) << error;
+    }
+}
+
 TEST(AtomicFile, AWriteFaultNamedByTheTargetHitsItsTemporaryFile)
 {
     testkit::TempRoot root;

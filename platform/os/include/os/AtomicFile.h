@@ -92,6 +92,13 @@ public:
     bool flush(std::string* error = nullptr);
 };
 
+/// Makes durable a whole file that an AtomicFile without sync put in place: syncs the file, then
+/// its folder now or at the flush of a live FolderSyncBatch, as a synced commit does. For a writer
+/// whose last replacement already holds the bytes it would write again: the same guarantee
+/// without another temporary file and rename. A symbolic link is followed. False with the reason
+/// in *error (when given) when the file is not a regular file or cannot be opened or synced.
+[[nodiscard]] bool syncInPlace(const std::filesystem::path& path, std::string* error = nullptr);
+
 /// Replaces (or creates) `path` with `bytes` through an AtomicFile. False with the reason in
 /// *error when it failed; the old file is then unchanged.
 [[nodiscard]] bool replaceFile(const std::filesystem::path& path, std::string_view bytes,
