@@ -360,10 +360,20 @@ function(corvex_fuzz name)
   if(NOT name MATCHES "^Fuzz[A-Z]")
     message(FATAL_ERROR "fuzz target ${name}: name it \"Fuzz\" and the reader it attacks (FuzzSampleFile)")
   endif()
-  # Every target shares the sanitizer's defaults of fuzzing (a small quarantine of freed memory).
-  set(defaults ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzSanitizerDefaults.cpp)
+  # Every target shares the sanitizer's defaults of fuzzing (a small quarantine of freed memory)
+  # and, without libFuzzer, the replay main: compiled once for all of them, not once a target.
+  if(NOT TARGET corvex_fuzz_support)
+    set(support ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzSanitizerDefaults.cpp)
+    if(NOT CORVEX_FUZZ)
+      list(APPEND support ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzReplayMain.cpp)
+    endif()
+    add_library(corvex_fuzz_support OBJECT ${support})
+    target_compile_options(corvex_fuzz_support PRIVATE ${CORVEX_COVERAGE_FLAGS})
+    set_target_properties(corvex_fuzz_support PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+    _corvex_common(corvex_fuzz_support)
+  endif()
   if(CORVEX_FUZZ)
-    add_executable(${name} ${A_SOURCE} ${defaults})
+    add_executable(${name} ${A_SOURCE})
     target_compile_options(${name} PRIVATE ${CORVEX_COVERAGE_FLAGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     if(NOT TARGET corvex_fuzzers)
@@ -374,18 +384,21 @@ function(corvex_fuzz name)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${CMAKE_CURRENT_BINARY_DIR}/${name}\t${A_CORPUS}\n")
     add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 -rss_limit_mb=2048 ${A_CORPUS})
   else()
-    add_executable(${name} ${A_SOURCE} ${defaults} ${CORVEX_ROOT_DIR}/platform/testkit/src/FuzzReplayMain.cpp)
+    add_executable(${name} ${A_SOURCE})
     add_test(NAME ${name}.corpus COMMAND ${name} ${A_CORPUS})
   endif()
   set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_LABEL};fuzz"
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   # Fuzz targets reach readers that take file names through testkit's in-memory files.
-  target_link_libraries(${name} PRIVATE ${A_LIBS} PlatformOs)
+  target_link_libraries(${name} PRIVATE corvex_fuzz_support ${A_LIBS} PlatformOs)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
     ${CORVEX_ROOT_DIR}/platform/testkit/include)
   set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   _corvex_common(${name})
   target_compile_options(${name} PRIVATE ${CORVEX_GLUE_WARNINGS})
+  # A fuzz target is one small source that includes much of the standard library: one
+  # precompiled header for them all spares each parsing it again.
+  _corvex_pch(${name} fuzz)
 endfunction()
 
 function(corvex_bench name)
@@ -396,7 +409,7 @@ function(corvex_bench name)
 endfunction()
 
 # One precompiled header per kind of target (libraries, window libraries, test programs, window
-# test programs), made once by a small holder target and reused by every target of that kind. The
+# test programs, fuzz targets), made once by a small holder target and reused by every target of that kind. The
 # holder is compiled with the flags of its kind, so the header fits every user.
 function(_corvex_pch target kind)
   if(NOT CORVEX_BUILD_AIDS)
@@ -412,6 +425,15 @@ function(_corvex_pch target kind)
       target_compile_options(${holder} PRIVATE ${CORVEX_TEST_FLAGS})
       set_target_properties(${holder} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
       list(APPEND headers ${pch}/Test.h)
+    elseif(kind STREQUAL "fuzz")
+      # A program's objects are position-independent executables' (-fPIE), not a library's.
+      add_executable(${holder} EXCLUDE_FROM_ALL ${pch}/FuzzHolder.cpp)
+      target_link_libraries(${holder} PRIVATE corvex_fuzz_support)
+      target_compile_options(${holder} PRIVATE ${CORVEX_COVERAGE_FLAGS})
+      if(CORVEX_FUZZ)
+        target_link_options(${holder} PRIVATE -fsanitize=fuzzer)
+      endif()
+      set_target_properties(${holder} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
     else()
       add_library(${holder} OBJECT EXCLUDE_FROM_ALL ${pch}/Empty.cpp)
       target_compile_options(${holder} PRIVATE ${CORVEX_COVERAGE_FLAGS})
