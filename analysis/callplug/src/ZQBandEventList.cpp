@@ -399,13 +399,10 @@ void ZQBandEventList::cleanUpDataIn(double lo, double hi, ZQPeakSequen* out)
 {
     const int room = getNumPeaksIn(lo, hi);
     std::vector<ZQPeakSequen> taken;
-    std::vector<ZQPeakSequen> buffer;
     for (ZQBandEvent* e = firstPnter; e;) {
         ZQBandEvent* next = e->getPnterToNext();
-        const int n = e->getNumPeaks();
         const double f = e->getFirstPeakLocatn();
         const double l = e->getLastPeakLocatn();
-        buffer.assign(static_cast<std::size_t>(std::max(n, 1)), ZQPeakSequen());
         if (f > lo && l < hi) {
             const std::vector<ZQPeakSequen> p = e->fitPeaks();
             taken.insert(taken.end(), p.begin(), p.end());
@@ -413,15 +410,13 @@ void ZQBandEventList::cleanUpDataIn(double lo, double hi, ZQPeakSequen* out)
         } else if (f <= lo && l >= hi) {
             ZQBandEvent tail;
             const bool split = e->splitTail(hi, tail);
-            const int got = e->extractPeaksFromOneEnd(lo, hi, buffer.data());
-            taken.insert(taken.end(), buffer.begin(), buffer.begin() + got);
+            e->extractPeaksFromOneEnd(lo, hi, taken);
             // The tail goes to the end of the list, where the walk meets it again unless this
             // event was the last one.
             if (split)
                 addEvent(tail);
         } else if ((f > lo && f < hi && l >= hi) || (f <= lo && l > lo && l < hi)) {
-            const int got = e->extractPeaksFromOneEnd(lo, hi, buffer.data());
-            taken.insert(taken.end(), buffer.begin(), buffer.begin() + got);
+            e->extractPeaksFromOneEnd(lo, hi, taken);
         }
         e = next;
     }

@@ -139,7 +139,7 @@ TEST(ZQBandEvent, FitsShareTheirDips)
 {
     const ZQBandEvent e = event({0, 4, 8, 4, 2, 6, 12, 6, 1, 9, 0});
     std::vector<ZQPeakSequen> p(3);
-    e.fitMultiPeaks(p.data());
+    e.fitMultiPeaks(p);
     EXPECT_EQ(p[0].getStartPnt(), 100);
     EXPECT_EQ(p[0].getEndPnt(), 104);
     EXPECT_EQ(p[1].getStartPnt(), 104);
@@ -241,8 +241,9 @@ TEST(ZQBandEvent, ExtractPeaksFromOneEnd)
     // Peaks at 101, 104, 107; the interval (103, 110) takes the last two, and the event now ends at
     // the dip before them (not at the dip after the last, its own end, which would keep them).
     ZQBandEvent e = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
-    ZQPeakSequen out[3];
+    std::vector<ZQPeakSequen> out;
     EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 2);
+    ASSERT_EQ(out.size(), 2U);
     EXPECT_EQ(out[0].getLocatn(), 104);
     EXPECT_EQ(out[1].getLocatn(), 107);
     EXPECT_EQ(e.getEndScan(), 103);
@@ -250,6 +251,7 @@ TEST(ZQBandEvent, ExtractPeaksFromOneEnd)
     EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 0);
     // The interval (90, 102.5) at the start: the event now starts after the first peak.
     ZQBandEvent f = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
+    out.clear();
     EXPECT_EQ(f.extractPeaksFromOneEnd(90, 102.5, out), 1);
     EXPECT_EQ(f.getStartScan(), 103);
     EXPECT_EQ(f.getMaxHeight(), 7);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace seqfit {
+namespace callkernel {
 
 class EventSamples {
 public:
@@ -95,4 +95,4 @@ private:
     mutable int kept = -1;
 };
 
-} // namespace seqfit
+} // namespace callkernel
