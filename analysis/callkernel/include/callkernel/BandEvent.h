@@ -4,6 +4,7 @@
 
 #include <callkernel/EventSamples.h>
 #include <callkernel/FirstMaximum.h>
+#include <callkernel/KeptPeaks.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,15 +53,17 @@ struct BandEventRules {
 
 /// The band event of a caller over its own fitted peak (Peak, with setters for range, channel,
 /// quality level, asymmetry, variance, height, sigma, base and location, and a sigma above 0 for a
-/// filled slot). Self is the caller's class, so that links and other events answer it.
+/// filled slot) and its own sample store (Store: EventSamples, or VectorSamples for a caller that
+/// keeps its events in large numbers). Self is the caller's class, so that links and other events
+/// answer it.
 ///
 /// Scans are absolute unless a name says "relative"; peak numbers k count the event's peaks in
 /// scan order. Peaks are strict: the first sample when above the second, every inner sample above
 /// both neighbours, the last sample when above the one before; a one-sample event is one peak. The
 /// event keeps its own copy of the samples, so edits never touch the trace. Nothing but the
-/// maximum height and the peak count is kept, and the count is dropped by every write. An unset
+/// maximum height and the peak count and end peaks is kept, and those are dropped by every write. An unset
 /// event has start and end -1 and no samples.
-template <class Peak, class Self, BandEventRules rules>
+template <class Peak, class Self, BandEventRules rules, class Store = EventSamples>
 class BandEvent {
 public:
     BandEvent() = default;
@@ -140,12 +143,10 @@ public:
     int getNumPeaks() const
     {
         // Asked many times of each event by the searches and passes; kept until the samples change.
-        const int kept = samples.keptCount();
-        if (kept >= 0)
-            return kept;
-        const int count = countPeaks();
-        samples.keepCount(count);
-        return count;
+        KeptPeaks& kept = samples.keptPeaks();
+        if (kept.count == KeptPeaks::kUnknown)
+            kept.count = countPeaks();
+        return kept.count;
     }
     /// startScan - 1 when there is no peak k.
     int getPeakLocatn(int k) const
@@ -178,7 +179,7 @@ public:
     {
         if (!rules.endPeaksOfAllSamples)
             return firstPeakOf(samples, startScan);
-        const int i = peakIndex(0);
+        const int i = firstPeakIndex();
         return i < 0 ? getSummitLocatn() : startScan + i;
     }
     int getLastPeakLocatn() const
@@ -670,6 +671,13 @@ private:
             return k == 0 || rules.onePeakAnswersEveryNumber ? 0 : -1;
         if (k < 0)
             return -1;
+        if (k == 0)
+            return firstPeakIndex();
+        const int numPeaks = getNumPeaks();
+        if (k >= numPeaks)
+            return -1;
+        if (k == numPeaks - 1)
+            return lastPeakIndex();
         // The searches ask for single peaks many times per event: counted in place, with no list
         // built, isPeak's tests written out for the ends and the inner samples.
         const double* x = samples.data();
@@ -680,19 +688,46 @@ private:
                 return i;
         return x[n - 1] > x[n - 2] && k == 0 ? n - 1 : -1;
     }
-    /// The relative index of the last peak, -1 when there is none: the latest sample that is one.
+    /// The relative index of the first peak, -1 when there is none; kept until the samples change.
+    int firstPeakIndex() const
+    {
+        KeptPeaks& kept = samples.keptPeaks();
+        if (kept.first != KeptPeaks::kUnknown)
+            return kept.first;
+        const int n = getLength();
+        const double* x = samples.data();
+        int i = n - 1;
+        if (n > 1 && x[0] > x[1])
+            i = 0;
+        else if (n > 1) {
+            i = 1;
+            while (i < n - 1 && !(x[i] > x[i - 1] && x[i] > x[i + 1]))
+                ++i;
+            if (i == n - 1 && !(x[n - 1] > x[n - 2]))
+                i = -1;
+        }
+        kept.first = i;
+        return i;
+    }
+    /// The relative index of the last peak, -1 when there is none: the latest sample that is one;
+    /// kept until the samples change.
     int lastPeakIndex() const
     {
+        KeptPeaks& kept = samples.keptPeaks();
+        if (kept.last != KeptPeaks::kUnknown)
+            return kept.last;
         const int n = getLength();
-        if (n <= 1)
-            return n - 1;
         const double* x = samples.data();
-        if (x[n - 1] > x[n - 2])
-            return n - 1;
-        for (int i = n - 2; i >= 1; --i)
-            if (x[i] > x[i - 1] && x[i] > x[i + 1])
-                return i;
-        return x[0] > x[1] ? 0 : -1;
+        int i = n - 1;
+        if (n > 1 && !(x[n - 1] > x[n - 2])) {
+            i = n - 2;
+            while (i >= 1 && !(x[i] > x[i - 1] && x[i] > x[i + 1]))
+                --i;
+            if (i == 0 && !(x[0] > x[1]))
+                i = -1;
+        }
+        kept.last = i;
+        return i;
     }
     /// The newer cut: back from the scan to a peak, or the first valley of an event that begins on
     /// a peak (n >= 2).
@@ -756,7 +791,7 @@ private:
     int endScan = -1;
     signed char chnlID = -1;
     double maxHeight = 0.0;
-    EventSamples samples;
+    Store samples;
     Self* next = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <callplug/ZQPeakSequen.h>
 
 #include <callkernel/BandEvent.h>
+#include <callkernel/VectorSamples.h>
 #include <tracekit/ZQTrace.h>
 #include <tracekit/ZQWell.h>
 
@@ -27,8 +28,10 @@ inline constexpr callkernel::BandEventRules kBandEventRules{
 
 /// A run of consecutive scans of one channel (normally a maximal run of positive samples); the
 /// model is the caller kernel's, and the questions put to the other channels of a well are this
-/// generation's own.
-class ZQBandEvent : public callkernel::BandEvent<ZQPeakSequen, ZQBandEvent, kBandEventRules> {
+/// generation's own. The walks keep events by the thousand, so the samples live in a vector of
+/// their own length.
+class ZQBandEvent
+    : public callkernel::BandEvent<ZQPeakSequen, ZQBandEvent, kBandEventRules, callkernel::VectorSamples> {
 public:
     using BandEvent::set;
 
