@@ -33,7 +33,7 @@ private:
     double height = 0.0, sigma = -1.0, locatn = 0.0;
 };
 
-constexpr callkernel::BandEventRules kNewer{true, true, true, true, true, true, true, true, true};
+constexpr callkernel::BandEventRules kNewer{true, true, true, true, true, true, true, true};
 constexpr callkernel::BandEventRules kOlder{};
 
 template <callkernel::BandEventRules rules>
@@ -90,14 +90,16 @@ TEST(BandEventRules, EachRuleMovesItsOwnAnswers)
 
 TEST(BandEventRules, WhereATailIsCutAndWhatItHolds)
 {
-    // Peaks at 102 and 106; asked at 105.5, the newer cut falls on the peak before (102), the older
-    // one at the dip after it (104). Only the newer tail knows its own height.
+    // Peaks at 102 and 106; asked at 105.5, both cut at the dip after the peak before (104), so
+    // that peak stays in one part only. Only the newer tail knows its own height.
     Newer n = make<Newer>({0, 3, 8, 3, 1, 6, 9, 2}), nTail;
     Older o = make<Older>({0, 3, 8, 3, 1, 6, 9, 2}), oTail;
     ASSERT_TRUE(n.splitTail(105.5, nTail));
     ASSERT_TRUE(o.splitTail(105.5, oTail));
-    EXPECT_EQ(n.getEndScan(), 102);
-    EXPECT_EQ(nTail.getStartScan(), 102);
+    EXPECT_EQ(n.getEndScan(), 104);
+    EXPECT_EQ(n.getNumPeaks(), 1);
+    EXPECT_EQ(nTail.getStartScan(), 104);
+    EXPECT_EQ(nTail.getNumPeaks(), 1);
     EXPECT_EQ(nTail.getMaxHeight(), 9.0);
     EXPECT_EQ(o.getEndScan(), 104);
     EXPECT_EQ(oTail.getStartScan(), 104);

@@ -211,15 +211,17 @@ TEST(ZQBandEvent, EditsThatCutAndSplit)
 
     ZQBandEvent split = event({0, 3, 8, 3, 1, 6, 9, 2});
     ZQBandEvent rest;
-    EXPECT_TRUE(split.splitTail(105.5, rest)); // back to the peak at or before 105
-    EXPECT_EQ(split.getEndScan(), 102);
-    EXPECT_EQ(rest.getStartScan(), 102);
+    EXPECT_TRUE(split.splitTail(105.5, rest)); // at the dip after the peak at or before 105
+    EXPECT_EQ(split.getEndScan(), 104);
+    EXPECT_EQ(split.getNumPeaks(), 1);
+    EXPECT_EQ(rest.getStartScan(), 104);
+    EXPECT_EQ(rest.getNumPeaks(), 1); // the peak at 102 stays in one part only
     EXPECT_EQ(rest.getEndScan(), 107);
     EXPECT_EQ(rest.getMaxHeight(), 9);
     EXPECT_EQ(split.getMaxHeight(), 8);
 
     ZQBandEvent edge = event({9, 3, 1, 4, 8, 2});
-    EXPECT_TRUE(edge.splitTail(104, rest)); // begins on a peak: at its first valley
+    EXPECT_TRUE(edge.splitTail(103, rest)); // the peak before is the first sample: at its valley
     EXPECT_EQ(edge.getEndScan(), 102);
 
     // Refused: a point outside the event, or an event of one sample.

@@ -39,10 +39,6 @@ struct BandEventRules {
     bool peaklessAsymmetryOfWhole = false;
     /// An event without peaks counts as well separated; else only when its summit is inside it.
     bool peaklessWellSeparated = false;
-    /// splitTail cuts at the peak at or before the scan (or, for an event that begins on a peak,
-    /// at its first valley), a scan past the end asks nothing; else it cuts at the dip after that
-    /// peak, and the last scan's fraction still counts.
-    bool splitAtPeak = false;
     /// extractPeaksFromOneEnd cuts copied peaks at the event's end off before the first of them,
     /// so they are not handed out again; else the cut falls at the dip after the last copied one,
     /// which leaves an ending run of them in place.
@@ -524,17 +520,16 @@ public:
                 samples[static_cast<std::size_t>(s)] = hp + (s - p) * (hq - hp) / (q - p);
         }
     }
-    /// Splits the event (see splitAtPeak): tail takes the part from the cut on (its link kept),
-    /// this event ends there. False, with nothing changed, for a scan outside the event or an event
-    /// of fewer than two samples.
+    /// Splits the event at the dip after the peak at or before the scan (a cut on the peak itself
+    /// would leave it in both parts, to be handed out twice): tail takes the part from the dip on
+    /// (its link kept), this event ends there. False, with nothing changed, for a scan outside the
+    /// event (its last scan's fraction still counts) or an event of fewer than two samples.
     bool splitTail(double scan, BandEvent& tail)
     {
         const int n = getLength();
-        const bool outside = rules.splitAtPeak ? scan < startScan || scan > endScan
-                                               : !(scan >= startScan && scan < endScan + 1.0);
-        if (&tail == this || n < 2 || outside)
+        if (&tail == this || n < 2 || !(scan >= startScan && scan < endScan + 1.0))
             return false;
-        const int k = rules.splitAtPeak ? peakCut(scan) : dipCut(scan);
+        const int k = dipCut(scan);
         copyPartTo(k, n - 1, tail);
         if (rules.splitTailHeight)
             tail.calculateMaxHeight();
@@ -729,23 +724,7 @@ private:
         kept.last = i;
         return i;
     }
-    /// The newer cut: back from the scan to a peak, or the first valley of an event that begins on
-    /// a peak (n >= 2).
-    int peakCut(double scan) const
-    {
-        const int last = getLength() - 1;
-        if (h(0) > h(1)) {
-            for (int i = 1; i < last - 1; ++i)
-                if (h(i) < h(i - 1) && h(i) < h(i + 1))
-                    return i;
-            return last - 1;
-        }
-        int k = std::min(static_cast<int>(scan) - startScan, last - 1);
-        while (k > 0 && !(h(k) > h(k - 1) && h(k) > h(k + 1)))
-            --k;
-        return k;
-    }
-    /// The older cut: the dip after the peak at or before the scan (n >= 2).
+    /// The dip after the peak at or before the scan (n >= 2).
     int dipCut(double scan) const
     {
         const int n = getLength();

@@ -21,7 +21,6 @@ inline constexpr callkernel::BandEventRules kBandEventRules{
     .asymmetryNeedsPositiveTop = true,
     .peaklessAsymmetryOfWhole = true,
     .peaklessWellSeparated = true,
-    .splitAtPeak = true,
     .cutCopiedTail = true,
     .splitTailHeight = true,
 };
