@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace callplug {
@@ -263,8 +262,12 @@ void ZQCapSequen::processPeaks(double lo, double hi, double interval, ZQPeakSequ
 void ZQCapSequen::cleanUpDataIn(double lo, double hi, double interval, double level, double probFactor,
                                 ZQBandEventList& events, int dir)
 {
+    // Room for the peaks that lay in the interval at the start: a tail the clean-up meets again
+    // could add more, which are left out.
     std::vector<ZQPeakSequen> peaks(static_cast<std::size_t>(std::max(events.getNumPeaksIn(lo, hi), 0)));
-    events.cleanUpDataIn(lo, hi, peaks.data());
+    std::vector<ZQPeakSequen> taken;
+    events.cleanUpDataIn(lo, hi, taken);
+    std::copy_n(taken.begin(), std::min(taken.size(), peaks.size()), peaks.begin());
     std::stable_sort(peaks.begin(), peaks.end(),
                      [](const ZQPeakSequen& a, const ZQPeakSequen& b) { return loc(a) < loc(b); });
     const ZQRange range = determMissingBases(hi - lo, interval);
@@ -342,12 +345,13 @@ void ZQCapSequen::fitMultiBases(int n, ZQBandEventList& events, double lo, doubl
             baseList.insert(1, &p, &one, -dir, 1.0);
         return;
     }
+    std::vector<std::vector<ZQPeakSequen>> binned;
+    std::vector<int> counts;
+    events.binPeaks(binned, counts, n, lo, hi, minSep, refHeight);
     std::vector<ZQPeakSequen*> bins(static_cast<std::size_t>(n), nullptr);
-    std::vector<int> counts(static_cast<std::size_t>(n), 0);
-    events.binPeaks(bins.data(), counts.data(), n, lo, hi, minSep, refHeight);
-    std::vector<std::unique_ptr<ZQPeakSequen[]>> owned;
-    for (ZQPeakSequen* b : bins)
-        owned.emplace_back(b);
+    for (std::size_t i = 0; i < bins.size(); ++i)
+        if (!binned[i].empty())
+            bins[i] = binned[i].data();
     // A slot that no fitted peak reached holds no peak: it must not become a base at scan 0.
     for (int i = 0; i < n; ++i) {
         int& c = counts[static_cast<std::size_t>(i)];
@@ -505,17 +509,16 @@ void ZQCapSequen::treatDataInGap(double lo, double hi, double interval, int dir)
                 baseList.insert(1, &p, &one, -dir, 0.0);
             }
         } else if (d > 0) {
-            std::vector<ZQPeakSequen*> groups(static_cast<std::size_t>(d), nullptr);
-            std::vector<int> counts(static_cast<std::size_t>(d), 0);
-            events.groupPeaksByDominance(groups.data(), counts.data(), d, 0.65000001, level);
-            for (int g = 0; g < d; ++g) {
-                std::unique_ptr<ZQPeakSequen[]> group(groups[static_cast<std::size_t>(g)]);
-                const int c = counts[static_cast<std::size_t>(g)];
-                if (c < 1 || !group)
+            std::vector<std::vector<ZQPeakSequen>> groups;
+            std::vector<int> counts;
+            events.groupPeaksByDominance(groups, counts, d, 0.65000001, level);
+            for (std::vector<ZQPeakSequen>& group : groups) {
+                const int c = static_cast<int>(group.size());
+                if (c < 1)
                     continue;
                 std::vector<double> probs(static_cast<std::size_t>(c));
-                assignProbAccordingHeights(c, group.get(), probs.data(), 0.65000001);
-                baseList.insert(c, group.get(), probs.data(), -dir, 0.0);
+                assignProbAccordingHeights(c, group.data(), probs.data(), 0.65000001);
+                baseList.insert(c, group.data(), probs.data(), -dir, 0.0);
             }
         }
         return;
@@ -523,12 +526,9 @@ void ZQCapSequen::treatDataInGap(double lo, double hi, double interval, int dir)
     double start = lo;
     ZQPeakSequen divider;
     for (;;) {
-        const int peaksBefore = events.getNumPeaks(), eventsBefore = events.getNumEvents();
+        // A divider none of whose fitted peaks reaches the level is no divider: the list says so
+        // rather than find it again for ever.
         if (!events.extractDivider(level, 0.30000001 * interval, divider))
-            break;
-        // A divider none of whose fitted peaks reaches the level is left in the list: asking again
-        // would find it again for ever.
-        if (events.getNumPeaks() == peaksBefore && events.getNumEvents() == eventsBefore)
             break;
         baseList.insert(1, &divider, &one, -dir, 0.0);
         cleanUpDataIn(start, loc(divider), interval, level, 0.65000001, events, dir);

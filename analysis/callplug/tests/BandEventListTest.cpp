@@ -81,18 +81,15 @@ TEST(ZQBandEventList, BinPeaksRefillsAnEmptyBinFromItsRightNeighbour)
     list.addEvent(event({0, 6, 0}, 21, 1)); // 22
     list.addEvent(event({0, 7, 0}, 30, 2)); // 31
     list.addEvent(event({0, 8, 0}, 44, 3)); // 45, beyond hi: no bin
-    ZQPeakSequen* bins[3] = {nullptr, nullptr, nullptr};
-    int counts[3] = {-1, -1, -1};
+    std::vector<std::vector<ZQPeakSequen>> bins;
+    std::vector<int> counts;
     list.binPeaks(bins, counts, 3, 0, 40, 2, 10);
-    EXPECT_EQ(counts[0], 1);
-    EXPECT_EQ(counts[1], 1);
-    EXPECT_EQ(counts[2], 1);
-    ASSERT_TRUE(bins[0] && bins[1] && bins[2]);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1}));
+    ASSERT_EQ(bins.size(), 3U);
+    ASSERT_TRUE(bins[0].size() == 1 && bins[1].size() == 1 && bins[2].size() == 1);
     EXPECT_EQ(bins[0][0].getLocatn(), 16); // the boundary moved to 16.1
     EXPECT_EQ(bins[1][0].getLocatn(), 22);
     EXPECT_EQ(bins[2][0].getLocatn(), 31);
-    for (ZQPeakSequen* b : bins)
-        delete[] b;
 }
 
 TEST(ZQBandEventList, GroupsNeverPassTheirNumber)
@@ -103,21 +100,19 @@ TEST(ZQBandEventList, GroupsNeverPassTheirNumber)
     list.addEvent(event({0, 8, 0}, 30, 2));
     list.addEvent(event({0, 8, 0}, 40, 3));
     EXPECT_EQ(list.getNumHighDominantPeaks(1), 3);
-    ZQPeakSequen* groups[3] = {nullptr, nullptr, nullptr};
-    int counts[3] = {-1, -1, -1};
+    std::vector<std::vector<ZQPeakSequen>> groups;
+    std::vector<int> counts;
     list.groupPeaksByDominance(groups, counts, 3, 0.2, 1);
+    ASSERT_EQ(counts.size(), 3U);
     EXPECT_EQ(counts[0], 2); // channel 0 at 11 and channel 1 at 11 (above a fifth of 10)
+    ASSERT_EQ(groups[0].size(), 2U);
     EXPECT_EQ(groups[0][1].getChnl(), 1);
     EXPECT_EQ(counts[1], 1);
     EXPECT_EQ(counts[2], 1);
-    for (ZQPeakSequen* g : groups)
-        delete[] g;
 
-    ZQPeakSequen* one[1] = {nullptr};
-    int count = -1;
-    list.groupPeaksByDominance(one, &count, 1, 0.2, 1); // three dominant peaks, room for one
-    EXPECT_EQ(count, 2);
-    delete[] one[0];
+    list.groupPeaksByDominance(groups, counts, 1, 0.2, 1); // three dominant peaks, room for one
+    EXPECT_EQ(counts, std::vector<int>{2});
+    EXPECT_EQ(groups.size(), 1U);
 }
 
 TEST(ZQBandEventList, GroupKeepsOnePeakPerChannel)
@@ -127,15 +122,15 @@ TEST(ZQBandEventList, GroupKeepsOnePeakPerChannel)
     ZQBandEventList list;
     list.addEvent(event({1, 20, 25, 28, 30, 32, 30, 28, 25, 20, 1}, 10, 0));
     list.addEvent(event({1, 5, 1, 6, 1, 7, 1}, 11, 1));
-    ZQPeakSequen* groups[1] = {nullptr};
-    int counts[1] = {-1};
+    std::vector<std::vector<ZQPeakSequen>> groups;
+    std::vector<int> counts;
     list.groupPeaksByDominance(groups, counts, 1, 0.1, 1);
-    ASSERT_EQ(counts[0], 2);
+    ASSERT_EQ(counts, std::vector<int>{2});
+    ASSERT_EQ(groups[0].size(), 2U);
     EXPECT_EQ(groups[0][0].getChnl(), 0);
     EXPECT_EQ(groups[0][1].getChnl(), 1);
     EXPECT_EQ(groups[0][1].getHeight(), 7);
     EXPECT_EQ(groups[0][1].getLocatn(), 16);
-    delete[] groups[0];
 }
 
 TEST(ZQBandEventList, DividerAndCleanUp)
@@ -153,8 +148,9 @@ TEST(ZQBandEventList, DividerAndCleanUp)
     region.addEvent(event({0, 4, 1, 7, 1, 5, 0}, 2, 1)); // peaks 3, 5, 7: ends inside
     region.addEvent(event({0, 8, 0}, 50, 2)); // outside
     ASSERT_EQ(region.getNumPeaksIn(4, 40), 3);
-    ZQPeakSequen taken[3];
+    std::vector<ZQPeakSequen> taken;
     region.cleanUpDataIn(4, 40, taken);
+    ASSERT_EQ(taken.size(), 3U);
     EXPECT_EQ(taken[0].getLocatn(), 11);
     EXPECT_EQ(taken[1].getLocatn(), 5);
     EXPECT_EQ(taken[2].getLocatn(), 7);

@@ -139,7 +139,7 @@ TEST(ZQBandEvent, FitsShareTheirDips)
 {
     const ZQBandEvent e = event({0, 4, 8, 4, 2, 6, 12, 6, 1, 9, 0});
     std::vector<ZQPeakSequen> p(3);
-    e.fitMultiPeaks(p.data());
+    e.fitMultiPeaks(p);
     EXPECT_EQ(p[0].getStartPnt(), 100);
     EXPECT_EQ(p[0].getEndPnt(), 104);
     EXPECT_EQ(p[1].getStartPnt(), 104);
@@ -211,15 +211,17 @@ TEST(ZQBandEvent, EditsThatCutAndSplit)
 
     ZQBandEvent split = event({0, 3, 8, 3, 1, 6, 9, 2});
     ZQBandEvent rest;
-    EXPECT_TRUE(split.splitTail(105.5, rest)); // back to the peak at or before 105
-    EXPECT_EQ(split.getEndScan(), 102);
-    EXPECT_EQ(rest.getStartScan(), 102);
+    EXPECT_TRUE(split.splitTail(105.5, rest)); // at the dip after the peak at or before 105
+    EXPECT_EQ(split.getEndScan(), 104);
+    EXPECT_EQ(split.getNumPeaks(), 1);
+    EXPECT_EQ(rest.getStartScan(), 104);
+    EXPECT_EQ(rest.getNumPeaks(), 1); // the peak at 102 stays in one part only
     EXPECT_EQ(rest.getEndScan(), 107);
     EXPECT_EQ(rest.getMaxHeight(), 9);
     EXPECT_EQ(split.getMaxHeight(), 8);
 
     ZQBandEvent edge = event({9, 3, 1, 4, 8, 2});
-    EXPECT_TRUE(edge.splitTail(104, rest)); // begins on a peak: at its first valley
+    EXPECT_TRUE(edge.splitTail(103, rest)); // the peak before is the first sample: at its valley
     EXPECT_EQ(edge.getEndScan(), 102);
 
     // Refused: a point outside the event, or an event of one sample.
@@ -241,8 +243,9 @@ TEST(ZQBandEvent, ExtractPeaksFromOneEnd)
     // Peaks at 101, 104, 107; the interval (103, 110) takes the last two, and the event now ends at
     // the dip before them (not at the dip after the last, its own end, which would keep them).
     ZQBandEvent e = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
-    ZQPeakSequen out[3];
+    std::vector<ZQPeakSequen> out;
     EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 2);
+    ASSERT_EQ(out.size(), 2U);
     EXPECT_EQ(out[0].getLocatn(), 104);
     EXPECT_EQ(out[1].getLocatn(), 107);
     EXPECT_EQ(e.getEndScan(), 103);
@@ -250,6 +253,7 @@ TEST(ZQBandEvent, ExtractPeaksFromOneEnd)
     EXPECT_EQ(e.extractPeaksFromOneEnd(103, 110, out), 0);
     // The interval (90, 102.5) at the start: the event now starts after the first peak.
     ZQBandEvent f = event({0, 9, 2, 1, 6, 2, 1, 7, 0});
+    out.clear();
     EXPECT_EQ(f.extractPeaksFromOneEnd(90, 102.5, out), 1);
     EXPECT_EQ(f.getStartScan(), 103);
     EXPECT_EQ(f.getMaxHeight(), 7);

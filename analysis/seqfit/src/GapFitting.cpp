@@ -190,7 +190,7 @@ int ZQCapSequen::eliminateLowPeaks(double from, double to, double spacing,
     return keepFlagged(peaks, keep);
 }
 
-void ZQCapSequen::fitMultiBases(int k, const ZQBandEventList& events, double from, double to, double hf,
+void ZQCapSequen::fitMultiBases(int k, ZQBandEventList& events, double from, double to, double hf,
                                 double step, double minSep, int dir)
 {
     if (k < 1)

@@ -309,7 +309,7 @@ TEST(BandEvent, SetCopiesTheRunAndFindsItsHighestSample)
     // sample at every position, among NaN, negative samples and -0.0; higher samples just outside
     // the run must not count. One event takes them all, its storage growing and shrinking.
     const double nan = std::nan("");
-    const int inPlace = static_cast<int>(seqfit::EventSamples::kInPlace);
+    const int inPlace = static_cast<int>(callkernel::EventSamples::kInPlace);
     std::vector<int> lengths;
     for (int n = 1; n <= 11; ++n)
         lengths.push_back(n);
@@ -354,7 +354,7 @@ TEST(BandEvent, LongRunsKeepTheirSamplesThroughCopiesAndCuts)
 {
     // Runs on both sides of the length held in place: copies between a short and a long event each
     // way, and cuts that keep a stretch of the event's own samples (the first and last peaks cut off).
-    const int inPlace = static_cast<int>(seqfit::EventSamples::kInPlace);
+    const int inPlace = static_cast<int>(callkernel::EventSamples::kInPlace);
     for (const int n : {inPlace - 1, inPlace, inPlace + 1, 3 * inPlace + 7}) {
         SCOPED_TRACE(n);
         std::vector<double> v(static_cast<std::size_t>(n));

@@ -161,8 +161,9 @@ protected:
 
     /// Bases are inserted searching from the end opposite to dir.
     ZQBase* insertNullBase(double location, int dir);
-    /// Places k bases for the events of the gap (from, to).
-    void fitMultiBases(int k, const ZQBandEventList& events, double from, double to, double hf, double step,
+    /// Places k bases for the events of the gap (from, to); sharing them out trims the events' side
+    /// lobes and close peaks.
+    void fitMultiBases(int k, ZQBandEventList& events, double from, double to, double hf, double step,
                        double minSep, int dir);
     /// The bases of the gap (from, to) between the growing end and the next isolated event.
     void treatDataInGap(double from, double to, double spacing, int dir);

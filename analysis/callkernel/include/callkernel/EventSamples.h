@@ -1,15 +1,17 @@
 // EventSamples.h -- a band event's own copy of its samples, held in place up to a typical event's
 // length so that the walkers, which make and copy events by the hundred thousand per read, allocate
-// only for the rare long run. It also keeps one count worked out from the samples (the event's
-// peaks, asked many times of each event) until they may change.
+// only for the rare long run. It also keeps what is worked out of the event's peaks until the
+// samples may change.
 #pragma once
+
+#include <callkernel/KeptPeaks.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
-namespace seqfit {
+namespace callkernel {
 
 class EventSamples {
 public:
@@ -33,13 +35,13 @@ public:
     /// Copies [first, last), which may lie inside these samples (a stretch of them kept).
     void assign(const double* first, const double* last)
     {
-        kept = -1;
+        kept = {};
         copyFrom(first, last);
     }
     /// Room for n samples whose values the caller writes (the old ones are not kept); the store.
     double* overwrite(std::size_t n)
     {
-        kept = -1;
+        kept = {};
         if (n > capacity) {
             heap = std::make_unique_for_overwrite<double[]>(n);
             store = heap.get();
@@ -55,20 +57,19 @@ public:
     const double* begin() const { return store; }
     const double* end() const { return store + count; }
     const double& operator[](std::size_t i) const { return store[i]; }
-    // Every access that can write drops the kept count.
+    // Every access that can write drops what is kept of the peaks.
     double* data() { return dropKept(); }
     double* begin() { return dropKept(); }
     double* end() { return dropKept() + count; }
     double& operator[](std::size_t i) { return dropKept()[i]; }
 
-    /// The kept count, or -1 when none is kept.
-    int keptCount() const { return kept; }
-    void keepCount(int n) const { kept = n; }
+    /// What is kept of the peaks (see KeptPeaks).
+    KeptPeaks& keptPeaks() const { return kept; }
 
 private:
     double* dropKept()
     {
-        kept = -1;
+        kept = {};
         return store;
     }
     void copyFrom(const double* first, const double* last)
@@ -92,7 +93,7 @@ private:
     double* store = inPlace;
     std::size_t capacity = kInPlace;
     std::size_t count = 0;
-    mutable int kept = -1;
+    mutable KeptPeaks kept;
 };
 
-} // namespace seqfit
+} // namespace callkernel

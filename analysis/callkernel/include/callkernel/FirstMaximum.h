@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace callplug::detail {
+namespace callkernel {
 
 // The index max_element gives over d[0..n) (n > 0): the first sample no later one exceeds, NaNs
 // passed over unless the first sample is one. A walk that branches on each new maximum is
@@ -38,4 +38,4 @@ inline void checkFirstMaximum(const double* d, std::size_t n, std::size_t found)
 }
 #endif
 
-} // namespace callplug::detail
+} // namespace callkernel

@@ -1,5 +1,5 @@
 // FirstMaximumTest.cpp -- the summit's place against max_element's: ties, signed zeros and NaNs.
-#include "../src/FirstMaximum.h"
+#include <callkernel/FirstMaximum.h>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TEST(FirstMaximum, AgreesWithMaxElement)
     };
     for (const auto& v : cases) {
         const auto want = static_cast<std::size_t>(std::max_element(v.begin(), v.end()) - v.begin());
-        EXPECT_EQ(callplug::detail::firstMaximumIndex(v.data(), v.size()), want) << "case of " << v.size();
+        EXPECT_EQ(callkernel::firstMaximumIndex(v.data(), v.size()), want) << "case of " << v.size();
     }
-    EXPECT_EQ(callplug::detail::firstMaximumIndex(cases[3].data(), cases[3].size()), 1U);
+    EXPECT_EQ(callkernel::firstMaximumIndex(cases[3].data(), cases[3].size()), 1U);
 }
 
 } // namespace
