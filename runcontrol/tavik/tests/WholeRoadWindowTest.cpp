@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -196,6 +197,15 @@ protected:
     // The simulated instrument and pelix, once pelix reports the instrument ready.
     void startInstrument()
     {
+        // pelix counts the instrument's acknowledgement time-out on the scaled clock too: its 23 s
+        // became half a second, less than a starved simulator took to acknowledge the stop of its
+        // scan, and pelix then closed the running script as if the instrument had failed. The
+        // installation keeps the 23 s in real time.
+        const char* scale = std::getenv("CORVEX_TIME_SCALE");
+        const double factor = scale ? std::atof(scale) : 1.0;
+        ASSERT_GT(factor, 0.0);
+        ASSERT_TRUE(os::Registry::setDword(std::string(kRegstoreRoot) + "\\Corvex", "ScsiTimeOut",
+                                           std::uint32_t(23.0 / factor)));
         // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
         // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
         instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
