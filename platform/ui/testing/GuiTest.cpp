@@ -345,11 +345,36 @@ bool pumpRound(std::optional<std::chrono::milliseconds> share)
 
 } // namespace
 
+namespace {
+
+// Zero: no budget, a pump runs until the queue is quiet.
+std::chrono::milliseconds g_pumpBudget{0};
+
+} // namespace
+
+GuiTest::PumpBudget::PumpBudget(std::chrono::milliseconds budget) : m_previous(g_pumpBudget)
+{
+    g_pumpBudget = budget;
+}
+
+GuiTest::PumpBudget::~PumpBudget()
+{
+    g_pumpBudget = m_previous;
+}
+
 void GuiTest::pump(int rounds)
 {
+    const auto end = std::chrono::steady_clock::now() + g_pumpBudget;
     int quiet = 0;
     for (int i = 0; i < rounds && quiet < 3; ++i) {
-        const bool busy = pumpRound(std::nullopt);
+        std::optional<std::chrono::milliseconds> share;
+        if (g_pumpBudget.count() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= end)
+                return;
+            share = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        }
+        const bool busy = pumpRound(share);
         quiet = busy ? 0 : quiet + 1;
         wxMilliSleep(busy ? 1 : 5);
     }

@@ -36,6 +36,17 @@ CPlateCatalogBoxTavik* plateCatalog()
 
 } // namespace
 
+BOOL CEventDone::AwaitsDataSet() const
+{
+    // The script's last pause runs on the clock, the data set on the scans the instrument has
+    // sent: a scan controller that falls behind still writes the sample files when the pause
+    // ends, and a file handed on then (to the spooler, to a remote client) has no header yet.
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    CPelixLink* link = CTavikDoc::GetLink();
+    return m_bNormalEnd && views && link && m_nProtocol < CMacrosAndApps::GetProtocolCount() &&
+           m_nProtocol == views->GetInjectionTask() && link->IsAcquiring();
+}
+
 void CEventDone::EndRun()
 {
     CTavikViews* views = CTavikDoc::GetTaskView();

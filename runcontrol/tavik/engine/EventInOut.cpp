@@ -121,6 +121,13 @@ BOOL CEventInOut::DeliverError(int id, int errorId, int code, int extra)
     return event ? event->OnError(errorId, code, extra) : FALSE;
 }
 
+BOOL CEventInOut::DeliverDataSetClosed(int id)
+{
+    Dispatch guard;
+    CEventInOut* event = FindEvent(id);
+    return event ? event->OnDataSetClosed() : FALSE;
+}
+
 // ---- CEventSend, CEventSendNew
 
 CEventSend::CEventSend(int kind, CEventInOut* predecessor) : CEventOut(kind, predecessor)
@@ -297,8 +304,18 @@ BOOL CEventDone::Start()
         EndCheck();
         return (new CEventAbort(this))->Start();
     }
+    m_bAwaitingDataSet = m_bRun && AwaitsDataSet();
+    if (m_bAwaitingDataSet)
+        return TRUE;
     if (m_bRun)
         EndRun();
     DeleteEvent(this);
     return TRUE;
+}
+
+BOOL CEventDone::OnDataSetClosed()
+{
+    if (!m_bAwaitingDataSet)
+        return FALSE;
+    return Start();
 }

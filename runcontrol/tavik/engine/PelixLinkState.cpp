@@ -134,6 +134,9 @@ void CPelixLinkState::OnInquiryAnswer(const void* answer)
         }
     }
     SetAcquiring(m_pSession->PelixAcquiringData());
+    // An injection whose script ended before the data set closed ends now.
+    if (!IsAcquiring())
+        CEventInOut::DeliverDataSetClosed(CEventInOut::kRunId);
     if (!m_bCommandPending)
         return;
     m_pHooks->ShowInstrumentStatus(readings, m_fTemperature);

@@ -22,9 +22,15 @@ namespace {
 
 class RecordingEvent : public CEventInOut {
 public:
-    explicit RecordingEvent(std::vector<std::string>& log) : CEventInOut(kStart, nullptr), m_log(log)
+    RecordingEvent(std::vector<std::string>& log, int& dataSetsClosed)
+        : CEventInOut(kStart, nullptr), m_log(log), m_dataSetsClosed(dataSetsClosed)
     {
         Register(kRunId);
+    }
+    BOOL OnDataSetClosed() override
+    {
+        ++m_dataSetsClosed;
+        return TRUE;
     }
     BOOL OnError(int errorId, int code, int extra) override
     {
@@ -40,6 +46,7 @@ public:
 
 private:
     std::vector<std::string>& m_log;
+    int& m_dataSetsClosed;
 };
 
 class MessageViews : public FakeViews {
@@ -86,7 +93,7 @@ protected:
             reply.status = accept ? kScanMsgAccepted : kScanMsgIgnored;
             return true;
         });
-        new RecordingEvent(results);
+        new RecordingEvent(results, dataSetsClosed);
     }
     void TearDown() override
     {
@@ -113,6 +120,7 @@ protected:
     ScanlinkSession session;
     std::vector<SCAN_MSG> requests;
     std::vector<std::string> results;
+    int dataSetsClosed = 0;
     bool accept = true;
     CPelixLinkState link{nullptr, &hooks, &session};
 };
@@ -195,6 +203,24 @@ TEST_F(Link, WhichAnswersReachTheEvent)
         }
         link.m_bCommandPending = FALSE;
     }
+}
+
+// An injection whose script ended first waits for the data set; every record that shows it closed
+// tells the run, whether or not a command is pending.
+TEST_F(Link, RecordsWithoutAnOpenDataSetTellTheRun)
+{
+    ASSERT_TRUE(link.SendScl("Step"));
+    HOST_STATUS done = answerTo(0, 54);
+    os::storeLE32(std::span(reinterpret_cast<std::byte*>(done.bytes), kHostStatusSize), kHostFileState, 2);
+    link.OnInquiryAnswer(&done);
+    EXPECT_EQ(results, (std::vector<std::string>{"done"}));
+    EXPECT_TRUE(link.IsAcquiring());
+    EXPECT_EQ(dataSetsClosed, 0);
+    HOST_STATUS closed = answerTo(0, 54);
+    link.OnInquiryAnswer(&closed);
+    EXPECT_FALSE(link.IsAcquiring());
+    EXPECT_EQ(dataSetsClosed, 1);
+    EXPECT_EQ(results, (std::vector<std::string>{"done"}));
 }
 
 TEST_F(Link, EveryCodeHasAText)

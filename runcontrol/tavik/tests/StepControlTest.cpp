@@ -872,6 +872,58 @@ TEST_F(StepControl, EndOfStepReturnsTheViewsToIdleAndReloadsTheRightPages)
     }
 }
 
+// The script's last pause runs on the clock while the scan controller writes the sample files
+// from the scans it has been sent: one that fell behind still has its data set open when the pause
+// ends. Only then may the injection end, hand its files on and tell a remote client.
+TEST_F(StepControl, InjectionEndsOnlyOnceTheScanControllerHasClosedItsDataSet)
+{
+    const int run = load("hv 1");
+    const struct {
+        const char* name;
+        bool injection, normal, waits;
+    } cases[] = {
+        {"an injection that ran to its end waits", true, true, true},
+        {"an aborted injection does not", true, false, false},
+        {"another protocol does not", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        views = StepViews();
+        views.injectionTask = c.injection ? run : -1;
+        views.remote = TRUE;
+        views.boxAnswers = {IDABORT};
+        link.acquiring = TRUE;
+        doc.SetAcquiring(TRUE, FALSE);
+        doc.m_bWaitingForFirstScan = FALSE;
+        ASSERT_TRUE(start(run));
+        views.calls.clear();
+        if (c.normal) {
+            ASSERT_TRUE(done());
+        } else {
+            ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 0, 0));
+            ASSERT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, -1, 0, IDABORT));
+            ASSERT_TRUE(done());
+        }
+        EXPECT_EQ(running() != nullptr, c.waits);
+        EXPECT_EQ(views.called("finished"), c.waits ? false : c.normal);
+        EXPECT_EQ(views.called("remote released"), !c.waits);
+        if (c.waits) {
+            // A word that comes while the data set is still open changes nothing.
+            CEventInOut::DeliverDataSetClosed(CEventInOut::kRunId);
+            EXPECT_NE(running(), nullptr);
+            EXPECT_FALSE(views.called("remote released"));
+            link.acquiring = FALSE;
+            EXPECT_TRUE(CEventInOut::DeliverDataSetClosed(CEventInOut::kRunId));
+            EXPECT_EQ(running(), nullptr);
+            EXPECT_TRUE(views.called("finished"));
+            EXPECT_TRUE(views.called("remote succeeded"));
+            EXPECT_EQ(std::count(views.activities.begin(), views.activities.end(), "Done"), 1);
+        }
+        CEventInOut::DeleteAllEvents();
+    }
+    link.acquiring = FALSE;
+}
+
 } // namespace
 
 namespace {

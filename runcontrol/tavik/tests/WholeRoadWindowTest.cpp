@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -76,6 +77,8 @@ using runchecks::wellId;
 
 // The host record's instrument state once the instrument runs its firmware.
 constexpr std::uint32_t kInstrumentReady = 61;
+// What a pump may take of the queue while a run records.
+constexpr std::chrono::milliseconds kRecordingPumpBudget{500};
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension)
 {
@@ -194,6 +197,15 @@ protected:
     // The simulated instrument and pelix, once pelix reports the instrument ready.
     void startInstrument()
     {
+        // pelix counts the instrument's acknowledgement time-out on the scaled clock too: its 23 s
+        // became half a second, less than a starved simulator took to acknowledge the stop of its
+        // scan, and pelix then closed the running script as if the instrument had failed. The
+        // installation keeps the 23 s in real time.
+        const char* scale = std::getenv("CORVEX_TIME_SCALE");
+        const double factor = scale ? std::atof(scale) : 1.0;
+        ASSERT_GT(factor, 0.0);
+        ASSERT_TRUE(os::Registry::setDword(std::string(kRegstoreRoot) + "\\Corvex", "ScsiTimeOut",
+                                           std::uint32_t(23.0 / factor)));
         // The instrument holds 16 strokes for a host that falls behind; on the faster clock it holds
         // 8 s of real time. pelix gives up when no instrument answers, so it starts after.
         instrument.emplace(std::vector<std::string>{ESCSIM_PATH, "--port", "0", "--boot", "--fifo", "800"});
@@ -309,9 +321,11 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     // while the scan runs and its run pause has begun, and the pause begins once the run voltage is
     // up. Starved sanitized programs fall seconds behind a clock this fast (the instrument's
     // packets queue up ahead of the voltage's answer), so a run of a few real seconds can end its
-    // scan before its pause begins, or before the window has shown it.
-    writePlate(12);
-    writePlate(12, "P2");
+    // scan before its pause begins, or before the window has shown it. On two cores shared with two
+    // busy loops the pause began four seconds after the data set, and the window's clicks, checks
+    // and picture took more than the 25 s a run of 12 minutes then had left.
+    writePlate(20);
+    writePlate(20, "P2");
 
     startInstrument();
     if (HasFatalFailure())
@@ -414,6 +428,10 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         pump();
         closed = !shown->IsModal();
     });
+    // Once the run starts its posts never stop: the click that starts it, and the clicks and
+    // pictures while it records, take their share of the queue, not all of it, or they would last
+    // as long as the run.
+    std::optional<PumpBudget> whileRecording(std::in_place, kRecordingPumpBudget);
     pressStart();
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) != nullptr; },
                           std::chrono::seconds(30)))
@@ -434,15 +452,17 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     ASSERT_TRUE(pumpUntil([&] { return bar->IsRunning() || !running(); }) && running()) << "no scan started";
     const auto elapsed = [&] { return bar->GetStatusText(CTavikStatusBar::kElapsedField).utf8_string(); };
     const std::string before = elapsed();
-    EXPECT_TRUE(pumpUntil([&] { return elapsed() > before && elapsed() > kElapsedPaneText; },
-                          std::chrono::seconds(5)))
+    // The pane moves on the status bar's clock, which a starved loop runs late: the wait is for the
+    // pane, for as long as the run is shown.
+    const auto moved = [&] { return elapsed() > before && elapsed() > kElapsedPaneText; };
+    EXPECT_TRUE(pumpUntil([&] { return moved() || !bar->IsRunning(); }) && moved())
         << "the run time stood at '" << before << "'";
     wxListCtrl* pmts = frame->GetSampleView()->GetReadingsList();
     const auto pmt = [&](int column) {
         return std::atoi(pmts->GetItemText(0, column).utf8_string().c_str());
     };
-    EXPECT_TRUE(pumpUntil([&] { return std::abs(pmt(0) - 700) <= 5 && std::abs(pmt(1) - 700) <= 5; },
-                          std::chrono::seconds(5)))
+    const auto set = [&] { return std::abs(pmt(0) - 700) <= 5 && std::abs(pmt(1) - 700) <= 5; };
+    EXPECT_TRUE(pumpUntil([&] { return set() || !bar->IsRunning(); }) && set())
         << "PMTs " << pmts->GetItemText(0, 0) << " " << pmts->GetItemText(0, 1);
     ASSERT_TRUE(pumpUntil([&] { return colouredRows() >= 20 || !running(); }) && running())
         << "coloured rows " << colouredRows() << " of "
@@ -477,6 +497,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
 
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "the run did not end";
+    whileRecording.reset();
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     // Every well's sample file carries plate P1 in its standard and its extended header.
@@ -537,6 +558,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
         pump();
     });
     selectRow(task);
+    whileRecording.emplace(kRecordingPumpBudget);
     pressStart();
     ASSERT_TRUE(pumpUntil(running, std::chrono::seconds(30)))
         << "P2 did not start; " << (messages.empty() ? "no message" : messages.front());
@@ -566,6 +588,7 @@ TEST_F(WholeRoadWindow, AnOperatorRecordsAPlateFromTheTaskViewAndTheSpoolerCalls
     expectLegible(frame);
     ASSERT_TRUE(pumpUntil([] { return CEventInOut::FindEvent(CEventInOut::kRunId) == nullptr; }))
         << "P2's run did not end";
+    whileRecording.reset();
     EXPECT_TRUE(messages.empty()) << messages.front();
     const fs::path secondFolder = os::hostPath(document->m_csRunFolder);
     EXPECT_NE(secondFolder, runFolder);
@@ -603,13 +626,16 @@ TEST_F(WholeRoadWindow, ARemoteClientRunsPlatesBackToBackWithARerunAndAStopWitho
         GTEST_SKIP() << "no Python";
     if (!testkit::haveTool("scf_info"))
         GTEST_SKIP() << "scf_info (io_lib) is not installed";
-    // Runs of a minute on a clock fifty times faster: no window has to see them recording. P2 is
-    // seen recording and then stopped, so its length costs nothing: it is long enough that its run
-    // pause still begins while it scans when the starved programs fall seconds behind the clock.
+    // Short runs on a clock fifty times faster: no window has to see them recording. The data set's
+    // time counts from its DATASET line, and the program sends RUNINFO, STARTSCAN and the run
+    // voltage after it one answer at a time, which took starved programs four seconds of real time:
+    // a run of a minute (1.2 s) closed its data set before its scan began and recorded nothing.
+    // P2 is seen recording and then stopped, so its length costs nothing: it is long enough that
+    // its run pause still begins while it scans when the starved programs fall seconds behind.
     ::setenv("CORVEX_TIME_SCALE", "0.02", 1);
-    writePlate(1, "P1");
+    writePlate(8, "P1");
     writePlate(30, "P2");
-    writePlate(1, "P3");
+    writePlate(8, "P3");
     seedEarlierPrerun();
     startInstrument();
     if (HasFatalFailure())

@@ -3,6 +3,7 @@
 // references, a picture of every window test, and the legibility check.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -77,6 +78,20 @@ protected:
     /// and idle ones: for a loop that waits for a condition while a child program streams events
     /// faster than the windows handle them, which a round of pump would follow for seconds.
     static void pumpBriefly();
+    /// While one lives, every pump of the fixture (and so every click, key and picture) stops
+    /// dispatching after `budget` even when the queue has not run dry: a window fed without a pause
+    /// (a run recording on a loaded machine) is never quiet, and a pump would last as long as the
+    /// feed. The checks after it wait for their condition with pumpBriefly.
+    class PumpBudget {
+    public:
+        explicit PumpBudget(std::chrono::milliseconds budget);
+        ~PumpBudget();
+        PumpBudget(const PumpBudget&) = delete;
+        PumpBudget& operator=(const PumpBudget&) = delete;
+
+    private:
+        std::chrono::milliseconds m_previous;
+    };
 
     /// Real input through the X server: a click at `clientPoint` of `window` with the buttons'
     /// modifiers held (wxMOD_SHIFT, wxMOD_CONTROL), a key press with modifiers, typed text.

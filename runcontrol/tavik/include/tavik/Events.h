@@ -31,6 +31,8 @@ public:
     virtual BOOL OnError(int errorId, int code, int extra) = 0;
     virtual BOOL OnCommandDone() = 0;
     virtual BOOL OnInfoShown() { return TRUE; }
+    /// The scan controller has closed the run's data set: its sample files are complete.
+    virtual BOOL OnDataSetClosed() { return FALSE; }
     virtual std::string GetStepTitle() const { return {}; }
 
     static CEventInOut* FindEvent(int id);
@@ -57,6 +59,7 @@ public:
     /// The outside stimuli, delivered to the event registered under `id`; FALSE without one.
     static BOOL DeliverCommandDone(int id);
     static BOOL DeliverError(int id, int errorId, int code, int extra);
+    static BOOL DeliverDataSetClosed(int id);
 
     int GetKind() const { return m_nKind; }
     int GetId() const { return m_nId; }
@@ -241,12 +244,18 @@ public:
     CEventDone(CEventInOut* predecessor, BOOL normalEnd);
     BOOL OnError(int, int, int) override { return FALSE; }
     BOOL OnCommandDone() override { return FALSE; }
-    /// Ends the step: the event leaves the registry.
+    /// Ends the step: the event leaves the registry. An injection that ran to its end while the
+    /// scan controller still writes its sample files stays registered until they are complete.
     BOOL Start();
+    BOOL OnDataSetClosed() override;
     BOOL IsNormalEnd() const { return m_bNormalEnd; }
+    /// Waiting for the scan controller to close the run's data set.
+    BOOL IsAwaitingDataSet() const { return m_bAwaitingDataSet; }
 
 private:
     /// The run's end: the named events, the run files and the spooler (EventDoneRun.cpp).
     void EndRun();
+    BOOL AwaitsDataSet() const;
     BOOL m_bNormalEnd;
+    BOOL m_bAwaitingDataSet = FALSE;
 };
