@@ -133,7 +133,7 @@ constexpr callkernel::BandEventListRules kNewerList{true, true, true};
 constexpr callkernel::BandEventListRules kOlderList{};
 
 template <callkernel::BandEventListRules rules>
-using List = callkernel::BandEventList<Newer, Peak, rules>;
+using EventList = callkernel::BandEventList<Newer, Peak, rules>;
 
 template <class L>
 void addBump(L& list, int at, double height, int chnl = 0)
@@ -151,8 +151,8 @@ TEST(BandEventListRules, EmptyBinTakesTheDonorsNearestPeak)
         addBump(list, 16, 5, 0);
         addBump(list, 31, 7, 2);
     };
-    List<kNewerList> newer;
-    List<kOlderList> older;
+    EventList<kNewerList> newer;
+    EventList<kOlderList> older;
     fill(newer);
     fill(older);
     std::vector<std::vector<Peak>> bins;
@@ -172,8 +172,8 @@ TEST(BandEventListRules, GroupsAndDividers)
         list.addEvent(make<Newer>({1, 20, 25, 28, 30, 32, 30, 28, 25, 20, 1}, 10, 0));
         list.addEvent(make<Newer>({1, 5, 1, 7, 1}, 12, 1));
     };
-    List<kNewerList> newer;
-    List<kOlderList> older;
+    EventList<kNewerList> newer;
+    EventList<kOlderList> older;
     fill(newer);
     fill(older);
     std::vector<std::vector<Peak>> groups;
@@ -185,7 +185,7 @@ TEST(BandEventListRules, GroupsAndDividers)
 
     // A divider whose height is reached only on a flat top has no peak to give: no success, and
     // the list as it was.
-    List<kNewerList> flat;
+    EventList<kNewerList> flat;
     flat.addEvent(make<Newer>({0, 4, 0, 6, 6, 0, 4, 0}, 10));
     Peak out;
     EXPECT_FALSE(flat.extractDivider(5.0, 2.0, out));

@@ -72,7 +72,7 @@ struct SeqfitKernelHost {
             cap.baseList.insert(std::span<const ZQPeakSequen>(&p, 1), std::span<const double>(&one, 1), near,
                                 confidence);
     }
-    void fitMulti(int k, const EventList& events, double lo, double hi, double interval)
+    void fitMulti(int k, EventList& events, double lo, double hi, double interval)
     {
         cap.fitMultiBases(k, events, lo, hi, 0.65000001, interval, 0.30000001 * interval, 1);
     }
