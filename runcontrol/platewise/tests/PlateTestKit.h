@@ -8,6 +8,7 @@
 
 #include <os/Registry.h>
 #include <os/Regstore.h>
+#include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <testkit/TempRoot.h>
 #include <ui/MessageBox.h>
@@ -55,7 +56,9 @@ struct CatalogRoot {
     {
         ui::setMessageBoxHandler(previousBoxes);
         platewise::setMainWindowSender(previousSender);
+        // The naming state is process-wide: the next case starts from a fresh process's.
         Sampleio::SetInstrumentType(kInstrument96);
+        CSampleioNaming::SetIndexPosition(0);
     }
     /// Sets a file's modification time, the catalog's order.
     static void setTime(const std::filesystem::path& p, time_t t)

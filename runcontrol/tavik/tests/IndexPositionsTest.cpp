@@ -18,6 +18,7 @@ TEST(IndexPositions, LabelsNameTheFirstWellOfEachQuadrant)
     EXPECT_EQ(tavik::GetIndexPositionLabel(2, -1), "B02");
     EXPECT_EQ(CSampleioNaming::GetIndexPosition(), 2) << "the index position is restored";
     CSampleioNaming::SetInstrumentType(kInstrument96);
+    CSampleioNaming::SetIndexPosition(0);
 }
 
 TEST(IndexPositions, FirstFreePlaceFollowsTheIndexOrder)

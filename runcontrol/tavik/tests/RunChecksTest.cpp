@@ -63,7 +63,10 @@ protected:
             answers.pop_front();
             return a;
         });
+        // The capillary-to-well map is process-wide: an earlier case may have left another index
+        // position, which on a 96-well plate maps most capillaries to no well at all.
         CSampleioNaming::SetInstrumentType(kInstrument96);
+        CSampleioNaming::SetIndexPosition(0);
         CTavikDoc::ms_nUsableCapillaries = -1;
         CProtocolOptions::Get().m_naDisabledCapillaries.assign(96, 0);
         CTavikDoc::SetViews(&views);
