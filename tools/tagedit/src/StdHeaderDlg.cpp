@@ -1,11 +1,13 @@
 // StdHeaderDlg.cpp -- the standard header window: its list, layout, context menu and copy.
 #include <tagedit/StdHeaderDlg.h>
 
+#include <ui/ClipboardSession.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
@@ -95,12 +97,14 @@ void CStdHeaderDlg::CopySelection()
          i = m_list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
         selected.push_back(i);
     const std::string text = tagedit::StandardHeaderCopyText(m_rows, selected);
-    if (text.empty() || !wxTheClipboard->Open())
+    if (text.empty())
+        return;
+    const ui::ClipboardSession clipboard;
+    if (!clipboard.IsOpen())
         return;
     wxTheClipboard->Clear();
     wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
     wxTheClipboard->Flush();
-    wxTheClipboard->Close();
 }
 
 void CStdHeaderDlg::OnOK()

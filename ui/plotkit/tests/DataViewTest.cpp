@@ -15,10 +15,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/debug.h>
 #include <wx/frame.h>
+#include <wx/string.h>
 
 using plotkit::test::peakValues;
 using plotkit::test::profile;
@@ -113,6 +117,43 @@ TEST_F(DataView, CopyWritesOneGraphFileOfTheSelectedSeriesAndPasteAddsThem)
     EXPECT_EQ(view->GetSubviews().GetSize(), 8);
     EXPECT_EQ(doc->GetSize(), series + 4);
     EXPECT_EQ(view->GetSubviews()[7]->GetDocument()->GetAt(0)->pGetData()->GetName(), "lane 4");
+}
+
+// The toolkit waits for the clipboard owner's answer in a loop of its own that runs timers and idle
+// handlers, and so the menu updates that ask whether paste can go: the clipboard is then held by
+// the use that waits. Reaching the view's clipboard commands in that state must leave the
+// clipboard alone: a second open is the toolkit's assertion, whose dialog stops the program.
+TEST_F(DataView, ClipboardCommandsLeaveAClipboardThatAnotherUseHoldsAlone)
+{
+    C2DDataView* view = show(2, wxSize(300, 300));
+    view->vCopy();
+    pump();
+    ASSERT_TRUE(view->bCanPaste());
+    const int panes = view->GetSubviews().GetSize();
+
+    static std::vector<std::string> asserts;
+    asserts.clear();
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+            asserts.push_back((file + ":" + std::to_string(line) + " " + cond + " " + msg).utf8_string());
+        });
+    ASSERT_TRUE(wxTheClipboard->Open());
+    const BOOL canPaste = view->bCanPaste();
+    view->vPaste();
+    view->vCopy();
+    view->vCut();
+    const bool stillOpen = wxTheClipboard->IsOpened();
+    wxTheClipboard->Close();
+    wxSetAssertHandler(previous);
+
+    EXPECT_TRUE(asserts.empty()) << asserts.front();
+    EXPECT_FALSE(canPaste) << "paste is not offered while the clipboard is held";
+    EXPECT_TRUE(stillOpen) << "the holder's clipboard is not closed under it";
+    EXPECT_EQ(view->GetSubviews().GetSize(), panes) << "nothing pasted, nothing cut";
+    // Once the holder is done, the copied series can be pasted again.
+    EXPECT_TRUE(view->bCanPaste());
+    view->vPaste();
+    EXPECT_EQ(view->GetSubviews().GetSize(), 2 * panes);
 }
 
 TEST_F(DataView, DeleteKeepsTheLastPaneUnlessTheViewIsTheInstruments)

@@ -6,6 +6,7 @@
 #include "plotkit/LineGraph.h"
 #include "plotkit/SeriesKinds.h"
 
+#include <ui/ClipboardSession.h>
 #include <ui/Frame.h>
 #include <ui/Print.h>
 
@@ -187,12 +188,13 @@ const char* C2DDataView::clipboardFormat() const
 
 BOOL C2DDataView::bCanPaste()
 {
+    // Menu updates ask this from idle time, and also from within another clipboard use's wait
+    // for the owner's answer: the clipboard is then left to that use and paste is not offered.
     const char* format = clipboardFormat();
-    if (!format || !wxTheClipboard->Open())
+    if (!format)
         return FALSE;
-    const bool has = wxTheClipboard->IsSupported(wxDataFormat(format));
-    wxTheClipboard->Close();
-    return has;
+    const ui::ClipboardSession clipboard;
+    return clipboard.IsOpen() && wxTheClipboard->IsSupported(wxDataFormat(format));
 }
 
 std::vector<C2DData*> C2DDataView::selectedSeries() const
@@ -218,7 +220,8 @@ void C2DDataView::vCopy()
     const char* format = clipboardFormat();
     const std::optional<std::string> file = plotkit::graphFileBytes(series);
     const std::string text = plotkit::textPayload(series);
-    if (!wxTheClipboard->Open())
+    const ui::ClipboardSession clipboard;
+    if (!clipboard.IsOpen())
         return;
     auto* both = new wxDataObjectComposite;
     // The text flavour ends in its zero byte; the toolkit's text object adds its own.
@@ -230,11 +233,13 @@ void C2DDataView::vCopy()
     }
     wxTheClipboard->SetData(both);
     wxTheClipboard->Flush();
-    wxTheClipboard->Close();
 }
 
 void C2DDataView::vCut()
 {
+    // While another use holds the clipboard nothing is copied, so nothing is deleted either.
+    if (wxTheClipboard->IsOpened())
+        return;
     vCopy();
     vDelete();
 }
@@ -242,12 +247,16 @@ void C2DDataView::vCut()
 void C2DDataView::vPaste()
 {
     const char* format = clipboardFormat();
-    if (!format || !GetDocument() || !wxTheClipboard->Open())
+    if (!format || !GetDocument())
         return;
     wxBusyCursor wait;
     wxCustomDataObject block{wxDataFormat(format)};
-    const bool got = wxTheClipboard->IsSupported(wxDataFormat(format)) && wxTheClipboard->GetData(block);
-    wxTheClipboard->Close();
+    bool got = false;
+    {
+        const ui::ClipboardSession clipboard;
+        got = clipboard.IsOpen() && wxTheClipboard->IsSupported(wxDataFormat(format)) &&
+              wxTheClipboard->GetData(block);
+    }
     if (!got)
         return;
     const std::string_view bytes(static_cast<const char*>(block.GetData()), block.GetSize());

@@ -26,6 +26,7 @@
 #include <shell/ImageDocHost.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
+#include <ui/ClipboardSession.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
 #include <ui/Splitter.h>
@@ -52,13 +53,12 @@ ImageFrameHost* mainFrame()
 // opened or refused it.
 bool placeOnClipboard(const wxImage& image, bool& opened)
 {
-    opened = wxTheClipboard->Open();
+    const ui::ClipboardSession clipboard;
+    opened = clipboard.IsOpen();
     if (!opened)
         return false;
     wxTheClipboard->Clear();
-    const bool placed = image.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
-    wxTheClipboard->Close();
-    return placed;
+    return image.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
 }
 
 // The canvas composes every channel of a document without shown flags; the copy does the same.
