@@ -371,11 +371,12 @@ TEST_F(ProgramTest, AProcessedFileClaimingMoreThanItHoldsIsExportedWithinWhatItH
                 (bin / "batchcall").string() + "' -ip " + p1 + " -bc fakeplug.so -SCF -ABD -PROC_TXT -FA_ " +
                 (root / "all.seq").string() + region + " </dev/null 2>&1";
             EXPECT_EQ(testkit::runTool(command, &stdoutText), c.status[good]) << stdoutText;
-            if (c.status[good] != 0)
+            if (c.status[good] != 0) {
                 EXPECT_NE(stdoutText.find("failed to write file " +
                                           (output / "p1_M_ZQ1/SCF/A01.scf").string() + ": "),
                           std::string::npos)
                     << stdoutText;
+            }
             EXPECT_NE(stdoutText.find(FormatMessage(kMsgAlreadyProcessed, {processed.string()})),
                       std::string::npos)
                 << stdoutText;

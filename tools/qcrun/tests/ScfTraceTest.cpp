@@ -140,8 +140,9 @@ TEST_F(ScfTrace, HeaderFieldsBeyondTheFileAreRefusedBeforeTheLibraryReadsThem)
             std::string lanes;
             std::vector<DataRow> rows;
             std::vector<float> quality;
-            if (readScfTrace({"qcrun", path, nullptr}, lanes, rows) == 0)
+            if (readScfTrace({"qcrun", path, nullptr}, lanes, rows) == 0) {
                 EXPECT_LE(rows.size(), bytes.size()) << at;
+            }
             EXPECT_LE(scfCalledBases({"qcrun", path, nullptr}, &quality).size(), bytes.size()) << at;
         }
 }

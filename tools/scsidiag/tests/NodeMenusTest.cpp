@@ -747,8 +747,9 @@ TEST_F(Board, InterfaceErrorsAndSensorDisplays)
 TEST(InterfaceErrorTexts, EveryCodeHasItsText)
 {
     for (const NodeErrorRow& row : NodeErrorRows(NodeErrorKind::Interface))
-        if (row.code != 0x4A)
+        if (row.code != 0x4A) {
             EXPECT_STREQ(interfaceErrorText(row.code), row.text) << std::hex << row.code;
+        }
     EXPECT_STREQ(interfaceErrorText(0x4A), "Capillary array holder is up.  Please lower.");
     EXPECT_STREQ(interfaceErrorText(0xC6), "High-pressure supply is too high.  Pressure not applied.");
     EXPECT_STREQ(interfaceErrorText(0x14), "Error value not found");

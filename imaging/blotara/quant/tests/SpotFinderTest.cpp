@@ -348,8 +348,9 @@ TEST(SpotFinder, AnImageWithoutSamplesIsRefusedWithItsMessages)
         EXPECT_FALSE(search(&empty, unsmoothed(20), 5, 5, 95, 95));
         ui::setMessageBoxHandler(previous);
         EXPECT_EQ(shown, c.shown);
-        if (c.bits == 8 && !icons.empty())
+        if (c.bits == 8 && !icons.empty()) {
             EXPECT_EQ(icons.front(), MB_ICONSTOP);
+        }
     }
 }
 

@@ -157,14 +157,17 @@ TEST_F(MainFrameActionsTest, EachActionOnceAndEachKeyForOneActionOfAFrame)
     for (const Action& action : blotara::MainFrameActions()) {
         EXPECT_TRUE(ids.insert(action.id).second) << action.id;
         const std::pair<int, int> key{action.key.modifiers, action.key.virtualKey};
-        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kMainKeys))
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kMainKeys)) {
             EXPECT_TRUE(mainKeys.insert(key).second) << action.id;
-        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kImageKeys))
+        }
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kImageKeys)) {
             EXPECT_TRUE(imageKeys.insert(key).second) << action.id;
-        if (action.imageAlternate.virtualKey != 0)
+        }
+        if (action.imageAlternate.virtualKey != 0) {
             EXPECT_TRUE(
                 imageKeys.insert({action.imageAlternate.modifiers, action.imageAlternate.virtualKey}).second)
                 << action.id;
+        }
     }
 }
 
