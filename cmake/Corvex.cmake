@@ -303,8 +303,12 @@ function(corvex_test name)
     # A whole run of the simulated instrument on the faster clock: squeezed among as many tests as
     # the run has slots its programs fall behind the clock, yet alone it leaves most of the machine
     # idle while it waits on that clock. It takes three slots: on two cores (four slots) one test
-    # runs beside it, on more about one a core.
-    list(APPEND extra PROCESSORS 3)
+    # runs beside it, on more about one a core. CTest holds no slots back for a test that needs
+    # three: started in order, such tests waited until every other test had ended and then ran one
+    # after another on an otherwise idle machine (five minutes on two cores). A COST above every
+    # other test's starts them first, so that they follow one another while the rest of the run
+    # fills the slot beside them.
+    list(APPEND extra PROCESSORS 3 COST 250)
   endif()
   set(environment "LSAN_OPTIONS=suppressions=${CORVEX_LSAN_SUPP}:print_suppressions=0")
   if(CORVEX_TEST_CASES)
