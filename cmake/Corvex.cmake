@@ -409,6 +409,9 @@ function(corvex_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  # A sanitized build only proves that a benchmark compiles and links (its timings would mean
+  # nothing there): its own sources compile at -O0, as test sources do.
+  target_compile_options(${name} PRIVATE ${CORVEX_TEST_FLAGS})
   _corvex_common(${name})
 endfunction()
 
