@@ -30,6 +30,9 @@ public:
 
     // ---- conversions through the canvas (the client corners of the view in canvas pixels)
     CPoint ViewToCanvasPoint(CPoint p) const { return ViewToCanvas(p); }
+    /// The canvas pixel that the canvas window's top-left pixel shows: (0, 0) unless the zoomed
+    /// image is larger than a window can be.
+    CPoint CanvasOrigin() const { return m_canvasOrigin; }
     CSize ClientSize() const;
     /// The image point under the view's client centre, clamped.
     CPoint CentreImagePoint() const;
@@ -103,6 +106,7 @@ private:
     DispXFrame* m_frame = nullptr;
     DispXCanvas* m_canvas = nullptr;
     int m_mouseMode = 0;
+    CPoint m_canvasOrigin{0, 0};
     bool m_redraw = true;
 };
 
