@@ -1,7 +1,8 @@
 // display/DispXCanvas.h -- the child window that shows the pixels of one channel, or of all
-// channels laid over one another, inside a zooming view. It is exactly as large as the zoomed
-// image; it draws what it shows into a picture of its own (the visible part only) and runs the
-// mouse modes, whose marks it draws into that picture with inverting raster operations.
+// channels laid over one another, inside a zooming view. It is as large as the zoomed image (its
+// window may cover only part of it, from `WindowOrigin` on); it draws what it shows into a picture
+// of its own (the visible part only) and runs the mouse modes, whose marks it draws into that
+// picture with inverting raster operations.
 #pragma once
 
 #include "display/CanvasRender.h"

@@ -1,6 +1,7 @@
 // display/DispXView.h -- the window that shows one image zoomed and scrolled: it keeps the canvas
-// exactly as large as the zoomed image and moves it to scroll, drives its own scroll bars, runs
-// every zoom operation and tells its frame of each change so the other views follow.
+// as large as the zoomed image (its window within the window system's limit) and moves it to
+// scroll, drives its own scroll bars, runs every zoom operation and tells its frame of each change
+// so the other views follow.
 #pragma once
 
 #include "display/GeoMapper.h"

@@ -1,7 +1,8 @@
 // display/GeoMapper.h -- the geometry of one zoomed and scrolled image view: image size, zoom as a
 // fraction and as a factor, scroll offset, zoomed size, centring margins, scroll-bar steps and the
-// stack of zoom-area states. The canvas window is exactly as large as the zoomed image and the view
-// scrolls by moving it, so canvas pixels relate to image pixels by the zoom alone.
+// stack of zoom-area states. The canvas is as large as the zoomed image and the view scrolls by
+// moving it, so canvas pixels relate to image pixels by the zoom alone; its window is the whole
+// canvas unless that is larger than a window can be.
 #pragma once
 
 #include <ui/Types.h>
