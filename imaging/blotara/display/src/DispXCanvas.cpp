@@ -229,7 +229,8 @@ void DispXCanvas::OnDraw(CDC* dc)
     if (!m_magnifying)
         ensurePicture();
     if (auto* wx = dynamic_cast<CWxDC*>(dc); wx && m_buffer)
-        m_buffer->blitTo(wx->wxdc(), m_bufferRect.left, m_bufferRect.top);
+        m_buffer->blitTo(wx->wxdc(), m_bufferRect.left - WindowOrigin().x,
+                         m_bufferRect.top - WindowOrigin().y);
     m_painting = false;
 }
 
@@ -631,8 +632,31 @@ void DispXCanvas::MoveMapWindowHome()
 
 // ---------------------------------------------------------------- routing
 
-void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
+CPoint DispXCanvas::WindowOrigin() const
 {
+    return m_view->CanvasOrigin();
+}
+
+CPoint DispXCanvas::fromWindow(CPoint windowPoint) const
+{
+    const CPoint o = WindowOrigin();
+    return {windowPoint.x + o.x, windowPoint.y + o.y};
+}
+
+CRect DispXCanvas::CanvasScreenRect() const
+{
+    const wxPoint at = ClientToScreen(wxPoint(0, 0));
+    const CPoint o = WindowOrigin();
+    const int left = at.x - o.x;
+    const int top = at.y - o.y;
+    return CRect(left, top, left + m_view->GetDisplayWidth(), top + m_view->GetDisplayHeight());
+}
+
+// The modes and tools work in canvas pixels: a point in the window becomes one from the
+// canvas's origin here, where the events come in.
+void DispXCanvas::OnLButtonDown(UINT flags, CPoint windowPoint)
+{
+    const CPoint p = fromWindow(windowPoint);
     discardHighlights();
     if (!m_focusTaken) {
         SetFocus();
@@ -648,8 +672,9 @@ void DispXCanvas::OnLButtonDown(UINT flags, CPoint p)
     CanvasModeFor(m_view->GetMouseMode()).press(*this, flags, p);
 }
 
-void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
+void DispXCanvas::OnLButtonUp(UINT flags, CPoint windowPoint)
 {
+    const CPoint p = fromWindow(windowPoint);
     const CPoint ip = WindowToImage(p.x, p.y, true);
     if (DispXFrame* f = GetFrame())
         if (Notifier* n = f->GetAttachedNotifier())
@@ -658,8 +683,9 @@ void DispXCanvas::OnLButtonUp(UINT flags, CPoint p)
     CanvasModeFor(m_view->GetMouseMode()).release(*this, flags, p);
 }
 
-void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint p)
+void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint windowPoint)
 {
+    const CPoint p = fromWindow(windowPoint);
     if (!m_focusTaken) {
         SetFocus();
         m_focusTaken = true;
@@ -668,9 +694,9 @@ void DispXCanvas::OnLButtonDblClk(UINT flags, CPoint p)
     CanvasModeFor(m_view->GetMouseMode()).doubleClick(*this, flags, p);
 }
 
-void DispXCanvas::OnMouseMove(UINT flags, CPoint p)
+void DispXCanvas::OnMouseMove(UINT flags, CPoint windowPoint)
 {
-    CanvasModeFor(m_view->GetMouseMode()).move(*this, flags, p);
+    CanvasModeFor(m_view->GetMouseMode()).move(*this, flags, fromWindow(windowPoint));
 }
 
 void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
@@ -1198,7 +1224,7 @@ void DispXCanvas::magnifierMove(UINT flags, CPoint p, bool fromKey)
     m_lens->ShowPicture(lens);
     m_limits = limits;
     // What the lens covered before comes back from the picture the canvas keeps.
-    wxRect back(old.left - at.x, old.top - at.y, w, h);
+    wxRect back(old.left - at.x - WindowOrigin().x, old.top - at.y - WindowOrigin().y, w, h);
     Refresh(false, &back);
     Update();
     m_lastLens = m_lens->Place();
@@ -1222,7 +1248,8 @@ void DispXCanvas::magnifierUp(UINT, CPoint p)
         m_lens->Destroy();
     m_lens = nullptr;
     const CPoint at = canvasInView();
-    wxRect back(last.left - at.x, last.top - at.y, last.Width(), last.Height());
+    wxRect back(last.left - at.x - WindowOrigin().x, last.top - at.y - WindowOrigin().y, last.Width(),
+                last.Height());
     Refresh(false, &back);
     Update();
     m_magnifying = false;

@@ -237,7 +237,8 @@ void DispXView::MoveCanvasBy(int dx, int dy)
 {
     if (!m_canvas)
         return;
-    const CRect place = CanvasPlacement();
+    const CSize s = ClientSize();
+    const CRect place = CanvasWindowPlacement(s.cx, s.cy, kMaxCanvasSide).place;
     m_canvas->Move(place.left + dx, place.top + dy);
 }
 
@@ -352,11 +353,13 @@ void DispXView::PlaceCanvas()
 {
     if (!m_canvas)
         return;
-    const CRect r = CanvasPlacement();
-    // The window system keeps windows within 32767 pixels a side; the zoom rules keep the
-    // canvas there, a magnification set from outside may not.
-    m_canvas->SetSize(r.left, r.top, std::min(r.Width(), kMaxCanvasSide),
-                      std::min(r.Height(), kMaxCanvasSide));
+    // The window system keeps windows within 32767 pixels a side: a larger zoomed image gets a
+    // window of that size over the part the view shows, and the canvas reads its pixels from
+    // the window's origin on.
+    const CSize s = ClientSize();
+    const CanvasWindowPlace w = CanvasWindowPlacement(s.cx, s.cy, kMaxCanvasSide);
+    m_canvasOrigin = w.origin;
+    m_canvas->SetSize(w.place.left, w.place.top, w.place.Width(), w.place.Height());
     m_canvas->MarkStale();
     m_canvas->CView::Refresh(false);
 }

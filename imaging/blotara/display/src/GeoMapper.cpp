@@ -215,6 +215,29 @@ CRect GeoMapper::CanvasPlacement() const
     return CRect(x, y, x + GetDisplayWidth(), y + GetDisplayHeight());
 }
 
+CanvasWindowPlace GeoMapper::CanvasWindowPlacement(int clientW, int clientH, int maxSide) const
+{
+    const CRect whole = CanvasPlacement();
+    // One axis: the window's start in the view, its extent and the canvas pixel at its start.
+    struct Axis {
+        int start, extent, origin;
+    };
+    auto axis = [maxSide](int start, int extent, int client) {
+        if (extent <= maxSide)
+            return Axis{start, extent, 0};
+        // The window is centred on what the view shows, held inside the canvas, so a scroll of
+        // less than the spare width on either side needs no other window.
+        const std::int64_t shown = std::max<std::int64_t>(-static_cast<std::int64_t>(start), 0);
+        const std::int64_t spare = (maxSide - std::clamp(client, 0, maxSide)) / 2;
+        const int origin = static_cast<int>(
+            std::clamp<std::int64_t>(shown - spare, 0, static_cast<std::int64_t>(extent) - maxSide));
+        return Axis{clampToInt(static_cast<std::int64_t>(start) + origin), maxSide, origin};
+    };
+    const Axis x = axis(whole.left, GetDisplayWidth(), clientW);
+    const Axis y = axis(whole.top, GetDisplayHeight(), clientH);
+    return {CRect(x.start, y.start, x.start + x.extent, y.start + y.extent), CPoint(x.origin, y.origin)};
+}
+
 void GeoMapper::CenterOn(int x, int y, int clientW, int clientH)
 {
     const int n = GetZoomNumerator();

@@ -10,6 +10,7 @@
 #include <display/DispXView.h>
 #include <display/DisplayEvents.h>
 #include <display/ModeText.h>
+#include <display/ZoomRules.h>
 
 #include "TestDoc.h"
 
@@ -449,6 +450,81 @@ TEST_F(DisplayWindows, ScrollBarsMoveTheCanvasAndStopAtTheirEnds)
     expectAt(maxX, maxY);
     EXPECT_EQ(canvas()->GetRect().GetRight() + 1, client.cx);
     EXPECT_EQ(canvas()->GetRect().GetBottom() + 1, client.cy);
+    expectLegible(top);
+}
+
+// A gel of 5000 columns at 800 % is 40000 window pixels wide, more than a window may be: scrolled to
+// its right end, the view still shows the image's last columns (the checker edge at column 4992
+// where the 1/1 picture has it), on the screen too, and a click there lands on its image pixel.
+TEST_F(DisplayWindows, AZoomedImageWiderThanAWindowShowsItsFarEnd)
+{
+    TestDoc doc(5000, 300, 2, 96);
+    show(doc, 400, 300);
+    const int row = 150;
+    // The last columns at 1/1, left of the canvas's 2-pixel border.
+    view()->CenterOn(4999, row);
+    pump();
+    const wxImage actual = canvas()->Picture();
+    const CPoint actualOrigin = canvas()->PictureOrigin();
+    ASSERT_EQ(canvas()->WindowOrigin(), CPoint(0, 0)) << "a window-sized canvas starts at its origin";
+    auto colourAt = [](const wxImage& img, CPoint origin, int x, int y) {
+        return RGB(img.GetRed(x - origin.x, y - origin.y), img.GetGreen(x - origin.x, y - origin.y),
+                   img.GetBlue(x - origin.x, y - origin.y));
+    };
+    ASSERT_LE(actualOrigin.x, 4970);
+    ASSERT_NE(colourAt(actual, actualOrigin, 4991, row), colourAt(actual, actualOrigin, 4992, row))
+        << "the checker of the second channel changes at column 4992";
+
+    view()->SetMagnificationAt(4999, row, 8.0);
+    pump();
+    ASSERT_EQ(view()->GetDisplayWidth(), 40000);
+    wxScrollBar* horizontal = nullptr;
+    for (wxWindow* child : view()->GetChildren())
+        if (auto* bar = dynamic_cast<wxScrollBar*>(child); bar && !bar->IsVertical())
+            horizontal = bar;
+    ASSERT_TRUE(horizontal && horizontal->IsShown());
+    // The thumb dragged past the end of its bar (a thumb position has 16 bits).
+    wxScrollEvent thumb(wxEVT_SCROLL_THUMBTRACK, horizontal->GetId(), 65535, wxHORIZONTAL);
+    thumb.SetEventObject(horizontal);
+    horizontal->GetEventHandler()->ProcessEvent(thumb);
+    pump();
+    const CSize client = view()->ClientSize();
+    int min = 0, max = 0;
+    view()->GetScrollRange(SB_HORZ, &min, &max);
+    EXPECT_EQ(max, 40000 - client.cx) << "the bar's range is the zoomed width";
+    ASSERT_EQ(view()->GetScrollPos(SB_HORZ), max);
+    EXPECT_EQ(view()->GetScrollPosX(), client.cx - 40000);
+    EXPECT_EQ(canvas()->GetSize().x, kMaxCanvasSide);
+    EXPECT_EQ(canvas()->WindowOrigin().x, 40000 - kMaxCanvasSide);
+    EXPECT_EQ(canvas()->GetRect().GetRight() + 1, client.cx) << "the window ends at the view's edge";
+
+    const wxImage far = canvas()->Picture();
+    const CPoint farOrigin = canvas()->PictureOrigin();
+    ASSERT_EQ(farOrigin.x, 40000 - client.cx);
+    const int y = row * 8 + 4;
+    ASSERT_GE(y, farOrigin.y);
+    ASSERT_LT(y, farOrigin.y + far.GetHeight());
+    for (int column = 4980; column < 4998; ++column)
+        EXPECT_EQ(colourAt(far, farOrigin, column * 8 + 4, y), colourAt(actual, actualOrigin, column, row))
+            << "column " << column;
+    // What the screen shows is that picture.
+    const wxImage screen = capture(view());
+    const CPoint canvasInView(client.cx - 40000, view()->GetScrollPosY());
+    for (int column : {4985, 4991, 4992, 4997, 4999}) {
+        const int vx = canvasInView.x + column * 8 + 4;
+        const int vy = canvasInView.y + y;
+        EXPECT_EQ(RGB(screen.GetRed(vx, vy), screen.GetGreen(vx, vy), screen.GetBlue(vx, vy)),
+                  colourAt(far, farOrigin, column * 8 + 4, y))
+            << "column " << column << " on the screen";
+    }
+
+    // A still click in the select mode two window pixels into image pixel (4995, row) keeps that
+    // pixel (the canvas rounds to the nearest image pixel edge).
+    view()->SetMouseMode(kModeSelect);
+    const wxPoint inView(canvasInView.x + 4995 * 8 + 2, canvasInView.y + row * 8 + 2);
+    click(canvas(), canvas()->ScreenToClient(view()->ClientToScreen(inView)));
+    pump();
+    EXPECT_EQ(canvas()->SelectionFrame(), CRect(4995, row, 4995, row));
     expectLegible(top);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace blotara {
 namespace {
 
@@ -113,6 +115,37 @@ TEST(GeoMapper, CenterOnAndClampedScrolling)
     GeoMapper small = mapperAt(1, 1, 50, 40);
     small.CenterOn(0, 0, 200, 100);
     EXPECT_EQ(small.CanvasPlacement().TopLeft(), CPoint(75, 30));
+}
+
+// A canvas within the window limit is its own window; a larger one gets a window of the limit's
+// size over the part the view shows, inside the canvas, and the canvas pixel its left pixel shows.
+// A limit of 1000 stands for the toolkit's; the view is 200 × 100.
+TEST(GeoMapper, CanvasWindowStaysWithinTheLimitAndCarriesItsOrigin)
+{
+    struct Case {
+        int imageW, zoom, centreX; // zoom n/1, centred on image column centreX
+        int windowLeft, windowWidth, originX;
+    };
+    const Case cases[] = {
+        {500, 2, 0, 0, 1000, 0}, // exactly the limit: no origin
+        {500, 1, 250, -150, 500, 0}, // below it: the whole canvas
+        {5000, 8, 0, 0, 1000, 0}, // 40000 wide, at its left end
+        {5000, 8, 2500, -400, 1000, 19500}, // the middle: the window centred on the view
+        {5000, 8, 4999, -800, 1000, 39000}, // the right end: the window ends with the canvas
+    };
+    for (const Case& c : cases) {
+        GeoMapper m = mapperAt(c.zoom, 1, c.imageW, 10);
+        m.CenterOn(c.centreX, 0, 200, 100);
+        const CanvasWindowPlace w = m.CanvasWindowPlacement(200, 100, 1000);
+        SCOPED_TRACE(testing::Message() << c.imageW << " at " << c.zoom << " about " << c.centreX);
+        EXPECT_EQ(w.place.left, c.windowLeft);
+        EXPECT_EQ(w.place.Width(), c.windowWidth);
+        EXPECT_EQ(w.origin.x, c.originX);
+        // Where the view shows the canvas, the window shows the same canvas pixels.
+        EXPECT_EQ(w.place.left - w.origin.x, m.CanvasPlacement().left);
+        EXPECT_LE(w.place.left, 0);
+        EXPECT_GE(w.place.right, std::min(200, m.GetDisplayWidth() + m.CanvasPlacement().left));
+    }
 }
 
 TEST(GeoMapper, ScrollBarSteps)

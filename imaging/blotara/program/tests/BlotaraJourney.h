@@ -87,7 +87,8 @@ protected:
     static wxPoint at(blotara::DispXCanvas* canvas, int x, int y)
     {
         const CPoint p = canvas->ImageToWindow(x, y);
-        return {p.x, p.y};
+        const CPoint origin = canvas->WindowOrigin();
+        return {p.x - origin.x, p.y - origin.y};
     }
 
     /// Picks the item of the canvas's right-button menu whose label starts with `label` (its

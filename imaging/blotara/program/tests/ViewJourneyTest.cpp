@@ -14,10 +14,12 @@
 #include <display/DispXMgr.h>
 #include <display/ColorMapperContrastPage.h>
 #include <display/ZQColorMapperDlg.h>
+#include <drawobj/MRect.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/ScreenPicture.h>
 
+#include <wx/colour.h>
 #include <wx/display.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -26,8 +28,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -356,6 +360,107 @@ TEST_F(ScrollJourney, TheScrollBarsMoveTheGelOnTheScreen)
     view->GetScrollRange(SB_HORZ, &min, &max);
     EXPECT_EQ(view->GetScrollPos(SB_HORZ), max) << "the thumb stops at the end of its range";
     EXPECT_EQ(canvas->GetRect().GetRight() + 1, view->ClientSize().cx) << "no gap right of the gel";
+}
+
+// A gel of 5000 columns at 800 % is 40000 pixels wide, more than a window may be. Its marks (the
+// first four columns; columns 4990 to 4993, 4997 and 4999) are bright on a dark ground: with the
+// bar dragged past its right end the screen shows the last columns as the first ones showed, and a
+// rectangle dragged there lands on those columns, reaching the gel's right edge.
+TEST_F(ScrollJourney, TheFarEndOfAGelWiderThanAWindowIsShownAndDrawnOn)
+{
+    constexpr int kWide = 5000, kHigh = 300, kRectType = 1002;
+    geltest::Gel gel;
+    gel.width = kWide;
+    gel.height = kHigh;
+    gel.gelTags = false;
+    gel.samples.assign(static_cast<std::size_t>(kWide) * kHigh, 2000);
+    for (std::uint32_t y = 0; y < gel.height; ++y)
+        for (std::uint32_t x : {0u, 1u, 2u, 3u, 4990u, 4991u, 4992u, 4993u, 4997u, 4999u})
+            gel.samples[y * gel.width + x] = 62000;
+    const fs::path path = m_root / "wide.tif";
+    geltest::write(path, gel);
+    auto* frame = startOn(path.string());
+    ASSERT_NE(frame, nullptr);
+    CBlotaraImageView* imageView = frame->ActiveImageView();
+    ASSERT_NE(imageView, nullptr);
+    blotara::DispXView* view = imageView->GetDisplayView();
+    blotara::DispXCanvas* canvas = imageView->GetCanvas();
+    ASSERT_TRUE(view && canvas);
+    ASSERT_TRUE(choose(canvas, "800%"));
+    pump();
+    ASSERT_EQ(view->GetDisplayWidth(), kWide * 8);
+    wxScrollBar* horizontal = nullptr;
+    for (wxWindow* child : view->GetChildren())
+        if (auto* bar = dynamic_cast<wxScrollBar*>(child); bar && !bar->IsVertical())
+            horizontal = bar;
+    ASSERT_TRUE(horizontal && horizontal->IsShown());
+    auto thumbTo = [&](int position) {
+        wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, horizontal->GetId(), position, wxHORIZONTAL);
+        e.SetEventObject(horizontal);
+        horizontal->GetEventHandler()->ProcessEvent(e);
+        pump();
+    };
+    auto screen = [&] {
+        return ui::screenPicture(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
+    };
+    auto colourAt = [](const wxImage& img, int x, int y) {
+        return wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y));
+    };
+    const CSize client = view->ClientSize();
+    const int midY = client.cy / 2;
+
+    // The left end: a mark and the ground as the screen shows them (past the 2-pixel border).
+    thumbTo(0);
+    ASSERT_EQ(view->GetScrollPosX(), 0);
+    const wxImage left = screen();
+    const wxColour mark = colourAt(left, 2 * 8 + 4, midY);
+    const wxColour ground = colourAt(left, 10 * 8 + 4, midY);
+    ASSERT_NE(mark, ground);
+    EXPECT_EQ(colourAt(left, 0 * 8 + 4, midY), mark);
+
+    // The right end (the thumb past it; a thumb position has 16 bits): the columns from 4980
+    // on, column by column.
+    thumbTo(65535);
+    int min = 0, max = 0;
+    view->GetScrollRange(SB_HORZ, &min, &max);
+    EXPECT_EQ(max, kWide * 8 - client.cx) << "the bar's range is the zoomed width";
+    ASSERT_EQ(view->GetScrollPos(SB_HORZ), max);
+    ASSERT_EQ(canvas->GetRect().GetRight() + 1, client.cx) << "the window ends at the view's edge";
+    const wxImage right = screen();
+    const int gelLeft = client.cx - kWide * 8; // where column 0 would be in the view
+    for (int column = 4980; column < kWide; ++column) {
+        const bool marked = (column >= 4990 && column <= 4993) || column == 4997 || column == 4999;
+        EXPECT_EQ(colourAt(right, gelLeft + column * 8 + 4, midY), marked ? mark : ground)
+            << "column " << column << " on the screen";
+    }
+    capture(program.app()->GetMainFrame());
+
+    // A rectangle from the left of column 4991 to the right end of the last column.
+    canvas->SetFocus();
+    pump();
+    key('R', wxMOD_CONTROL | wxMOD_SHIFT);
+    pump();
+    ASSERT_EQ(frame->m_nCurrentMode, CBlotaraImageMDI::ID_RECTANGLE);
+    const int top = -view->GetScrollPosY() / 8 + 10;
+    auto canvasPoint = [&](int viewX, int row) {
+        return canvas->ScreenToClient(view->ClientToScreen(wxPoint(viewX, view->GetScrollPosY() + row * 8)));
+    };
+    drag(canvas, canvasPoint(gelLeft + 4991 * 8, top), canvasPoint(client.cx - 1, top + 20));
+    pump();
+    MDrawObjectMgr* manager = frame->ActiveObjectManager();
+    ASSERT_NE(manager, nullptr);
+    const std::vector<MDrawObject*> rects = objectsOfType(manager, kRectType);
+    ASSERT_EQ(rects.size(), 1u) << "the drag on the far end draws a rectangle";
+    const auto* rect = dynamic_cast<const MRect*>(rects.front());
+    ASSERT_NE(rect, nullptr);
+    CRect box(rect->getCorner(0).x, rect->getCorner(0).y, rect->getCorner(0).x, rect->getCorner(0).y);
+    for (int i = 1; i < 4; ++i) {
+        box.left = std::min(box.left, rect->getCorner(i).x);
+        box.right = std::max(box.right, rect->getCorner(i).x);
+        box.top = std::min(box.top, rect->getCorner(i).y);
+        box.bottom = std::max(box.bottom, rect->getCorner(i).y);
+    }
+    EXPECT_EQ(box, CRect(4991, top, kWide, top + 20));
 }
 
 class ProgramStart : public BlotaraJourney { };

@@ -1,7 +1,8 @@
 // display/DispXCanvas.h -- the child window that shows the pixels of one channel, or of all
-// channels laid over one another, inside a zooming view. It is exactly as large as the zoomed
-// image; it draws what it shows into a picture of its own (the visible part only) and runs the
-// mouse modes, whose marks it draws into that picture with inverting raster operations.
+// channels laid over one another, inside a zooming view. It is as large as the zoomed image (its
+// window may cover only part of it, from `WindowOrigin` on); it draws what it shows into a picture
+// of its own (the visible part only) and runs the mouse modes, whose marks it draws into that
+// picture with inverting raster operations.
 #pragma once
 
 #include "display/CanvasRender.h"
@@ -86,9 +87,16 @@ public:
     double ResolutionX() const { return m_physical.resolutionX; }
     double ResolutionY() const { return m_physical.resolutionY; }
 
+    /// Canvas pixels count from the zoomed image's top-left corner; the window may start further
+    /// in (`WindowOrigin`) when the zoomed image is larger than a window can be.
     CPoint WindowToImage(int x, int y, bool clamp) const;
     CPoint ImageToWindow(int x, int y) const;
     CRect GetVisibleImageRect() const;
+    /// The canvas pixel at the window's top-left pixel.
+    CPoint WindowOrigin() const;
+    /// Where the whole canvas (the zoomed image) lies on the screen, part of it perhaps outside
+    /// the window.
+    CRect CanvasScreenRect() const;
 
     /// Draws the whole visible part again at once.
     void Redraw();
@@ -202,6 +210,8 @@ private:
     void setCursor(int id);
     std::string zoomPercent() const;
     bool onCanvas(CPoint p) const;
+    /// A point of the window in canvas pixels.
+    CPoint fromWindow(CPoint windowPoint) const;
 
     /// What a highlight segment covers (canvas pixels): its endpoints' box widened by 2.
     CRect highlightRect(const HighlightSegment& s) const;

@@ -1,6 +1,7 @@
 // display/DispXView.h -- the window that shows one image zoomed and scrolled: it keeps the canvas
-// exactly as large as the zoomed image and moves it to scroll, drives its own scroll bars, runs
-// every zoom operation and tells its frame of each change so the other views follow.
+// as large as the zoomed image (its window within the window system's limit) and moves it to
+// scroll, drives its own scroll bars, runs every zoom operation and tells its frame of each change
+// so the other views follow.
 #pragma once
 
 #include "display/GeoMapper.h"
@@ -30,6 +31,9 @@ public:
 
     // ---- conversions through the canvas (the client corners of the view in canvas pixels)
     CPoint ViewToCanvasPoint(CPoint p) const { return ViewToCanvas(p); }
+    /// The canvas pixel that the canvas window's top-left pixel shows: (0, 0) unless the zoomed
+    /// image is larger than a window can be.
+    CPoint CanvasOrigin() const { return m_canvasOrigin; }
     CSize ClientSize() const;
     /// The image point under the view's client centre, clamped.
     CPoint CentreImagePoint() const;
@@ -103,6 +107,7 @@ private:
     DispXFrame* m_frame = nullptr;
     DispXCanvas* m_canvas = nullptr;
     int m_mouseMode = 0;
+    CPoint m_canvasOrigin{0, 0};
     bool m_redraw = true;
 };
 

@@ -1,7 +1,8 @@
 // display/GeoMapper.h -- the geometry of one zoomed and scrolled image view: image size, zoom as a
 // fraction and as a factor, scroll offset, zoomed size, centring margins, scroll-bar steps and the
-// stack of zoom-area states. The canvas window is exactly as large as the zoomed image and the view
-// scrolls by moving it, so canvas pixels relate to image pixels by the zoom alone.
+// stack of zoom-area states. The canvas is as large as the zoomed image and the view scrolls by
+// moving it, so canvas pixels relate to image pixels by the zoom alone; its window is the whole
+// canvas unless that is larger than a window can be.
 #pragma once
 
 #include <ui/Types.h>
@@ -32,6 +33,14 @@ struct ScrollBarStep {
     int newPos = 0;
     int canvasMove = 0;
     bool barSet = false;
+};
+
+/// The canvas window as the toolkit can have it: its place in the view and the canvas pixel its
+/// top-left pixel shows. A zoomed image within the window limit gets a window of its own size at
+/// origin 0; a larger one gets a window of the limit's size over the part the view shows.
+struct CanvasWindowPlace {
+    CRect place;
+    CPoint origin;
 };
 
 /// Scroll codes as the scroll bars send them.
@@ -122,8 +131,11 @@ public:
     // ---- layout against a view client area of `clientW` × `clientH`
     /// Centres a small zoomed image and pulls the scroll offset in so no gap is left right or below.
     void UpdateMargins(int clientW, int clientH);
-    /// The canvas window's place in the view.
+    /// The whole canvas's place in the view (it may be larger than a window can be).
     CRect CanvasPlacement() const;
+    /// The canvas window for a view of `clientW` × `clientH`: within `maxSide` pixels a side,
+    /// covering what the view shows of the canvas.
+    CanvasWindowPlace CanvasWindowPlacement(int clientW, int clientH, int maxSide) const;
     /// Scrolls so that image point (x, y) comes to the view's centre, then lays out.
     void CenterOn(int x, int y, int clientW, int clientH);
     /// Scrolls by (dx, dy) window pixels, limited so the canvas covers the view; returns the shift made.

@@ -45,8 +45,12 @@ void DispXObjectView::invalidateImageRect(const CRect& rect)
     if (!canvas)
         return;
     canvas->MarkStale();
-    const CPoint a = canvas->ImageToWindow(rect.left, rect.top);
-    const CPoint b = canvas->ImageToWindow(rect.right, rect.bottom);
+    // Canvas pixels, and the window starts at the canvas's origin.
+    const CPoint o = canvas->WindowOrigin();
+    CPoint a = canvas->ImageToWindow(rect.left, rect.top);
+    CPoint b = canvas->ImageToWindow(rect.right, rect.bottom);
+    a.Offset(-o.x, -o.y);
+    b.Offset(-o.x, -o.y);
     canvas->RefreshRect(wxRect(wxPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
                                wxPoint(std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1)),
                         false);
@@ -64,8 +68,7 @@ CRect DispXObjectView::getCanvasScreenRect() const
     blotara::DispXCanvas* canvas = m_view ? m_view->GetCanvas() : nullptr;
     if (!canvas)
         return {};
-    const wxRect r = canvas->GetScreenRect();
-    return CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+    return canvas->CanvasScreenRect();
 }
 
 void DispXObjectView::setCapture()

@@ -51,8 +51,7 @@ bool CanvasToolView::getCursorScreenPos(CPoint& point) const
 
 CRect CanvasToolView::getCanvasScreenRect() const
 {
-    const wxRect r = m_canvas.GetScreenRect();
-    return {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+    return m_canvas.CanvasScreenRect();
 }
 
 ui::DocumentView* CanvasToolView::documentView()
