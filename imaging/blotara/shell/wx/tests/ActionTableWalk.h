@@ -11,6 +11,7 @@
 #include <wx/accel.h>
 #include <wx/defs.h>
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
