@@ -1,5 +1,5 @@
 // CBlotaraGraphMDI.cpp -- the graph and histogram frames: placement beside the Inspector,
-// activation and close in step with the Inspector, keys and the context menu.
+// activation and close in step with the Inspector, the Delete key and the context menu.
 #include "graphswx/CBlotaraGraphMDI.h"
 
 #include "graphswx/CBlotaraGraphView.h"
@@ -10,6 +10,7 @@
 #include <inspector/CInspectorWnd.h>
 #include <graphs/CBlotaraGraphDoc.h>
 #include <graphs/GraphFramePlacement.h>
+#include <chrome/MainFrameActions.h>
 #include <chromewx/CoolMenus.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
@@ -69,8 +70,9 @@ void CBlotaraGraphMDI::bindMessages()
         },
         cmd(ID_VIEW_TOOLBARS));
     // The program's help book, as from the main window's own menu.
-    for (const auto& [id, page] :
-         {std::pair<int, const char*>{ID_HELP_INDEX, ""}, {57667, ""}, {ID_HELP_USING, "usinghelp.html"}})
+    for (const auto& [id, page] : {std::pair<int, const char*>{ID_HELP_INDEX, ""},
+                                   {blotara::action::kHelpIndex, ""},
+                                   {ID_HELP_USING, "usinghelp.html"}})
         Bind(
             wxEVT_MENU,
             [topic = std::string(page)](wxCommandEvent&) {
@@ -79,21 +81,13 @@ void CBlotaraGraphMDI::bindMessages()
                     main->ShowHelp(topic);
             },
             cmd(id));
-    // Delete and Backspace that reach the frame itself go to the active view as Edit Delete.
-    // The main frame's keys serve Print, Cut, Copy and Paste; F10 and Shift+F10 are the graph
-    // menu's own (the histogram menu has no peaks).
+    // Delete and Backspace that reach the frame itself go to the active view as Edit Delete; a
+    // key table would take them from the panes' fields too.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key == WXK_DELETE || key == WXK_BACK) && event.GetEventObject() == this)
             if (blotara::GraphFrameHost* main = blotara::programMainFrame())
-                ui::sendCommand(&main->GraphHostWindow(), cmd(CBlotaraGraphView::ID_EDIT_DELETE));
-        if (key == WXK_F10 && !IsKindOf(RUNTIME_CLASS(CBlotaraHistogramMDI))) {
-            if (event.GetModifiers() == wxMOD_NONE)
-                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_PEAK_FINDER));
-            else if (event.GetModifiers() == wxMOD_SHIFT)
-                ui::sendCommand(this, cmd(CBlotaraGraphView::ID_AREA_REVIEW));
-            return;
-        }
+                ui::sendCommand(&main->GraphHostWindow(), cmd(blotara::action::kEditDelete));
         event.Skip();
     });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {

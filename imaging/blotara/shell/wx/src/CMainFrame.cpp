@@ -25,7 +25,7 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <chrome/MenuPictures.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <quantwx/CObjectAttributesDlg.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <ui/Commands.h>

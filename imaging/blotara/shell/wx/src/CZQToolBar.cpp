@@ -3,7 +3,7 @@
 
 #include <shellwx/CChannelComboBox.h>
 #include <chromewx/ToolbarArt.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 
 #include <ui/DialogTemplate.h>
 

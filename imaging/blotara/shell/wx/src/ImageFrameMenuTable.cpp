@@ -3,9 +3,9 @@
 // give each item its state.
 #include "shellwx/CBlotaraImageMDI.h"
 #include "chromewx/MenuTable.h"
-#include "shellwx/ActionMenus.h"
+#include "chromewx/ActionMenus.h"
 
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 
 #include <wx/menu.h>
 

@@ -3,8 +3,8 @@
 
 #include <chrome/CCoolMenuManager.h>
 #include <chromewx/MenuTable.h>
-#include <shellwx/ActionMenus.h>
-#include <shell/MainFrameActions.h>
+#include <chromewx/ActionMenus.h>
+#include <chrome/MainFrameActions.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 

@@ -1,5 +1,8 @@
 // MainFrameActionsTest.cpp -- the main frame's action table against the windows built from it:
-// every menu item, toolbar button and key, with the toolkit reading the texts and pictures.
+// every menu item, toolbar button and key, with the toolkit reading the texts and pictures. The
+// graph frames, which need the program started, are walked with the graph windows.
+#include "ActionTableWalk.h"
+
 #include <shellwx/CBlotaraImageMDI.h>
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CZQToolBar.h>
@@ -11,7 +14,7 @@
 #include <chromewx/ToolbarArt.h>
 #include <os/Profile.h>
 #include <os/Root.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 #include <ui/GuiTest.h>
@@ -37,89 +40,7 @@ namespace {
 
 using blotara::Action;
 using blotara::ActionKey;
-
-struct PlacedItem {
-    std::string popup;
-    const wxMenuItem* item;
-};
-
-// The items of `menu` in order with their popup paths; a submenu's own item is left out.
-void flatten(const wxMenu& menu, const std::string& path, std::vector<PlacedItem>& out)
-{
-    for (const wxMenuItem* item : menu.GetMenuItems()) {
-        if (item->GetSubMenu())
-            flatten(*item->GetSubMenu(), path + "|" + item->GetItemLabel().utf8_string(), out);
-        else
-            out.push_back({path, item});
-    }
-}
-
-// The toolkit's code of a virtual key, written apart from the program's own conversion.
-int wxKeyOf(int vk)
-{
-    switch (vk) {
-    case 0x08:
-        return WXK_BACK;
-    case 0x1B:
-        return WXK_ESCAPE;
-    case 0x25:
-        return WXK_LEFT;
-    case 0x26:
-        return WXK_UP;
-    case 0x27:
-        return WXK_RIGHT;
-    case 0x28:
-        return WXK_DOWN;
-    case 0x2E:
-        return WXK_DELETE;
-    default:
-        return vk >= 0x70 && vk <= 0x87 ? WXK_F1 + (vk - 0x70) : vk;
-    }
-}
-
-// A text as the toolkit keeps it: an empty key text after "\t" is dropped.
-std::string shownText(std::string text)
-{
-    if (!text.empty() && text.back() == '\t')
-        text.pop_back();
-    return text;
-}
-
-int wxFlagsOf(const ActionKey& key)
-{
-    return (key.modifiers & ActionKey::kCtrl ? wxACCEL_CTRL : 0) |
-           (key.modifiers & ActionKey::kShift ? wxACCEL_SHIFT : 0) |
-           (key.modifiers & ActionKey::kAlt ? wxACCEL_ALT : 0);
-}
-
-void expectMenuIsTable(std::vector<PlacedItem> built, std::span<const blotara::MenuPlace> places)
-{
-    ASSERT_EQ(built.size(), places.size());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const blotara::MenuPlace& place = places[i];
-        const wxMenuItem* item = built[i].item;
-        EXPECT_EQ(built[i].popup, shownText(place.popup)) << i;
-        if (place.id == 0) {
-            EXPECT_TRUE(item->IsSeparator()) << i;
-            continue;
-        }
-        const Action* action = blotara::FindMainFrameAction(place.id);
-        ASSERT_NE(action, nullptr) << place.id;
-        EXPECT_EQ(ui::templateIdOf(item->GetId()), place.id);
-        EXPECT_EQ(item->GetItemLabel().utf8_string(), shownText(blotara::PlacedText(place, *action)))
-            << place.id;
-        EXPECT_EQ(item->GetHelp().utf8_string(), place.prompted ? action->prompt : "") << place.id;
-        EXPECT_EQ(item->IsCheckable(), action->checkable) << place.id;
-        // A key the toolkit reads from the text is the action's own; a text may name none.
-        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
-        if (action->key.virtualKey == 0) {
-            EXPECT_EQ(accel, nullptr) << place.id;
-        } else if (accel) {
-            EXPECT_EQ(accel->GetKeyCode(), wxKeyOf(action->key.virtualKey)) << place.id;
-            EXPECT_EQ(accel->GetFlags(), wxFlagsOf(action->key)) << place.id;
-        }
-    }
-}
+using namespace actionwalk;
 
 class MainFrameActionsTest : public ui::testing::GuiTest {
 protected:
@@ -154,6 +75,7 @@ TEST_F(MainFrameActionsTest, EachActionOnceAndEachKeyForOneActionOfAFrame)
     std::set<int> ids;
     std::set<std::pair<int, int>> mainKeys;
     std::set<std::pair<int, int>> imageKeys;
+    std::set<std::pair<int, int>> graphKeys;
     for (const Action& action : blotara::MainFrameActions()) {
         EXPECT_TRUE(ids.insert(action.id).second) << action.id;
         const std::pair<int, int> key{action.key.modifiers, action.key.virtualKey};
@@ -162,6 +84,9 @@ TEST_F(MainFrameActionsTest, EachActionOnceAndEachKeyForOneActionOfAFrame)
         }
         if (action.key.virtualKey != 0 && (action.keyTables & blotara::kImageKeys)) {
             EXPECT_TRUE(imageKeys.insert(key).second) << action.id;
+        }
+        if (action.key.virtualKey != 0 && (action.keyTables & blotara::kGraphKeys)) {
+            EXPECT_TRUE(graphKeys.insert(key).second) << action.id;
         }
         if (action.imageAlternate.virtualKey != 0) {
             EXPECT_TRUE(
@@ -273,35 +198,6 @@ TEST_F(MainFrameActionsTest, ToolbarsShowTheTableButtonsWithTheirPicturesAndText
         for (std::size_t i = row.buttons.size(); i < bar->GetToolsCount(); ++i)
             EXPECT_TRUE(bar->GetToolByPos(static_cast<int>(i))->IsControl()) << i;
     }
-}
-
-// Catches the commands the keys send before any handler runs them.
-class CommandCatcher : public wxEventFilter {
-public:
-    CommandCatcher() { wxEvtHandler::AddFilter(this); }
-    ~CommandCatcher() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() != wxEVT_MENU)
-            return Event_Skip;
-        caught = ui::templateIdOf(event.GetId());
-        return Event_Processed;
-    }
-    int caught = 0;
-};
-
-// Sends `key` to `window` as the toolkit delivers a key press; the command it sent, or 0.
-int commandOfKey(wxWindow* window, CommandCatcher& catcher, const ActionKey& key)
-{
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = wxKeyOf(key.virtualKey);
-    event.m_controlDown = key.modifiers & ActionKey::kCtrl;
-    event.m_shiftDown = key.modifiers & ActionKey::kShift;
-    event.m_altDown = key.modifiers & ActionKey::kAlt;
-    event.SetEventObject(window);
-    catcher.caught = 0;
-    window->ProcessWindowEvent(event);
-    return catcher.caught;
 }
 
 TEST_F(MainFrameActionsTest, EveryKeySendsItsActionInBothKeyTables)

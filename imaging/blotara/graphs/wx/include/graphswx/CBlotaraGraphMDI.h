@@ -4,11 +4,14 @@
 #pragma once
 
 #include <settings/CPreferences.h>
+#include <chrome/MainFrameActions.h>
 #include <chromewx/FramePreferences.h>
+#include <ui/Commands.h>
 #include <ui/MDIFrame.h>
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class wxMenu;
 namespace blotara {
@@ -21,11 +24,9 @@ class CBlotaraGraphMDI : public CMDIChildWnd, public blotara::FramePreferences {
 public:
     // Commands the frame handles itself.
     enum : int {
-        ID_VIEW_TOOLBARS = 15771,
-        ID_HELP_INDEX = 57666,
-        ID_HELP_USING = 57668,
-        ID_CONTEXT_MENU_GRAPH = 11104,
-        ID_CONTEXT_MENU_HISTOGRAM = 11105,
+        ID_VIEW_TOOLBARS = blotara::action::kViewToolbars,
+        ID_HELP_INDEX = blotara::action::kHelp,
+        ID_HELP_USING = blotara::action::kUsingHelp,
     };
 
     /// Makes the preferences copy, sets the current pane class to Graph Info and moves the
@@ -40,7 +41,9 @@ public:
     virtual std::unique_ptr<wxMenu> CreateContextMenu() const;
     /// The rows of the frame's menu bar, shown while the frame is the active tab.
     virtual std::span<const blotara::MenuRow> MenuRows() const;
-    /// The frame's view, then its menu bar.
+    /// The frame's own keys; the main window's serve the commands every window shares.
+    virtual std::vector<ui::Accelerator> Accelerators() const;
+    /// The frame's view and keys, then its menu bar.
     BOOL OnCreateClient(CCreateContext* context) override;
     /// Activation and deactivation: the Image Properties window hides; an activated frame makes
     /// its view the active graph view and shows or hides the Inspector as its view needs.
@@ -69,11 +72,14 @@ private:
     void bindFileCommands();
 };
 
-/// The histogram window's frame: the graph frame with the histogram context menu.
+/// The histogram window's frame: the graph frame with the histogram's menus and no keys of its
+/// own.
 class CBlotaraHistogramMDI : public CBlotaraGraphMDI {
     DECLARE_DYNCREATE(CBlotaraHistogramMDI)
 public:
     CBlotaraHistogramMDI();
     std::unique_ptr<wxMenu> CreateContextMenu() const override;
     std::span<const blotara::MenuRow> MenuRows() const override;
+    /// None: the histogram has no peaks to find or review.
+    std::vector<ui::Accelerator> Accelerators() const override;
 };

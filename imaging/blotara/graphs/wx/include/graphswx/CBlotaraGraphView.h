@@ -3,6 +3,7 @@
 // read-only mark of the title and the printed page's layout.
 #pragma once
 
+#include <chrome/MainFrameActions.h>
 #include <plotkit/DataView.h>
 
 #include <wx/cmndata.h>
@@ -17,33 +18,33 @@ class CBlotaraGraphDoc;
 class CBlotaraGraphView : public C2DDataView {
     DECLARE_DYNCREATE(CBlotaraGraphView)
 public:
-    // Commands of the graph menu, toolbars and context menu.
+    // Commands of the graph menu, toolbars and context menu, by the program's action names.
     enum : int {
-        ID_FILE_PRINT = 57607,
-        ID_EDIT_CUT = 57635,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_PASTE = 57637,
-        ID_EDIT_DELETE = 5813,
-        ID_GRAPH_INFO = 32782,
-        ID_AXIS_ATTRIBUTES = 32840,
-        ID_LINE_ATTRIBUTES = 32841,
-        ID_SPLIT = 22171,
-        ID_MERGE = 22172,
-        ID_MAXIMIZE = 32786,
-        ID_RESTORE = 32787,
-        ID_SELECT = 5804,
-        ID_CREATE_FRAME = 5824,
-        ID_PREVIOUS_FRAME = 5825,
-        ID_RESET_FRAME = 5826,
-        ID_SELECT_BASELINE = 32844,
-        ID_SPLIT_PEAKS = 32780,
-        ID_DEFINE_PEAKS = 32781,
-        ID_NULL_MODE = 32843,
-        ID_PEAK_FINDER = 5838,
-        ID_AREA_REVIEW = 10008,
-        ID_AREA_REPORT_SETUP = 5837,
-        ID_AREA_REPORT = 10025,
-        ID_AUTO_AREA_REPORT = 10096,
+        ID_FILE_PRINT = blotara::action::kFilePrint,
+        ID_EDIT_CUT = blotara::action::kEditCut,
+        ID_EDIT_COPY = blotara::action::kEditCopy,
+        ID_EDIT_PASTE = blotara::action::kEditPaste,
+        ID_EDIT_DELETE = blotara::action::kEditDelete,
+        ID_GRAPH_INFO = blotara::action::kGraphInfo,
+        ID_AXIS_ATTRIBUTES = blotara::action::kAxisAttributes,
+        ID_LINE_ATTRIBUTES = blotara::action::kLineAttributes,
+        ID_SPLIT = blotara::action::kSplitGraphs,
+        ID_MERGE = blotara::action::kMergeGraphs,
+        ID_MAXIMIZE = blotara::action::kMaximizeGraph,
+        ID_RESTORE = blotara::action::kRestoreGraphs,
+        ID_SELECT = blotara::action::kGraphSelect,
+        ID_CREATE_FRAME = blotara::action::kGraphCreateFrame,
+        ID_PREVIOUS_FRAME = blotara::action::kGraphPreviousFrame,
+        ID_RESET_FRAME = blotara::action::kGraphResetFrame,
+        ID_SELECT_BASELINE = blotara::action::kSelectBaseline,
+        ID_SPLIT_PEAKS = blotara::action::kSplitPeaks,
+        ID_DEFINE_PEAKS = blotara::action::kDefinePeaks,
+        ID_NULL_MODE = blotara::action::kGraphNullMode,
+        ID_PEAK_FINDER = blotara::action::kPeakFinder,
+        ID_AREA_REVIEW = blotara::action::kAreaReview,
+        ID_AREA_REPORT_SETUP = blotara::action::kGraphAreaReportSetup,
+        ID_AREA_REPORT = blotara::action::kAreaReport,
+        ID_AUTO_AREA_REPORT = blotara::action::kAutoAreaReport,
     };
     /// The Slope Integration pane's "&Display" box.
     static constexpr int kDisplayReportBox = 134;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <graphs/GraphHost.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <shellwx/ImageFrameHost.h>
 #include <shellwx/ProgramWiring.h>
 #include <shellwx/ShellHost.h>

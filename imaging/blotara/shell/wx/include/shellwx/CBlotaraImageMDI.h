@@ -5,7 +5,7 @@
 #pragma once
 
 #include <display/DispXMgr.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <settings/CPreferences.h>
 #include <ui/Commands.h>
 

@@ -3,7 +3,7 @@
 // these windows need neither of their headers and the main window alone knows the image frames.
 #pragma once
 
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 
 #include <array>
 

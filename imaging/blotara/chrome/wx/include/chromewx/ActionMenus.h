@@ -1,7 +1,7 @@
-// shellwx/ActionMenus.h -- the toolkit's menus and key tables made from the program's actions.
+// chromewx/ActionMenus.h -- the toolkit's menus and key tables made from the program's actions.
 #pragma once
 
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <ui/Commands.h>
 
 #include <span>

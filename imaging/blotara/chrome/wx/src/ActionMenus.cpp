@@ -1,8 +1,8 @@
 // ActionMenus.cpp -- menu rows and key tables from the actions.
-#include <shellwx/ActionMenus.h>
+#include <chromewx/ActionMenus.h>
 
 #include <chromewx/MenuTable.h>
-#include <shell/MainFrameActions.h>
+#include <chrome/MainFrameActions.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 

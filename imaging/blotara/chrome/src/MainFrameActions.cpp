@@ -1,7 +1,12 @@
-// MainFrameActions.cpp -- the main window's actions, menus and toolbars.
-#include <shell/MainFrameActions.h>
+// MainFrameActions.cpp -- the program's actions, the frames' menus and the main window's toolbars.
+#include <chrome/MainFrameActions.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace blotara {
 
@@ -114,7 +119,7 @@ const Action kActions[] = {
     {kText, "Te&xt Annotation\tCtrl+Shift+T", "Set Text mode", "Text", key(kCtrlShift, 'T'), kCheck, kImage, kImageKeys},
     {kAutoTracer, "Auto Tra&cer", "Sets AutoTracer mode", "AutoTracer", {}, kCheck, kImage},
     {kCreateGraph, "&Create Graph\tCtrl+F", "Creates a line graph", "Create Graph (Ctrl+F)", ctrl('F'), false, kNoMode, kImageKeys},
-    {kAreaReview, "", "Review the peak statistics for each peak in a graph.", "Area Review"},
+    {kAreaReview, "Area Re&view...\tShift+F10", "Review the peak statistics for each peak in a graph.", "Area Review", key(kShift, kF10), kCheck, kNoMode, kGraphKeys},
     {kVolumeReview, "Volume &Review...\tShift+F10", "Display the Volume Quantitation statistics for each object", "Volume Review", key(kShift, kF10), kCheck, kImage, kImageKeys},
     {kChannel1, "Channel &1\tCtrl+1", "Channel 1", "Channel 1", ctrl('1'), kCheck, kImage, kImageKeys},
     {kChannel2, "Channel &2\tCtrl+2", "Channel 2", "Channel 2", ctrl('2'), kCheck, kImage, kImageKeys},
@@ -122,16 +127,26 @@ const Action kActions[] = {
     {kChannel4, "Channel &4\tCtrl+4", "Channel 4", "Channel 4", ctrl('4'), kCheck, kImage, kImageKeys},
     {kSideBySide, "&Side by Side (Grayscale)", "Display the MultiChannel image with the channels in a side-by-side view.", "Side-by-Side", {}, kCheck, kImage},
     {kOverlay, "&Overlay", "Overlay channels of a multi-channel image.", "Overlay", {}, kCheck, kImage},
-    // The graph frame's tools.
-    {kGraphSelect, "", "Set Graph in select mode", "Graph Select", {}, false, kGraph},
-    {kGraphCreateFrame, "", "Set Create Frame Mode", "Create Frame", {}, false, kGraph},
-    {kGraphPreviousFrame, "", "Set Previous Frame Mode", "Previous Frame", {}, false, kGraph},
-    {kSplitGraphs, "", "Separate merged data from selected graphs into new individual graphs", "Split Graphs", {}, false, kGraph},
-    {kMergeGraphs, "", "Merge data from the selected graphs into a new combined graph", "Merge Graphs", {}, false, kGraph},
-    {kMaximizeGraph, "", "Maximize selected graph to fit the window", "Maximize Graph", {}, false, kGraph},
-    {kRestoreGraphs, "", "Restore graphs to original view", "Restore Graphs", {}, false, kGraph},
-    {kSplitPeaks, "", "Split a merged peak into two peaks", "Split peaks", {}, false, kGraph},
-    {kDefinePeaks, "", "Freehand draw peaks", "Define peaks", {}, false, kGraph},
+    // The graph frame's tools; their menu items carry check marks, their buttons stay pressed.
+    {kGraphSelect, "&Select", "Set Graph in select mode", "Graph Select", {}, kCheck, kGraph},
+    {kGraphCreateFrame, "&Create Frame", "Set Create Frame Mode", "Create Frame", {}, kCheck, kGraph},
+    {kGraphPreviousFrame, "&Previous Frame", "Set Previous Frame Mode", "Previous Frame", {}, kCheck, kGraph},
+    {kSplitGraphs, "S&plit", "Separate merged data from selected graphs into new individual graphs", "Split Graphs", {}, false, kGraph},
+    {kMergeGraphs, "&Merge", "Merge data from the selected graphs into a new combined graph", "Merge Graphs", {}, false, kGraph},
+    {kMaximizeGraph, "Ma&ximize", "Maximize selected graph to fit the window", "Maximize Graph", {}, false, kGraph},
+    {kRestoreGraphs, "&Restore", "Restore graphs to original view", "Restore Graphs", {}, false, kGraph},
+    {kSplitPeaks, "Sp&lit Peaks", "Split a merged peak into two peaks", "Split peaks", {}, kCheck, kGraph},
+    {kDefinePeaks, "&Define Peaks", "Freehand draw peaks", "Define peaks", {}, kCheck, kGraph},
+    // The graph frame's own commands: View, Tools and Analysis.
+    {kGraphInfo, "Graph &Info...", "View graph info", "", {}, kCheck},
+    {kAxisAttributes, "&Axis Attributes...", "View Graph Axis Attributtes", "", {}, kCheck},
+    {kLineAttributes, "&Line Attributes...", "View Graph Line Attributtes", "", {}, kCheck},
+    {kGraphResetFrame, "&Reset", "Reset Frame"},
+    {kSelectBaseline, "Select &Baseline", "Select Baseline"},
+    {kPeakFinder, "&Peak Finder...\tF10", "Peak Finder", "", key(0, kF10), kCheck, kNoMode, kGraphKeys},
+    {kGraphAreaReportSetup, "Area Report &Setup...", "Area Report Setup"},
+    {kAreaReport, "Area &Report...", "Generate an Area Report", "", {}, kCheck},
+    {kAutoAreaReport, "A&uto Area Report"},
     // The image frame's own commands: File and Edit.
     {kFileClose, "&Close", "Close the active document"},
     {kFileSaveAs, "Save &As...", "Save the active document with a new name"},
@@ -439,6 +454,96 @@ const MenuPlace kImageContext[] = {
     {"Canvas", kSideBySide, kUnprompted},
 };
 
+// The graph frame's menu bar: the main window's File and Help commands, with the graph's own.
+const MenuPlace kGraphMenu[] = {
+    {"&File", kFileOpen},
+    {"&File", kFileClose},
+    {"&File", kFileSave},
+    {"&File", kFileSaveAs},
+    {"&File", kFileDelete},
+    {"&File"},
+    {"&File", kFilePrint},
+    {"&File", kFilePrintSetup},
+    {"&File"},
+    {"&File", kAppExit},
+    {"&Edit", kEditCut},
+    {"&Edit", kEditCopy, true, "&Copy\tCtrl+C"},
+    {"&Edit", kEditPaste},
+    {"&Edit", kEditDelete},
+    {"&View", kGraphInfo},
+    {"&View", kAxisAttributes},
+    {"&View", kLineAttributes},
+    {"&View"},
+    {"&View", kSplitGraphs},
+    {"&View", kMergeGraphs},
+    {"&View", kMaximizeGraph},
+    {"&View", kRestoreGraphs},
+    {"&View"},
+    {"&View", kViewToolbars},
+    {"&View", kViewStatusBar, true, "Status &Bar"},
+    {"&Tools", kGraphSelect},
+    {"&Tools|&Zoom Area", kGraphCreateFrame},
+    {"&Tools|&Zoom Area", kGraphPreviousFrame},
+    {"&Tools|&Zoom Area", kGraphResetFrame},
+    {"&Tools"},
+    {"&Tools", kSelectBaseline},
+    {"&Tools", kSplitPeaks},
+    {"&Tools", kDefinePeaks},
+    {"&Analysis", kPeakFinder},
+    {"&Analysis", kAreaReview},
+    {"&Analysis"},
+    {"&Analysis", kGraphAreaReportSetup},
+    {"&Analysis", kAreaReport},
+    {"&Analysis", kAutoAreaReport},
+    {"&Help", kHelpIndex},
+    {"&Help", kUsingHelp, true, "&Using Help..."},
+    {"&Help"},
+    {"&Help", kAbout},
+};
+
+// The histogram view has no baseline, peaks or area reports.
+std::vector<MenuPlace> histogramPlaces()
+{
+    constexpr int peaks[] = {kSelectBaseline, kSplitPeaks, kDefinePeaks};
+    std::vector<MenuPlace> places;
+    for (const MenuPlace& place : kGraphMenu)
+        if (std::string_view(place.popup) != "&Analysis" &&
+            std::find(std::begin(peaks), std::end(peaks), place.id) == std::end(peaks))
+            places.push_back(place);
+    // No separator is left at the end of the Tools popup.
+    const auto last = std::find_if(places.rbegin(), places.rend(), [](const MenuPlace& place) {
+        return std::string_view(place.popup) == "&Tools";
+    });
+    if (last != places.rend() && last->id == 0)
+        places.erase(std::next(last).base());
+    return places;
+}
+
+const MenuPlace kGraphContext[] = {
+    {"Graph", kEditCut, kUnprompted},
+    {"Graph", kEditCopy, kUnprompted, "&Copy\tCtrl+C"},
+    {"Graph", kEditPaste, kUnprompted},
+    {"Graph"},
+    {"Graph", kPeakFinder, kUnprompted},
+    {"Graph"},
+    {"Graph", kGraphInfo, kUnprompted},
+    {"Graph", kAxisAttributes, kUnprompted},
+    {"Graph", kLineAttributes, kUnprompted},
+    {"Graph"},
+    {"Graph", kSplitGraphs, kUnprompted},
+    {"Graph", kMergeGraphs, kUnprompted},
+    {"Histogram", kEditCut, kUnprompted},
+    {"Histogram", kEditCopy, kUnprompted, "&Copy\tCtrl+C"},
+    {"Histogram", kEditPaste, kUnprompted},
+    {"Histogram"},
+    {"Histogram", kGraphInfo, kUnprompted, "Histogram &Info..."},
+    {"Histogram", kAxisAttributes, kUnprompted},
+    {"Histogram", kLineAttributes, kUnprompted},
+    {"Histogram"},
+    {"Histogram", kMaximizeGraph, kUnprompted},
+    {"Histogram", kRestoreGraphs, kUnprompted},
+};
+
 constexpr int kStandardButtons[] = {kFileOpen, kFileSave, 0,          kFilePrint, 0,
                                     kEditCut,  kEditCopy, kEditPaste, 0,          kHelpIndex};
 constexpr int kImageButtons[] = {kPan,
@@ -507,6 +612,22 @@ std::span<const MenuPlace> ImageMenuPlaces()
 std::span<const MenuPlace> ImageContextPlaces()
 {
     return kImageContext;
+}
+
+std::span<const MenuPlace> GraphMenuPlaces()
+{
+    return kGraphMenu;
+}
+
+std::span<const MenuPlace> HistogramMenuPlaces()
+{
+    static const std::vector<MenuPlace> places = histogramPlaces();
+    return places;
+}
+
+std::span<const MenuPlace> GraphContextPlaces()
+{
+    return kGraphContext;
 }
 
 const char* PlacedText(const MenuPlace& place, const Action& action)

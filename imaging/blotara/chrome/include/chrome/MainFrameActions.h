@@ -1,9 +1,10 @@
-// shell/MainFrameActions.h -- the program's commands as one table of named actions: each
+// chrome/MainFrameActions.h -- the program's commands as one table of named actions: each
 // action's id, menu text (with its key's text after "\t"), key and the frames whose key tables
 // hold it, status-line prompt and button tip, and which frame checks its button. The main
-// window's menu bar, toolbar popup, six toolbars and both forms of its key table, and the image
-// frame's menu bar, right-button menus and key table are built from these rows, and the tests walk
-// the same rows.
+// window's menu bar, toolbar popup, six toolbars and both forms of its key table, the image
+// frame's and the graph frames' menu bars, right-button menus and key tables are built from these
+// rows, and the tests walk the same rows. The table lives below the graph windows, which the
+// shell's windows stand on, so every frame reads the same rows.
 #pragma once
 
 #include <chrome/MenuPictures.h>
@@ -140,6 +141,18 @@ enum : int {
     kRestoreGraphs = picture::kRestoreGraphs,
     kSplitPeaks = picture::kSplitPeaks,
     kDefinePeaks = picture::kDefinePeaks,
+    // The graph frames' own commands.
+    kGraphInfo = 32782,
+    kAxisAttributes = 32840,
+    kLineAttributes = 32841,
+    kGraphResetFrame = 5826,
+    kSelectBaseline = 32844,
+    kPeakFinder = 5838,
+    kGraphAreaReportSetup = 5837,
+    kAreaReport = 10025,
+    kAutoAreaReport = 10096,
+    // The graph view's mode while no tool is chosen; no menu or key sends it.
+    kGraphNullMode = 32843,
 };
 } // namespace action
 
@@ -160,7 +173,15 @@ struct ActionKey {
 enum class ButtonMode { kNone, kImageFrame, kGraphFrame };
 
 /// The frames whose key tables send an action's key.
-enum KeyTables : unsigned { kNoKeyTable = 0, kMainKeys = 1, kImageKeys = 2, kBothKeys = 3 };
+enum KeyTables : unsigned {
+    kNoKeyTable = 0,
+    kMainKeys = 1,
+    kImageKeys = 2,
+    kBothKeys = 3,
+    /// The graph frame's own table; the histogram frame has none, and the main window's keys
+    /// serve both.
+    kGraphKeys = 4,
+};
 
 struct Action {
     int id;
@@ -207,7 +228,7 @@ struct ToolbarRow {
     std::span<const int> buttons;
 };
 
-/// Every action of the program's main and image frames, each id once.
+/// Every action of the program's main, image and graph frames, each id once.
 std::span<const Action> MainFrameActions();
 /// The action of `id`, or null.
 const Action* FindMainFrameAction(int id);
@@ -221,6 +242,13 @@ std::span<const MenuPlace> ToolbarPopupPlaces();
 std::span<const MenuPlace> ImageMenuPlaces();
 /// The image frame's right-button menus: the "DrawObjects" popup, then the "Canvas" popup.
 std::span<const MenuPlace> ImageContextPlaces();
+/// The graph frame's menu bar, shown while a graph is the active tab.
+std::span<const MenuPlace> GraphMenuPlaces();
+/// The histogram frame's menu bar: the graph frame's without the baseline, the peaks and the
+/// Analysis popup, which its view does not have.
+std::span<const MenuPlace> HistogramMenuPlaces();
+/// The graph frames' right-button menus: the "Graph" popup, then the "Histogram" popup.
+std::span<const MenuPlace> GraphContextPlaces();
 /// The six toolbars: Standard, Image, Draw Objects, Graph, Quantitation, Merged Channel Display.
 std::span<const ToolbarRow> MainToolbars();
 
