@@ -3,6 +3,7 @@
 // attached); the parent answers with the child's pid once forked, then its wait status and cost.
 #include <os/ForkServer.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -177,10 +178,13 @@ constexpr std::array<int, 3> kIgnoredByParent = {SIGINT, SIGHUP, SIGPIPE};
 
 void restoreForkServerSignals()
 {
-    for (int sig = 1; sig < NSIG; ++sig)
-        (void)std::signal(sig, SIG_DFL);
-    for (const int sig : kIgnoredByParent)
-        (void)std::signal(sig, SIG_IGN);
+    // The ignored ones are never set to the default on the way: a Ctrl-C in that moment would
+    // end the parent.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const bool ignored =
+            std::find(kIgnoredByParent.begin(), kIgnoredByParent.end(), sig) != kIgnoredByParent.end();
+        (void)std::signal(sig, ignored ? SIG_IGN : SIG_DFL);
+    }
 }
 
 int serveForks(int fd, const ForkServerRun& run, const ForkServerHooks& hooks)
