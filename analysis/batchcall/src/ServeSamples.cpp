@@ -51,6 +51,9 @@ void* loadAhead(const std::filesystem::path& path)
     void* module = os::loadModule(path);
     if (moved)
         (void)::chdir(back.c_str());
+    // Its constructors ran in the parent: what they did to signal dispositions is not the
+    // children's start.
+    os::restoreForkServerSignals();
     return module;
 }
 
@@ -66,17 +69,21 @@ int ServeSamples(SampleRun run)
     // cannot be let go: the parent then ends, and its starter starts a fresh one.
     hooks.beforeFork = [&kept] {
         bool sound = true;
-        std::erase_if(kept, [&sound](Kept& k) {
+        bool released = false;
+        std::erase_if(kept, [&sound, &released](Kept& k) {
             FileState now{};
             if (stateOf(k.path, now) && now == k.state)
                 return false;
             (void)::dlclose(k.module);
+            released = true;
             if (void* still = ::dlopen(k.path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
                 (void)::dlclose(still);
                 sound = false;
             }
             return true;
         });
+        if (released)
+            os::restoreForkServerSignals(); // after the destructors of what was let go
         return sound;
     };
     hooks.afterChild = [&kept](const std::string& notes) {
@@ -96,8 +103,10 @@ int ServeSamples(SampleRun run)
             FileState after{};
             if (k.module && stateOf(path, after) && after == k.state)
                 kept.push_back(std::move(k));
-            else if (k.module)
+            else if (k.module) {
                 (void)::dlclose(k.module);
+                os::restoreForkServerSignals();
+            }
         }
     };
     return os::serveForks(

@@ -3,6 +3,7 @@
 // attached); the parent answers with the child's pid once forked, then its wait status and cost.
 #include <os/ForkServer.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -141,6 +142,10 @@ Reply costSoFar()
     return r;
 }
 
+// A signal meant for the starter's terminal goes to the children's runs, not to the parent, which
+// ends when its socket closes; nor does a write to a closed socket end it.
+constexpr std::array<int, 3> kIgnoredByParent = {SIGINT, SIGHUP, SIGPIPE};
+
 [[noreturn]] void runChild(int socket, int noteFd, const std::string& folder, std::array<UniqueFd, 3>& fds,
                            std::vector<std::string>& args, const ForkServerRun& run)
 {
@@ -153,8 +158,10 @@ Reply costSoFar()
             f.reset();
         else
             (void)f.release(); // now one of the standard descriptors
-    // As a program started afresh: every signal at its default, none blocked.
-    for (int sig = 1; sig < NSIG; ++sig)
+    // As a program started afresh: every signal at its default, none blocked. The parent keeps
+    // every disposition but those it ignores at the default (`restoreForkServerSignals`), so only
+    // those are set here: the rest of a full reset was 60 system calls a child.
+    for (const int sig : kIgnoredByParent)
         (void)std::signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -169,13 +176,20 @@ Reply costSoFar()
 
 } // namespace
 
+void restoreForkServerSignals()
+{
+    // The ignored ones are never set to the default on the way: a Ctrl-C in that moment would
+    // end the parent.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const bool ignored =
+            std::find(kIgnoredByParent.begin(), kIgnoredByParent.end(), sig) != kIgnoredByParent.end();
+        (void)std::signal(sig, ignored ? SIG_IGN : SIG_DFL);
+    }
+}
+
 int serveForks(int fd, const ForkServerRun& run, const ForkServerHooks& hooks)
 {
-    // A signal meant for the starter's terminal goes to its children's runs, not to the parent,
-    // which ends when its socket closes.
-    (void)std::signal(SIGINT, SIG_IGN);
-    (void)std::signal(SIGHUP, SIG_IGN);
-    (void)std::signal(SIGPIPE, SIG_IGN);
+    restoreForkServerSignals();
     if (!sendPacket(fd, kGreeting.data(), kGreeting.size()))
         return 1;
     // One buffer for every request: a fresh one, zeroed each time, cost a millisecond a run.

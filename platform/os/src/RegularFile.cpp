@@ -59,8 +59,10 @@ RegularFile openRegularFile(const std::filesystem::path& path, int flags, mode_t
         return failed(errno);
     if (!S_ISREG(st.st_mode))
         return refused(st);
-    const int status = ::fcntl(fd.get(), F_GETFL);
-    if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+    // The status flags are those the open was given (it ignores O_ASYNC): setting them without
+    // O_NONBLOCK spares asking for them, a system call an open that a process per sample makes
+    // a score of times.
+    if (::fcntl(fd.get(), F_SETFL, flags & ~(O_NONBLOCK | O_ASYNC)) == -1)
         return failed(errno);
     RegularFile r;
     r.fd = std::move(fd);

@@ -14,7 +14,10 @@
 
 namespace os {
 
-/// What a warm parent does around its children.
+/// What a warm parent does around its children. A hook that runs code which may change signal
+/// dispositions (a library's constructors or destructors, as it is loaded or let go) calls
+/// `restoreForkServerSignals` after it: children reset only the dispositions the parent itself
+/// changed.
 struct ForkServerHooks {
     /// In the parent before each fork: drop what it keeps warm that is stale (a changed file);
     /// false when the parent can no longer give a child a sound start: the run is refused and the
@@ -24,6 +27,11 @@ struct ForkServerHooks {
     /// load what the next child will want.
     std::function<void(const std::string& notes)> afterChild;
 };
+
+/// Sets the warm parent's signal dispositions: every one at its default but those the parent
+/// ignores for itself (SIGINT, SIGHUP, SIGPIPE), which each child sets back to the default.
+/// `serveForks` calls it at its start.
+void restoreForkServerSignals();
 
 /// A child's run: its argument vector (args[0] the program's name) and a descriptor it may write
 /// short notes to for its parent; returns the exit status.
