@@ -8,7 +8,9 @@
 #include <callkernel/BigTail.h>
 #include <callkernel/EndingHump.h>
 #include <callkernel/HighTail.h>
+#include <callkernel/LowEarlyStretch.h>
 #include <callkernel/PrimerGap.h>
+#include <callkernel/PrimerResidual.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -565,106 +567,25 @@ void ZQCapSequen::fixScar()
 
 void ZQCapSequen::dePrimerResidual()
 {
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
-    const double r = m_sampleRate;
-    const int a = S + trunc(300 * r);
-    const int w25 = trunc(25 * r);
-    const int b = a + trunc((E - a) * 0.3f);
-    if (b >= E || a >= E || m_numChnls == 0)
+    const int S = m_signalStartPnt;
+    const auto cut = callkernel::startAfterPrimerResidual(
+        m_numChnls, S, m_signalEndPnt, m_sampleRate, callkernel::kNewerPrimerResidual,
+        [this](int c, int i) { return sampleAt(*m_traces[c], i); },
+        [this](int c, int i) { return strictMin(c, i); },
+        [this](int c, int i) {
+            const tracekit::ZQTrace& t = *m_traces[c];
+            const double v = sampleAt(t, i);
+            return v > sampleAt(t, i - 1) && v > sampleAt(t, i + 1);
+        });
+    if (!cut)
         return;
-    std::vector<double> lo(static_cast<std::size_t>(m_numChnls)), hi(lo.size());
-    for (int c = 0; c < m_numChnls; ++c) {
-        const ZQTraceSequen& t = getTrace(c);
-        double sumMin = 0.0, sumMax = 0.0;
-        int nMin = 0, nMax = 0;
-        auto walk = [&](auto at) {
-            for (int i = a + 1; i <= b - 1; ++i) {
-                const double v = at(i), before = at(i - 1), after = at(i + 1);
-                if (v < before && v < after) {
-                    sumMin += v;
-                    ++nMin;
-                } else if (v > before && v > after) {
-                    sumMax += v;
-                    ++nMax;
-                }
-            }
-        };
-        // With a and b inside the samples every neighbour is read as it is.
-        if (a >= 0 && b < t.getNumData())
-            walk([d = t.getSamples().getDataAddress(0)](int i) { return d[i]; });
-        else
-            walk([&t](int i) { return sampleAt(t, i); });
-        if (nMin == 0 || nMax == 0)
-            return;
-        lo[c] = 2 * sumMin / nMin;
-        hi[c] = 0.5000010132789612 * sumMax / nMax;
-    }
-    auto allAtLeastLo = [&](int i) {
-        for (int c = 0; c < m_numChnls; ++c)
-            if (getValue(c, i) < lo[c])
-                return false;
-        return true;
-    };
-    int runStart = -1, res = -1;
-    for (int i = S; i <= a; ++i) {
-        if (runStart < 0) {
-            if (allAtLeastLo(i))
-                runStart = i;
-            continue;
-        }
-        bool ends = !allAtLeastLo(i);
-        if (!ends && i - runStart > w25)
-            for (int c = 0; c < m_numChnls && !ends; ++c)
-                ends = sampleAt(*m_traces[c], i - 3) - getValue(c, i) > hi[c];
-        if (!ends)
-            continue;
-        const int len = i - runStart;
-        if (len > 0.60001f * (i - S) || len > w25) {
-            res = i;
-            break;
-        }
-        runStart = allAtLeastLo(i) ? i : -1;
-    }
-    if (res < 0 || res - S < trunc(25 * r) || res - 1 < S)
-        return;
-    int top = S, topChnl = 0;
-    for (int c = 0; c < m_numChnls; ++c)
-        for (int i = S; i <= res - 1; ++i)
-            if (getValue(c, i) > getValue(topChnl, top)) {
-                top = i;
-                topChnl = c;
-            }
-    if (top < runStart || top - S < trunc(4 * r))
-        return;
-    for (int c = 0; c < m_numChnls; ++c) {
-        const ZQTraceSequen& t = getTrace(c);
-        double minSum = 0.0, diff = 0.0;
-        int nMin = 0;
-        for (int i = S + 1; i <= res - 1; ++i) {
-            if (strictMin(c, i)) {
-                minSum += t[i];
-                ++nMin;
-            }
-            diff += std::fabs(t[i] - t[i - 1]);
-        }
-        // A residual is smooth: its minima stand high against its wiggle.
-        if (nMin == 0 || 0.50001f * diff / (2 * nMin) > minSum / nMin)
-            return;
-    }
-    int cut = a;
-    for (int i = res + 1; i < a && cut == a; ++i)
-        for (int c = 0; c < m_numChnls; ++c)
-            if (strictMin(c, i)) {
-                cut = i;
-                break;
-            }
     for (int c = 0; c < m_numChnls; ++c) {
         ZQTraceSequen& t = getTrace(c);
-        for (int i = S; i <= cut - 1; ++i)
+        for (int i = S; i <= *cut - 1; ++i)
             t[i] = 0.0;
-        t.setSignalStartPnt(cut);
+        t.setSignalStartPnt(*cut);
     }
-    m_signalStartPnt = cut;
+    m_signalStartPnt = *cut;
 }
 
 void ZQCapSequen::deGapAfterPrimer()
@@ -779,59 +700,12 @@ void ZQCapSequen::deHightTail()
 
 void ZQCapSequen::deLowFewPeaksBeforeMax()
 {
-    const int S = m_signalStartPnt, E = m_signalEndPnt;
-    const int stop = S + trunc(150 * m_sampleRate);
-    if (stop >= E || m_numChnls == 0)
-        return;
-    int best = kIntMax, bestChnl = 0;
-    double bestMax = 0.0;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int pos = S;
-        for (int i = S + 1; i <= stop; ++i)
-            if (getValue(c, i) > getValue(c, pos))
-                pos = i;
-        if (pos < best) {
-            best = pos;
-            bestChnl = c;
-            bestMax = getValue(c, pos);
-        }
-    }
-    const double level = 0.200001 * bestMax;
-    int q = -1;
-    for (int i = best - 1; i > S; --i)
-        if (strictMin(bestChnl, i) && getValue(bestChnl, i) < level) {
-            q = i;
-            break;
-        }
-    if (q < 0)
-        return;
-    const int w = trunc(15 * m_sampleRate);
-    if (w < 1 || best + 21 * static_cast<long long>(w) >= E)
-        return;
-    double largest = -kLargest, smallest = kLargest;
-    for (int c = 0; c < m_numChnls; ++c) {
-        const double A = m_traces[c]->getSamples().getMaxData(S, q);
-        double B[20], total = 0.0;
-        for (int k = 0; k < 20; ++k) {
-            const int from = best + w + k * w;
-            B[k] = m_traces[c]->getSamples().getMaxData(from, from + w - 1);
-            total += B[k];
-        }
-        const double t = 0.05 * total * 1.000001;
-        double sum = 0.0;
-        int n = 0;
-        for (double v : B)
-            if (v > t) {
-                sum += v;
-                ++n;
-            }
-        const double typical = n > 0 ? sum / n : 0.0;
-        const double ratio = typical > 0 ? A / typical : 1.000001;
-        largest = std::max(largest, ratio);
-        smallest = std::min(smallest, ratio);
-    }
-    if (callkernel::earlyStretchIsLow(largest, smallest))
-        setSignalStartPnt(q);
+    const auto cut = callkernel::startAfterLowEarlyStretch(
+        m_numChnls, m_signalStartPnt, m_signalEndPnt, m_sampleRate, callkernel::kNewerLowEarlyStretch,
+        [this](int c, int i) { return getValue(c, i); }, [this](int c, int i) { return strictMin(c, i); },
+        [this](int c, int lo, int hi) { return m_traces[c]->getSamples().getMaxData(lo, hi); });
+    if (cut)
+        setSignalStartPnt(*cut);
 }
 
 void ZQCapSequen::deHighPeaksAtStart()

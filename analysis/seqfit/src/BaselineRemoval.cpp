@@ -1,7 +1,9 @@
 // BaselineRemoval.cpp -- the first processing step: baseline, primer peak and the ragged start of the run.
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/LowEarlyStretch.h>
 #include <callkernel/PrimerGap.h>
+#include <callkernel/PrimerResidual.h>
 #include <callkernel/SignalStart.h>
 
 #include <algorithm>
@@ -229,95 +231,16 @@ int ZQCapSequen::detectEndOfPrimerUsingOvershouting()
 
 void ZQCapSequen::dePrimerResidual()
 {
-    const int start = signalStartPnt;
-    const int end = signalEndPnt;
-    const int a = start + scansOf(300, samplingRate);
-    const int minLen = scansOf(25, samplingRate);
-    if (a >= end)
+    const auto cut = callkernel::startAfterPrimerResidual(
+        numTraces, signalStartPnt, signalEndPnt, samplingRate, callkernel::kOlderPrimerResidual,
+        [this](int c, int s) { return sample(c, s); }, [this](int c, int s) { return dipAt(c, s); },
+        [this](int c, int s) { return peakAt(c, s); });
+    if (!cut)
         return;
-    const int b = a + static_cast<int>((end - a) * 0.3);
-    if (b >= end)
-        return;
-    std::vector<double> lift(numTraces), drop(numTraces);
-    for (int c = 0; c < numTraces; ++c) {
-        double sumMin = 0.0, sumMax = 0.0;
-        int nMin = 0, nMax = 0;
-        for (int s = a + 1; s <= b - 1; ++s) {
-            if (dipAt(c, s)) {
-                sumMin += sample(c, s);
-                ++nMin;
-            }
-            if (peakAt(c, s)) {
-                sumMax += sample(c, s);
-                ++nMax;
-            }
-        }
-        if (nMin == 0 || nMax == 0)
-            return;
-        lift[c] = 2.0 * sumMin / nMin;
-        drop[c] = 0.5 * sumMax / nMax;
-    }
-    bool inRun = false, taken = false;
-    int runStart = start, runEnd = start;
-    for (int s = start; s <= a && !taken; ++s) {
-        if (!inRun) {
-            bool all = true;
-            for (int c = 0; c < numTraces && all; ++c)
-                all = sample(c, s) >= lift[c];
-            if (all) {
-                inRun = true;
-                runStart = s;
-            }
-            continue;
-        }
-        bool ends = false;
-        for (int c = 0; c < numTraces && !ends; ++c)
-            ends = sample(c, s) < lift[c] ||
-                   (s - runStart > minLen && sample(c, s - 3) - sample(c, s) > drop[c]);
-        if (!ends)
-            continue;
-        inRun = false;
-        runEnd = s;
-        taken = 0.6 * (s - start) < s - runStart || s - runStart > minLen;
-    }
-    if (!taken || runEnd - start < scansOf(25, samplingRate))
-        return;
-    int top = start;
-    // The highest sample of all channels over [start, runEnd), the first one on ties.
-    double best = -std::numeric_limits<double>::infinity();
-    for (int s = start; s < runEnd; ++s)
-        for (int c = 0; c < numTraces; ++c)
-            if (sample(c, s) > best) {
-                best = sample(c, s);
-                top = s;
-            }
-    if (top < runStart || top - start < scansOf(4, samplingRate))
-        return;
-    for (int c = 0; c < numTraces; ++c) {
-        double sumMin = 0.0, sumStep = 0.0;
-        int nMin = 0;
-        for (int s = start + 1; s <= runEnd - 1; ++s) {
-            sumStep += std::fabs(sample(c, s) - sample(c, s - 1));
-            if (dipAt(c, s)) {
-                sumMin += sample(c, s);
-                ++nMin;
-            }
-        }
-        if (nMin == 0 || sumMin / nMin < 0.50001 * sumStep / (2.0 * nMin))
-            return;
-    }
-    int newStart = a;
-    for (int s = runEnd + 1; s < a && newStart == a; ++s)
-        for (int c = 0; c < numTraces; ++c)
-            if (dipAt(c, s)) {
-                newStart = s;
-                break;
-            }
-    newStart = std::min(newStart, end);
     for (int c = 0; c < numTraces; ++c)
-        for (int s = std::max(traces[c].getSignalStartPnt(), 0); s < newStart && s < numData; ++s)
+        for (int s = std::max(traces[c].getSignalStartPnt(), 0); s < *cut && s < numData; ++s)
             traces[c][s] = 0.0;
-    settleStart(newStart);
+    settleStart(*cut);
 }
 
 void ZQCapSequen::deGapAfterPrimer()
@@ -335,66 +258,17 @@ void ZQCapSequen::deGapAfterPrimer()
 
 void ZQCapSequen::deLowFewPeaksBeforeMax()
 {
-    const int start = signalStartPnt;
-    const int end = signalEndPnt;
-    const int lim = start + scansOf(150, samplingRate);
-    if (!(lim < end) || numTraces < 1)
-        return;
-    int ref = -1, maxLoc = lim;
-    double refMax = 0.0;
-    for (int c = 0; c < numTraces; ++c) {
-        int at = start;
-        for (int s = start; s <= lim; ++s)
-            if (sample(c, s) > sample(c, at))
-                at = s;
-        if (at < lim && at < maxLoc) {
-            ref = c;
-            maxLoc = at;
-            refMax = sample(c, at);
-        }
-    }
-    if (ref < 0)
-        return;
-    const double level = 0.200001 * refMax;
-    int cut = -1;
-    for (int s = maxLoc; s >= start + 1 && cut < 0; --s)
-        if (dipAt(ref, s) && sample(ref, s) < level)
-            cut = s;
-    if (cut < 0)
-        return;
-    const int w = scansOf(15, samplingRate);
-    if (w < 1 || !(maxLoc + 21 * w < end))
-        return;
-    double rMax = -std::numeric_limits<double>::infinity();
-    double rMin = std::numeric_limits<double>::infinity();
-    for (int c = 0; c < numTraces; ++c) {
-        double early = sample(c, start);
-        for (int s = start; s <= cut; ++s)
-            early = std::max(early, sample(c, s));
-        double blockMax[20];
-        double avg = 0.0;
-        for (int k = 1; k <= 20; ++k) {
-            const int b0 = maxLoc + k * w;
-            double m = sample(c, b0);
-            for (int s = b0; s < b0 + w; ++s)
+    const auto cut = callkernel::startAfterLowEarlyStretch(
+        numTraces, signalStartPnt, signalEndPnt, samplingRate, callkernel::kOlderLowEarlyStretch,
+        [this](int c, int s) { return sample(c, s); }, [this](int c, int s) { return dipAt(c, s); },
+        [this](int c, int lo, int hi) {
+            double m = sample(c, lo);
+            for (int s = lo; s <= hi; ++s)
                 m = std::max(m, sample(c, s));
-            blockMax[k - 1] = m;
-            avg += m / 20.0;
-        }
-        double high = 0.0;
-        int n = 0;
-        for (double m : blockMax)
-            if (m > avg * 1.000001) {
-                high += m;
-                ++n;
-            }
-        high = n > 0 ? high / n : 0.0;
-        const double r = high > 0.0 ? early / high : 1.000001;
-        rMax = std::max(rMax, r);
-        rMin = std::min(rMin, r);
-    }
-    if (callkernel::earlyStretchIsLow(rMax, rMin))
-        settleStart(cut);
+            return m;
+        });
+    if (cut)
+        settleStart(*cut);
 }
 
 void ZQCapSequen::deHighPeaksAtStart()

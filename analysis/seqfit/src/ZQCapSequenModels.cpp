@@ -2,6 +2,7 @@
 #include <seqfit/SeqModels.h>
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/MobilityNormalSums.h>
 #include <math/LegPol.h>
 
 #include <algorithm>
@@ -11,72 +12,6 @@
 #include <vector>
 
 namespace seqfit {
-
-namespace {
-
-// One pair's terms of the mobility model's normal equations: the row of the pair is v = P (the
-// spacing block), minus P in the first event's channel block and plus P in the second's (channel 0
-// has none). With every term finite only the blocks where v is not zero are added, v_i v_j as
-// +-(P_k P_l) and d v_i as +-(d P_k): a sign changes no product's value, and the zeros left out
-// leave the sums as they are (a sum that starts at +0.0 never becomes -0.0). A NaN or infinite term
-// reaches every entry it reaches in the full product.
-void addSpacingPair(std::array<double, 16 * 16>& A, std::array<double, 16>& b, const std::array<double, 4>& P,
-                    double d, int c1, int c2, int K, bool finite)
-{
-    if (!finite) {
-        std::array<double, 16> v{};
-        for (int k = 0; k < 4; ++k) {
-            const double p = P[static_cast<std::size_t>(k)];
-            v[static_cast<std::size_t>(k)] = p;
-            if (c1 > 0)
-                v[static_cast<std::size_t>(4 * c1 + k)] -= p;
-            if (c2 > 0)
-                v[static_cast<std::size_t>(4 * c2 + k)] += p;
-        }
-        for (int i = 0; i < K; ++i) {
-            b[static_cast<std::size_t>(i)] += d * v[static_cast<std::size_t>(i)];
-            for (int j = 0; j < K; ++j)
-                A[static_cast<std::size_t>(16 * i + j)] +=
-                    v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
-        }
-        return;
-    }
-    // The channel blocks and their signs; the same channel twice cancels.
-    std::array<int, 3> block{0, 0, 0};
-    std::array<bool, 3> negative{false, false, false};
-    int n = 1;
-    if (c1 > 0 && c1 != c2) {
-        block[static_cast<std::size_t>(n)] = c1;
-        negative[static_cast<std::size_t>(n++)] = true;
-    }
-    if (c2 > 0 && c2 != c1)
-        block[static_cast<std::size_t>(n++)] = c2;
-    // The products and their negatives, row by row.
-    std::array<double, 16> PP, negPP;
-    for (int k = 0; k < 4; ++k)
-        for (int l = 0; l < 4; ++l) {
-            const double q = P[static_cast<std::size_t>(k)] * P[static_cast<std::size_t>(l)];
-            PP[static_cast<std::size_t>(4 * k + l)] = q;
-            negPP[static_cast<std::size_t>(4 * k + l)] = -q;
-        }
-    for (int x = 0; x < n; ++x) {
-        const int r = 4 * block[static_cast<std::size_t>(x)];
-        const bool nx = negative[static_cast<std::size_t>(x)];
-        for (int k = 0; k < 4; ++k) {
-            const double dp = d * P[static_cast<std::size_t>(k)];
-            b[static_cast<std::size_t>(r + k)] += nx ? -dp : dp;
-        }
-        for (int y = 0; y < n; ++y) {
-            const double* q = nx != negative[static_cast<std::size_t>(y)] ? negPP.data() : PP.data();
-            double* row = &A[static_cast<std::size_t>(16 * r + 4 * block[static_cast<std::size_t>(y)])];
-            for (int k = 0; k < 4; ++k)
-                for (int l = 0; l < 4; ++l)
-                    row[16 * k + l] += q[4 * k + l];
-        }
-    }
-}
-
-} // namespace
 
 int ZQCapSequen::modelSpacing(int from, int to, double* coef, int order) const
 {
@@ -131,15 +66,9 @@ int ZQCapSequen::modelSpacingAndMobShift()
     if (walked < 30)
         return 0;
     int scan = ev.getEndScan() + 1;
-    const int K = 4 * chnls;
-    ZQdbMatrix A(0, K - 1, 0, K - 1);
-    ZQdbVector b(0, K - 1);
     const double lo = 0.7500001 * normalizedHeight;
     const double hi = 1.3000001 * normalizedHeight;
-    // The normal equations, summed pair by pair in plain arrays (16 x 16 at most) and handed to the
-    // matrix at the end: each entry receives the same additions in the same order.
-    std::array<double, 16 * 16> sumA{};
-    std::array<double, 16> sumB{};
+    callkernel::MobilityNormalSums sums(4, 4, chnls, callkernel::kOlderMobilityPairs);
     ZQBandEvent e1, e2;
     for (long chain = 0; chain < walkLimit(); ++chain) {
         if (!findNextGoodEvent(scan, lo, hi, 4, e1) || e1.getStartScan() > seqEndPnt)
@@ -164,13 +93,10 @@ int ZQCapSequen::modelSpacingAndMobShift()
                 break;
             const double d = c2 - c1;
             std::array<double, 4> P{};
-            bool finite = std::isfinite(d);
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 4; ++k)
                 P[static_cast<std::size_t>(k)] = closedLegPol(k, u);
-                finite = finite && std::isfinite(P[static_cast<std::size_t>(k)]);
-            }
             if (d > 0)
-                addSpacingPair(sumA, sumB, P, d, e1.getChnlID(), e2.getChnlID(), K, finite);
+                sums.addPair<4, 4>(P.data(), d, e1.getChnlID(), e2.getChnlID());
             e1 = e2;
             cur[static_cast<std::size_t>(e1.getChnlID())] = e1.getEndScan() + 1;
         }
@@ -178,24 +104,9 @@ int ZQCapSequen::modelSpacingAndMobShift()
             break;
         scan = e2.getLastPeakLocatn() + 1;
     }
-    for (int i = 0; i < K; ++i) {
-        b(i) = sumB[static_cast<std::size_t>(i)];
-        for (int j = 0; j < K; ++j)
-            A(i, j) = sumA[static_cast<std::size_t>(16 * i + j)];
-    }
-    double trace = 0.0;
-    for (int i = 0; i < K; ++i)
-        trace += A(i, i);
-    trace /= K;
-    if (!(trace > 0.0))
+    ZQdbVector solution(0, static_cast<int>(sums.size()) - 1);
+    if (!sums.solveDamped(solution))
         return 0;
-    for (int i = 0; i < K; ++i)
-        A(i, i) += 0.010000001 * trace;
-    ZQdbMatrix inverse(0, K - 1, 0, K - 1);
-    if (!inverse.beInverseOf(A))
-        return 0;
-    ZQdbVector solution(0, K - 1);
-    solution.beProductOf(inverse, b);
     mobilShift =
         std::make_unique<ZQMobilShift>(signalStartPnt, seqEndPnt, static_cast<short>(numTraces), 3, 3);
     mobilShift->registerResult(solution);

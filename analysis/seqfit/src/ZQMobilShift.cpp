@@ -2,11 +2,9 @@
 #include <seqfit/ZQMobilShift.h>
 
 #include <callkernel/IntervalQueries.h>
-#include <math/LegPol.h>
+#include <callkernel/LegendreSeries.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <vector>
 
 namespace seqfit {
@@ -46,40 +44,9 @@ double ZQMobilShift::toT(double scan) const
     return 2.0 * (x - from) / (to - from) - 1.0;
 }
 
-namespace {
-// The series sum c[i] P~i(t), with the polynomials taken all at once (the same values as one
-// degree at a time): the walkers evaluate the model at nearly every event.
-double series(const std::vector<double>& c, double t)
-{
-    const int n = static_cast<int>(c.size());
-    // The cubic series the capillary's model holds, term by term inline: the same values and the
-    // same order of the sum as below.
-    if (n == 4) {
-        double s = 0.0;
-        s += c[0] * closedLegPol(0, t);
-        s += c[1] * closedLegPol(1, t);
-        s += c[2] * closedLegPol(2, t);
-        s += c[3] * closedLegPol(3, t);
-        return s;
-    }
-    std::array<double, 32> small;
-    std::vector<double> large;
-    double* P = small.data();
-    if (n > static_cast<int>(small.size())) {
-        large.resize(c.size());
-        P = large.data();
-    }
-    LegPol(n - 1, t, P);
-    double s = 0.0;
-    for (int i = 0; i < n; ++i)
-        s += c[static_cast<std::size_t>(i)] * P[i];
-    return s;
-}
-} // namespace
-
 double ZQMobilShift::spacingAt(double t) const
 {
-    return series(spacingCoef, t);
+    return callkernel::legendreSeries(spacingCoef, t);
 }
 
 double ZQMobilShift::calculateInterval(double scan) const
@@ -93,7 +60,7 @@ double ZQMobilShift::calculateMobShift(double scan, int chnl) const
     if (chnl <= 0 || chnl > static_cast<int>(shiftCoef.size()))
         return 0.0;
     const std::vector<double>& row = shiftCoef[static_cast<std::size_t>(chnl - 1)];
-    return series(row, toT(scan));
+    return callkernel::legendreSeries(row, toT(scan));
 }
 
 double ZQMobilShift::maxInterval() const
