@@ -6,7 +6,7 @@
 // peak memory is mostly theirs: the quarantine of freed blocks and the recorded allocation stacks
 // of the toolkit's many small allocations (ASAN_OPTIONS=quarantine_size_mb=0:malloc_context_size=0
 // shows the program's own).
-#include <tavik/BrickListCtrl.h>
+#include <tavikui/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
 

@@ -1,9 +1,9 @@
 // IntakeBench.cpp -- how long the run document takes for one scan packet (reading the new scans of
 // every capillary and handing them to the brick display) while a writer process records the run at
 // the instrument's stroke rate. Printed beside the packet period, which the intake has to stay under.
-#include <tavik/RunFileSet.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikViews.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/TavikViews.h>
 
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>

@@ -1,7 +1,7 @@
 // FuzzActivityHistory.cpp -- any lines as the saved activity log rows: loaded, read backwards for
 // the workflow state, each time text converted, and every row written out again.
-#include <tavik/ActivityHistory.h>
-#include <tavik/WorkflowStrings.h>
+#include <tavikcore/ActivityHistory.h>
+#include <tavikcore/WorkflowStrings.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // FuzzConfiguration.cpp -- any text as Corvex.ini, BaseCall.ini and SpectralMatrix.ini (the same
 // bytes for all three), read on a one-pass and on a four-pass instrument.
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>

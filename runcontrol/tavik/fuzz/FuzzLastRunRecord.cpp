@@ -1,7 +1,7 @@
 // FuzzLastRunRecord.cpp -- any text as the Preferences.ini file that holds a last-run record and
 // the buffer offset, read on a four-pass instrument.
-#include <tavik/LastRunRecord.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/LastRunRecord.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
 #include <testkit/MemoryFile.h>

@@ -2,7 +2,7 @@
 // start's request: read, answered over a real socket, and the command line it offers split and
 // parsed. Only a request to come forward is answered yes; an offered command line reads back to
 // the same bytes; the socket answers the next peer whatever came before.
-#include <tavik/TavikCommandLine.h>
+#include <tavikcore/TavikCommandLine.h>
 
 #include <os/CommandLine.h>
 #include <os/InstanceSocket.h>

@@ -1,8 +1,8 @@
 // FuzzMacroScript.cpp -- an arbitrary step script parsed and executed on the dry-run and listing
 // ids (no instrument), and its lines through the first-pass and last-pass clauses.
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
 #include <testkit/MemoryFile.h>

@@ -1,7 +1,7 @@
 // FuzzOverrideSelection.cpp -- any text as the Preferences.ini that holds a saved command override
 // selection, read as the override dialog reads it (at most 500 characters) and applied to lists of
 // several lengths.
-#include <tavik/OverrideSelection.h>
+#include <tavikcore/OverrideSelection.h>
 
 #include <os/Profile.h>
 #include <testkit/MemoryFile.h>

@@ -1,6 +1,6 @@
 // FuzzPlaceholders.cpp -- arbitrary protocol lines expanded on every instrument type, with values
 // that hold question marks and offsets.
-#include <tavik/TavikDoc.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
 #include <ui/MessageBox.h>

@@ -1,7 +1,7 @@
 // FuzzProtocolFiles.cpp -- one input split into Protocols.ini, Macro.ini and instructions.ini (at
 // the first two NUL bytes), loaded into the protocol tables with their conditional clauses.
-#include <tavik/Conditional.h>
-#include <tavik/MacrosAndApps.h>
+#include <tavikcore/Conditional.h>
+#include <tavikcore/MacrosAndApps.h>
 
 #include <sampleio/CapNaming.h>
 #include <testkit/MemoryFile.h>

@@ -1,9 +1,9 @@
 // AboutDlg.cpp -- the About box.
-#include <tavik/AboutDlg.h>
+#include <tavikshell/AboutDlg.h>
 
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ShellStrings.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikui/ShellStrings.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <ui/DialogTemplate.h>
 

@@ -2,23 +2,23 @@
 // settings and the Tools list: the storage folders, the templates, the plate set-up's edit mode,
 // sorting, well stepping, tooltips, the current monitor, help, the application switch and the
 // items of automation mode; and the rules that enable and check their items.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/AutomationSamplesDlg.h>
-#include <tavik/BaseColorDlg.h>
-#include <tavik/BrickListCtrl.h>
-#include <tavik/FolderBrowserDlg.h>
-#include <tavik/HistoryList.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunImageView.h>
-#include <tavik/RunTimePanes.h>
-#include <tavik/SftTabs.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikApp.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/ZQESDView.h>
+#include <tavikui/AutomationSamplesDlg.h>
+#include <tavikcore/BaseColorDlg.h>
+#include <tavikui/BrickListCtrl.h>
+#include <tavikui/FolderBrowserDlg.h>
+#include <tavikui/HistoryList.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/RunImageView.h>
+#include <tavikcore/RunTimePanes.h>
+#include <tavikshell/SftTabs.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikshell/TavikApp.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikui/ZQESDView.h>
 
 #include <cellform/CurrentMonitorDlg.h>
 #include <cellform/TavikFileDialog.h>

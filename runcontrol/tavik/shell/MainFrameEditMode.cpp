@@ -1,9 +1,9 @@
 // MainFrameEditMode.cpp -- messages that end or question what the plate set-up holds: the end of
 // plate editing, which ends edit mode the Edit Mode command started, and a default that is not
 // valid.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/ShellStrings.h>
+#include <tavikui/ShellStrings.h>
 
 #include <platewise/PlateParamView.h>
 #include <ui/Message.h>

@@ -1,10 +1,10 @@
 // MainFrameHelp.cpp -- the Help menu's commands: the help book at its contents, its finder, and
 // context help, which opens the page about the window the operator clicks next.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/FrameCommands.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/FrameCommands.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Root.h>
 #include <platewise/PlateCatalogView.h>

@@ -3,11 +3,11 @@
 // the session's thread and are handled on the main thread, with the link paused meanwhile. A
 // frame that falls behind finds the posts waiting together, the records that only brought new
 // readings merged, rather than one queued call per record.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/PelixLinkState.h>
-#include <tavik/ShellStrings.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/PelixLinkState.h>
+#include <tavikui/ShellStrings.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <pktcodec/Pktcodec.h>
 #include <platewise/PsdFile.h>

@@ -1,21 +1,21 @@
 // MainFrameMenu.cpp -- the main frame's menu bar and the commands it carries out itself: exit,
 // refresh, the run image attributes, the Tools list (read again whenever a menu opens) and the
 // About box. The other commands are in MainFrameCommands.cpp.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/AboutDlg.h>
-#include <tavik/AddTools.h>
-#include <tavik/BaseColorMoreDlg.h>
-#include <tavik/BaseCallingDlg.h>
-#include <tavik/BrickListCtrl.h>
-#include <tavik/ElectrophrgrmDlg.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunImageView.h>
-#include <tavik/ShellStrings.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikApp.h>
-#include <tavik/ZQESDView.h>
+#include <tavikshell/AboutDlg.h>
+#include <tavikcore/AddTools.h>
+#include <tavikui/BaseColorMoreDlg.h>
+#include <tavikui/BaseCallingDlg.h>
+#include <tavikui/BrickListCtrl.h>
+#include <tavikui/ElectrophrgrmDlg.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/RunImageView.h>
+#include <tavikui/ShellStrings.h>
+#include <tavikui/TaskView.h>
+#include <tavikshell/TavikApp.h>
+#include <tavikui/ZQESDView.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>

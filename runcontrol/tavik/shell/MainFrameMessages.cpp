@@ -1,20 +1,20 @@
 // MainFrameMessages.cpp -- how the program shows a message (a box, or under remote control a
 // notice to the controlling program), the notice that waits for that program's answer, the
 // frame's two timers and its activation, and the messages other parts of the program send it.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/AutomationMsgDlg.h>
-#include <tavik/BrickListCtrl.h>
-#include <tavik/Events.h>
-#include <tavik/RunImageView.h>
-#include <tavik/RunTimePanes.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/ZQESDView.h>
-#include <tavik/ScriptDialogs.h>
-#include <tavik/TavikApp.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikStatusBar.h>
+#include <tavikui/AutomationMsgDlg.h>
+#include <tavikui/BrickListCtrl.h>
+#include <tavikcore/Events.h>
+#include <tavikui/RunImageView.h>
+#include <tavikcore/RunTimePanes.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikui/ZQESDView.h>
+#include <tavikui/ScriptDialogs.h>
+#include <tavikshell/TavikApp.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikui/TavikStatusBar.h>
 
 #include <os/Clock.h>
 #include <platewise/SplashWnd.h>

@@ -1,12 +1,12 @@
 // MainFramePlate.cpp -- the plate set-up page: the catalog list beside the plate parameter view with
 // the record buttons below, the check that keeps an open plate edit from being left behind, and a
 // remote client's plate made or rerun through the page.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/FrameLayout.h>
-#include <tavik/SelectPlateDlg.h>
-#include <tavik/SftTabs.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/FrameLayout.h>
+#include <tavikui/SelectPlateDlg.h>
+#include <tavikshell/SftTabs.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <ledgrid/CatalogViews.h>
 #include <platewise/Messages.h>

@@ -1,12 +1,12 @@
 // MainFrameRemote.cpp -- the main frame as host of the remote-control server: what the server's
 // thread may ask (copies taken under locks), and the commands it posts, handled on the main thread.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/Events.h>
-#include <tavik/PelixLinkState.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/PelixLinkState.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/RunIds.h>

@@ -1,14 +1,14 @@
 // MainFrameSampleView.cpp -- what the sample-data view of the run image tab asks of the frame:
 // the run image attributes' refresh interval, the end of the samples, the warnings of a run.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/BaseColorMoreDlg.h>
-#include <tavik/ElectrophrgrmDlg.h>
-#include <tavik/LastRunRecord.h>
-#include <tavik/RunImageView.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikGraphView.h>
-#include <tavik/ZQESDView.h>
+#include <tavikui/BaseColorMoreDlg.h>
+#include <tavikui/ElectrophrgrmDlg.h>
+#include <tavikcore/LastRunRecord.h>
+#include <tavikui/RunImageView.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikui/TavikGraphView.h>
+#include <tavikui/ZQESDView.h>
 
 #include <ui/Splitter.h>
 

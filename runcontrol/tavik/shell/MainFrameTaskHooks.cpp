@@ -1,11 +1,11 @@
 // MainFrameTaskHooks.cpp -- the run document's view of the task view: a step's start and end
 // reach the task list, Start and Stop, and the parameter pages, so the next task can start; a
 // confirm box of a protocol can call up the focus dialog.
-#include <tavik/MainFrame.h>
-#include <tavik/FocusDlg.h>
-#include <tavik/ScriptDialogs.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
+#include <tavikshell/MainFrame.h>
+#include <tavikui/FocusDlg.h>
+#include <tavikui/ScriptDialogs.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
 
 #include <ui/Message.h>
 

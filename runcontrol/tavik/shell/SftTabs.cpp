@@ -1,6 +1,6 @@
 // SftTabs.cpp -- the bottom tab strip: labels drawn by the strip, the selected tab joined to the
 // page above it.
-#include <tavik/SftTabs.h>
+#include <tavikshell/SftTabs.h>
 
 #include <ui/DialogTemplate.h>
 

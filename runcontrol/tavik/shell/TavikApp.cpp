@@ -1,9 +1,9 @@
 // TavikApp.cpp -- start-up and the single running copy.
-#include <tavik/TavikApp.h>
+#include <tavikshell/TavikApp.h>
 
-#include <tavik/MainFrame.h>
-#include <tavik/TavikCommandLine.h>
-#include <tavik/TavikDoc.h>
+#include <tavikshell/MainFrame.h>
+#include <tavikcore/TavikCommandLine.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/NamedObjects.h>
 #include <platewise/PlateCatalogBox.h>

@@ -1,5 +1,5 @@
 // TavikMain.cpp -- the run-control program.
-#include <tavik/TavikApp.h>
+#include <tavikshell/TavikApp.h>
 
 #include <ui/WindowProgram.h>
 

@@ -1,9 +1,9 @@
 // ActivityHistoryTest.cpp -- the activity log's rows, their times and what they restore at start-up.
 #include "FakeViews.h"
 
-#include <tavik/ActivityHistory.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/WorkflowStrings.h>
+#include <tavikcore/ActivityHistory.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/WorkflowStrings.h>
 
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>

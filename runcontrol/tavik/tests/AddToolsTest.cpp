@@ -1,6 +1,6 @@
 // AddToolsTest.cpp -- the Tools list read from the program's profile, and a tool started with
 // its arguments in its folder.
-#include <tavik/AddTools.h>
+#include <tavikcore/AddTools.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

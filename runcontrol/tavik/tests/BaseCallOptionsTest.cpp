@@ -1,6 +1,6 @@
 // BaseCallOptionsTest.cpp -- Batchcall's option string, the disk-space factor of the exports and
 // the keys of Corvex.ini that fill them.
-#include <tavik/BaseCallOptions.h>
+#include <tavikcore/BaseCallOptions.h>
 
 #include <gtest/gtest.h>
 

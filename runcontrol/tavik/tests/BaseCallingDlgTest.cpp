@@ -1,11 +1,11 @@
 // BaseCallingDlgTest.cpp -- the "Automatic Base Calling" dialog under a display: switching
 // automatic base calling off and on keeps the exports, the override flags lock boxes, and OK
 // hands back the chosen base caller.
-#include <tavik/BaseCallingDlg.h>
-#include <tavik/ProtocolOptions.h>
+#include <tavikui/BaseCallingDlg.h>
+#include <tavikcore/ProtocolOptions.h>
 
-#include <tavik/Events.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/DiskSpace.h>
 #include <ui/GuiTest.h>

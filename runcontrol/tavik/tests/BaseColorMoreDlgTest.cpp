@@ -1,7 +1,7 @@
 // BaseColorMoreDlgTest.cpp -- "Run Image Attributes" under a display: the default setting fills
 // the dialog, and "Save As" with an update frequency of 0 is refused and stores nothing.
-#include <tavik/BaseColorMoreDlg.h>
-#include <tavik/TavikViews.h>
+#include <tavikui/BaseColorMoreDlg.h>
+#include <tavikcore/TavikViews.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

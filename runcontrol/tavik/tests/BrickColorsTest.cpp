@@ -1,8 +1,8 @@
 // BrickColorsTest.cpp -- the stored colour settings reach the brick display: a channel shows the
 // colour of its base letter, the gradients start at that base's minimum colour, and without
 // gradation the pseudo image's cells are the plain colour, laid out at the settings' row step.
-#include <tavik/BaseColorDlg.h>
-#include <tavik/BrickListCtrl.h>
+#include <tavikcore/BaseColorDlg.h>
+#include <tavikui/BrickListCtrl.h>
 
 #include <ledgrid/SettingsLine.h>
 #include <os/Profile.h>

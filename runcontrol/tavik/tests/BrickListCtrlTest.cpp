@@ -1,7 +1,7 @@
 // The brick display under a display: gradients, the marks of capillaries that are not used,
 // selection by click, where the magnifier opens, the pseudo image painted as one picture, the
 // sideways scrolling of widened columns and the deferred repaint of narrow rows.
-#include <tavik/BrickListCtrl.h>
+#include <tavikui/BrickListCtrl.h>
 
 #include <sampleio/Sampleio.h>
 #include <ui/DC.h>

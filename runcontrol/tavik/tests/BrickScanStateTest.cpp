@@ -1,6 +1,6 @@
 // The brick display's colouring against a numpy reference over a recorded stream, and the edges
 // of its noise phase, history and marks.
-#include <tavik/BrickScanState.h>
+#include <tavikcore/BrickScanState.h>
 
 #include <gtest/gtest.h>
 

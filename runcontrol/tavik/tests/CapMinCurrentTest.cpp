@@ -1,6 +1,6 @@
 // CapMinCurrentTest.cpp -- "Current Threshold" under a display: the default named setting fills
 // the fields, the fields sit on the zone borders, and a limit above 65500 is refused.
-#include <tavik/CapMinCurrent.h>
+#include <tavikui/CapMinCurrent.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

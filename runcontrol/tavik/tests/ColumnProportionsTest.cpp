@@ -1,7 +1,7 @@
 // ColumnProportionsTest.cpp -- proportional column widths: equal shares at the first layout,
 // dragged shares kept on resizing, rounding kept on the right side of the width, and the
 // list's numbers playing no part.
-#include <tavik/ColumnProportions.h>
+#include <tavikcore/ColumnProportions.h>
 
 #include <numeric>
 

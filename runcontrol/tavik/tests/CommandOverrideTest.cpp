@@ -1,9 +1,9 @@
 // CommandOverrideTest.cpp -- the command log's highlight, abort listing and scrolling, and the
 // "Override Commands" dialog with its check list box, under a display.
-#include <tavik/CommandLog.h>
-#include <tavik/OverrideDlg.h>
-#include <tavik/OverrideSelection.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/CommandLog.h>
+#include <tavikui/OverrideDlg.h>
+#include <tavikcore/OverrideSelection.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/DialogTemplate.h>

@@ -1,7 +1,7 @@
 // ConfigurationTest.cpp -- Corvex.ini, BaseCall.ini and SpectralMatrix.ini as start-up reads them.
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>

@@ -2,9 +2,9 @@
 // blocks, stops, the dry run and the listing.
 #include "FakeViews.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

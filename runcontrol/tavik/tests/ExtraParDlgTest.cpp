@@ -1,7 +1,7 @@
 // ExtraParDlgTest.cpp -- "Time Settings" under a display: the defaults without a section, the
 // default named setting in the fields, a setting saved from the fields, and a field that is not a
 // number refused.
-#include <tavik/ExtraParDlg.h>
+#include <tavikui/ExtraParDlg.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

@@ -2,7 +2,7 @@
 // with the temperature, information text and node texts a test sets.
 #pragma once
 
-#include <tavik/PelixLink.h>
+#include <tavikcore/PelixLink.h>
 
 #include <string>
 #include <vector>

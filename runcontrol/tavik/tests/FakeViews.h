@@ -1,7 +1,7 @@
 // FakeViews.h -- the windows as the run document sees them, with values a test sets.
 #pragma once
 
-#include <tavik/TavikViews.h>
+#include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
 

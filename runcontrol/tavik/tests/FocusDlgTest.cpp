@@ -1,7 +1,7 @@
 // FocusDlgTest.cpp -- "Focus" under a display: the stored step and offset give the focus
 // position, the offset's range follows the instrument type, Set writes both keys back, and
 // Escape does nothing while focusing.
-#include <tavik/FocusDlg.h>
+#include <tavikui/FocusDlg.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

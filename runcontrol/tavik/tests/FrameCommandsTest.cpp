@@ -1,6 +1,6 @@
 // FrameCommandsTest.cpp -- the main frame's menu rules and the folder and template arguments of
 // its commands, without windows.
-#include <tavik/FrameCommands.h>
+#include <tavikcore/FrameCommands.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

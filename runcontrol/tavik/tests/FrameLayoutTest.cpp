@@ -1,5 +1,5 @@
 // FrameLayoutTest.cpp -- the share of the main frame's client area each page part gets.
-#include <tavik/FrameLayout.h>
+#include <tavikcore/FrameLayout.h>
 
 #include <gtest/gtest.h>
 

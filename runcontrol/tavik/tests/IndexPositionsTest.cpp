@@ -1,6 +1,6 @@
 // IndexPositionsTest.cpp -- the labels of the four index positions and the next free one.
-#include <tavik/IndexPositions.h>
-#include <tavik/ProtocolOptions.h>
+#include <tavikcore/IndexPositions.h>
+#include <tavikcore/ProtocolOptions.h>
 
 #include <sampleio/CapNaming.h>
 

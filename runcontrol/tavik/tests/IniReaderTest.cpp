@@ -1,6 +1,6 @@
 // IniReaderTest.cpp -- section reads through a cache that reads each file once give what direct
 // reads give, and the cache does not see a file change while it lives.
-#include <tavik/IniReader.h>
+#include <tavikcore/IniReader.h>
 
 #include <testkit/TempRoot.h>
 

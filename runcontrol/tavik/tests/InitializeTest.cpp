@@ -2,9 +2,9 @@
 // protocols has a value on every instrument type.
 #include "FakeViews.h"
 
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

@@ -2,9 +2,9 @@
 // independent reader of the extended-header format, and the marker dialog of a later injection.
 #include "FakeViews.h"
 
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunFileSet.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/ByteOrder.h>
 #include <os/NamedObjects.h>

@@ -1,6 +1,6 @@
 // InstrParTemplateTest.cpp -- instrument templates: which page each key goes to, what a save leaves
 // out and what a load ignores.
-#include <tavik/InstrParTemplate.h>
+#include <tavikcore/InstrParTemplate.h>
 
 #include <testkit/TempRoot.h>
 

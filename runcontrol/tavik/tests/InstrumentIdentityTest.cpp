@@ -1,7 +1,7 @@
 // InstrumentIdentityTest.cpp -- the instrument type and laser mode at start-up, the command line and
 // the frame's remembered settings.
-#include <tavik/InstrumentIdentity.h>
-#include <tavik/TavikCommandLine.h>
+#include <tavikcore/InstrumentIdentity.h>
+#include <tavikcore/TavikCommandLine.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

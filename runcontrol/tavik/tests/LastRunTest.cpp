@@ -1,9 +1,9 @@
 // LastRunTest.cpp -- last-run records in Preferences.ini, the run title and the activity log.
 #include "FakeViews.h"
 
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Profile.h>
 #include <sampleio/CapNaming.h>

@@ -1,21 +1,21 @@
 // MainFrameCommandsTest.cpp -- the main frame's menu commands on the bundled installation: the
 // storage folders chosen in the folder chooser, the edit mode and its end, sorting, tooltips, the
 // current monitor, the application popup and the sample folders of automation mode.
-#include <tavik/MainFrame.h>
+#include <tavikshell/MainFrame.h>
 
-#include <tavik/AutomationSamplesDlg.h>
-#include <tavik/BrickListCtrl.h>
-#include <tavik/FolderBrowserDlg.h>
-#include <tavik/RunImageView.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ParameterRanges.h>
-#include <tavik/ParameterViews.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/SampleFolders.h>
-#include <tavik/TavikApp.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/AutomationSamplesDlg.h>
+#include <tavikui/BrickListCtrl.h>
+#include <tavikui/FolderBrowserDlg.h>
+#include <tavikui/RunImageView.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ParameterRanges.h>
+#include <tavikui/ParameterViews.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/SampleFolders.h>
+#include <tavikshell/TavikApp.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
 
 #include "WhenShown.h"
 #include "../../platewise/tests/PlateTestKit.h"

@@ -1,13 +1,13 @@
 // MainFramePlateTest.cpp -- the main frame's plate set-up page on the bundled installation: the
 // catalog beside the plate parameter view, an open plate edit or a plate with missing values that
 // keeps the operator on the page, and a remote client's plates made through the page.
-#include <tavik/MainFrame.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/SelectPlateDlg.h>
-#include <tavik/SftTabs.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikApp.h>
-#include <tavik/TavikDoc.h>
+#include <tavikshell/MainFrame.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/SelectPlateDlg.h>
+#include <tavikshell/SftTabs.h>
+#include <tavikui/TaskView.h>
+#include <tavikshell/TavikApp.h>
+#include <tavikcore/TavikDoc.h>
 
 #include "../../platewise/tests/PlateTestKit.h"
 #include "WhenShown.h"

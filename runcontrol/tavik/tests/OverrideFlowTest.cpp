@@ -6,15 +6,15 @@
 #include "StepTables.h"
 #include "WhenShown.h"
 
-#include <tavik/CommandLog.h>
-#include <tavik/Events.h>
-#include <tavik/OverrideDlg.h>
-#include <tavik/ParameterRanges.h>
-#include <tavik/ParameterViews.h>
-#include <tavik/PasswordDlg.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/CommandLog.h>
+#include <tavikcore/Events.h>
+#include <tavikui/OverrideDlg.h>
+#include <tavikcore/ParameterRanges.h>
+#include <tavikui/ParameterViews.h>
+#include <tavikui/PasswordDlg.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

@@ -1,7 +1,7 @@
 // ParameterRangesTest.cpp -- the run and sleep parameter pages without their windows: the registry
 // limit of the run temperature, the temperature band, the forms' saved copies, plate values, and
 // the checks of "sleep after this run".
-#include <tavik/ParameterRanges.h>
+#include <tavikcore/ParameterRanges.h>
 
 #include <os/Registry.h>
 #include <platewise/Attributes.h>

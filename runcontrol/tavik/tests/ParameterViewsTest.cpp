@@ -1,8 +1,8 @@
 // ParameterViewsTest.cpp -- the run and sleep parameter pages under a display: both run forms,
 // a refused value bringing the page's tab forward with its range, and "sleep after this run"
 // refusing a sleep time its own range would take.
-#include <tavik/ParameterViews.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/ParameterViews.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/GuiTest.h>

@@ -1,5 +1,5 @@
 // PasswordTest.cpp -- the run-control password: its default and a hash set by an administrator.
-#include <tavik/Password.h>
+#include <tavikcore/Password.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

@@ -2,11 +2,11 @@
 // answers reach the running event, the inquiry's timer and scan packets.
 #include "FakeViews.h"
 
-#include <tavik/Events.h>
-#include <tavik/PelixLinkState.h>
-#include <tavik/PktcodecEx.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikLinkHooks.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/PelixLinkState.h>
+#include <tavikcore/PktcodecEx.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/TavikLinkHooks.h>
 
 #include <os/ByteOrder.h>
 #include <scanlink/HostWatch.h>

@@ -7,11 +7,11 @@
 #include "StepTables.h"
 #include "LivePelix.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/PelixLinkState.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikLinkHooks.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/PelixLinkState.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/TavikLinkHooks.h>
 
 #include <os/NamedObjects.h>
 #include <os/Registry.h>

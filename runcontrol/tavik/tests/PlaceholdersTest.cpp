@@ -1,8 +1,8 @@
 // PlaceholdersTest.cpp -- protocol lines with "?" expanded from run values, per instrument type.
 #include "FakeViews.h"
 
-#include <tavik/Events.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
 #include <ui/MessageBox.h>

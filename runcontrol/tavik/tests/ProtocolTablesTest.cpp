@@ -1,6 +1,6 @@
 // ProtocolTablesTest.cpp -- the three protocol files loaded into the tables, and their faults.
-#include <tavik/Conditional.h>
-#include <tavik/MacrosAndApps.h>
+#include <tavikcore/Conditional.h>
+#include <tavikcore/MacrosAndApps.h>
 
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>

@@ -4,12 +4,12 @@
 #include "FakeLink.h"
 #include "FakeViews.h"
 
-#include <tavik/BaseCallOptions.h>
+#include <tavikcore/BaseCallOptions.h>
 #include <platewise/PlateCatalogBox.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunFileSet.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <hoststate/ZQStatus.h>
 #include <os/DiskSpace.h>

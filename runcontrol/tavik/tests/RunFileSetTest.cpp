@@ -2,10 +2,10 @@
 // Python reader of sample-file headers.
 #include "FakeViews.h"
 
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunFileSet.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>

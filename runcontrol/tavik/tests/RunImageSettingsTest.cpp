@@ -1,8 +1,8 @@
 // RunImageSettingsTest.cpp -- the run image's colours (defaults per application, the brick
 // display's slots, graph colour indices, the "Base Attributes" record) and its scaling and noise
 // record.
-#include <tavik/BaseColorDlg.h>
-#include <tavik/RunImageParameters.h>
+#include <tavikcore/BaseColorDlg.h>
+#include <tavikcore/RunImageParameters.h>
 
 #include <ledgrid/SettingsLine.h>
 #include <os/Profile.h>

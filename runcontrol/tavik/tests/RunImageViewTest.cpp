@@ -1,6 +1,6 @@
 // The run image view fed a recorded run through the document's interface: its picture, the
 // capillary navigation keys and the sample-name label.
-#include <tavik/RunImageView.h>
+#include <tavikui/RunImageView.h>
 
 #include <sampleio/Sampleio.h>
 #include <ui/GuiTest.h>

@@ -3,7 +3,7 @@
 #include "FakeLink.h"
 #include "FakeViews.h"
 
-#include <tavik/TavikDoc.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

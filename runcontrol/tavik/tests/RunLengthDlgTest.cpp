@@ -2,8 +2,8 @@
 // most 30 minutes, and a failed disk-space check keeps the dialog open.
 #include "FakeViews.h"
 
-#include <tavik/RunLengthDlg.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/RunLengthDlg.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/DiskSpace.h>
 #include <os/Registry.h>

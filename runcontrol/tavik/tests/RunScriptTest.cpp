@@ -2,9 +2,9 @@
 // 0x842 that lets the step go on, and a killed watcher. The programs are small shell scripts.
 #include "StepFixture.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/Beep.h>

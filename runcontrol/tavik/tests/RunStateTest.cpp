@@ -3,10 +3,10 @@
 #include "../../platewise/tests/PlateTestKit.h"
 #include "FakeViews.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <ledgrid/BoxButton.h>
 #include <os/Profile.h>

@@ -1,8 +1,8 @@
 // RunTimePanesTest.cpp -- the status bar's run-time texts, run-length changes and their command
 // lines, the sample-data view's reading cells, the focus position, and the electropherogram's
 // stored intensity range.
-#include <tavik/ElectropherogramRange.h>
-#include <tavik/RunTimePanes.h>
+#include <tavikcore/ElectropherogramRange.h>
+#include <tavikcore/RunTimePanes.h>
 
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>

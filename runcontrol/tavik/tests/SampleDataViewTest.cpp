@@ -2,16 +2,16 @@
 // run through the run document: its picture with four traces, its states and readings, the pin
 // and refresh timer; the electropherogram range dialog; the status bar's run-time panes and its
 // run-length change.
-#include <tavik/ElectrophrgrmDlg.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunFileSet.h>
-#include <tavik/RunImagePanes.h>
-#include <tavik/RunImageParameters.h>
-#include <tavik/RunImageView.h>
-#include <tavik/RunTimePanes.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikStatusBar.h>
-#include <tavik/ZQESDView.h>
+#include <tavikui/ElectrophrgrmDlg.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikui/RunImagePanes.h>
+#include <tavikcore/RunImageParameters.h>
+#include <tavikui/RunImageView.h>
+#include <tavikcore/RunTimePanes.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikui/TavikStatusBar.h>
+#include <tavikui/ZQESDView.h>
 
 #include <os/Clock.h>
 #include <os/FileIo.h>

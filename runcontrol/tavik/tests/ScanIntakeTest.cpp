@@ -4,9 +4,9 @@
 #include "FakeLink.h"
 #include "FakeViews.h"
 
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunFileSet.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/RunFileSet.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/FileIo.h>
 #include <os/Registry.h>

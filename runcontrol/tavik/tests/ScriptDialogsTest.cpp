@@ -1,10 +1,10 @@
 // ScriptDialogsTest.cpp -- the dialogs a protocol stops at, driven through the display: the
 // countdown, the keys that must not end them, the plate check, the arrays question, the end of
 // the injection time over a marker dialog and a message box, and the password prompt.
-#include <tavik/PasswordDlg.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/ScriptDialogs.h>
-#include <tavik/TavikDoc.h>
+#include <tavikui/PasswordDlg.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/ScriptDialogs.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <platewise/PsdFile.h>
 

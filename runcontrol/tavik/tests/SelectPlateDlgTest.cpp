@@ -5,15 +5,15 @@
 #include "FakeViews.h"
 #include "WhenShown.h"
 
-#include <tavik/MacrosAndApps.h>
-#include <tavik/MarkerDialog.h>
-#include <tavik/ParameterRanges.h>
-#include <tavik/ParameterViews.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/SelectPlateDlg.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikui/MarkerDialog.h>
+#include <tavikcore/ParameterRanges.h>
+#include <tavikui/ParameterViews.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/SelectPlateDlg.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>

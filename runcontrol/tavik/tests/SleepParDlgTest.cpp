@@ -1,6 +1,6 @@
 // SleepParDlgTest.cpp -- "Sleep Parameters" under a display: its defaults in the fields, and the
 // range checks, the temperature's first.
-#include <tavik/SleepParDlg.h>
+#include <tavikui/SleepParDlg.h>
 
 #include <ui/GuiTest.h>
 

@@ -4,9 +4,9 @@
 // scf_info) reads every SCF file it wrote.
 #include "FakeViews.h"
 
-#include <tavik/BaseCallSpooler.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/BaseCallSpooler.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <remotelink/Remotelink.h>

@@ -1,10 +1,10 @@
 // SpoolerSubmissionTest.cpp -- the base-calling jobs of a run and what reaches the spooler.
 #include "FakeViews.h"
 
-#include <tavik/BaseCallSpooler.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/BaseCallSpooler.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <sampleio/CapNaming.h>

@@ -3,8 +3,8 @@
 // and its end-signal handler; the test binary's own application keeps running the event loop.
 #pragma once
 
-#include <tavik/MainFrame.h>
-#include <tavik/TavikApp.h>
+#include <tavikshell/MainFrame.h>
+#include <tavikshell/TavikApp.h>
 
 #include <platewise/PlateCatalogBox.h>
 #include <ui/EndSignals.h>

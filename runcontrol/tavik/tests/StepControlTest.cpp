@@ -5,18 +5,18 @@
 #include "FakeViews.h"
 #include "StepTables.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TaskList.h>
-#include <tavik/TaskViewCore.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TaskList.h>
+#include <tavikcore/TaskViewCore.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <ledgrid/BoxButton.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PsdFile.h>
-#include <tavik/ProtocolOptions.h>
+#include <tavikcore/ProtocolOptions.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
 #include <ui/Beep.h>

@@ -5,9 +5,9 @@
 #include "FakeViews.h"
 #include "StepTables.h"
 
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
 #include <ui/Beep.h>

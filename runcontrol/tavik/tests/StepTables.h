@@ -2,7 +2,7 @@
 // gives, with the protocols every application must have.
 #pragma once
 
-#include <tavik/MacrosAndApps.h>
+#include <tavikcore/MacrosAndApps.h>
 
 #include <gtest/gtest.h>
 

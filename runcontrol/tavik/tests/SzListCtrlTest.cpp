@@ -1,7 +1,7 @@
 // SzListCtrlTest.cpp -- the proportional list under a display: columns made from the
 // list share the width, a column the user widened keeps its share, and sizes that do not
 // come through SetWindowPos leave the columns alone.
-#include <tavik/SzListCtrl.h>
+#include <tavikui/SzListCtrl.h>
 
 #include <ui/GuiTest.h>
 

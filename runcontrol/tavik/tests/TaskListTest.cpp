@@ -1,6 +1,6 @@
 // TaskListTest.cpp -- the workflow tasks' states and the post-prerun wait on a manual clock.
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TaskList.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TaskList.h>
 
 #include <os/Clock.h>
 #include <sampleio/CapNaming.h>

@@ -3,12 +3,12 @@
 #include "../../platewise/tests/PlateTestKit.h"
 #include "FakeViews.h"
 
-#include <tavik/LastRunRecord.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TaskList.h>
-#include <tavik/TaskViewCore.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/LastRunRecord.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikcore/TaskList.h>
+#include <tavikcore/TaskViewCore.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Profile.h>
 #include <platewise/ChemistryBox.h>

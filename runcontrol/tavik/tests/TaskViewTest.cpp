@@ -1,15 +1,15 @@
 // TaskViewTest.cpp -- the instrument-control page under a display: the arrangement of tabs and logs
 // per instrument type, Start driven by the mouse (step menu, "Sent" row, buttons), a refused
 // parameter, "Sleep After Run" and the picture of the page while a task runs.
-#include <tavik/CommandLog.h>
-#include <tavik/HistoryList.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/ParameterViews.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/WorkflowStrings.h>
+#include <tavikui/CommandLog.h>
+#include <tavikui/HistoryList.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikui/ParameterViews.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/WorkflowStrings.h>
 
 #include <os/Clock.h>
 #include <platewise/PlateCatalogBox.h>

@@ -1,5 +1,5 @@
 // TavikStatusTest.cpp -- remote commands against a fake task list and main window.
-#include <tavik/TavikStatus.h>
+#include <tavikcore/TavikStatus.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // the start check refuses every step until a new one answers.
 #include "PelixStepFixture.h"
 
-#include <tavik/Events.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/NamedObjects.h>
 

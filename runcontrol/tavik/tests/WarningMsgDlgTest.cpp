@@ -1,7 +1,7 @@
 // WarningMsgDlgTest.cpp -- the warning filter: the site's Preferences.ini and the operator's
 // silenced texts.
-#include <tavik/TavikDoc.h>
-#include <tavik/WarningMsgDlg.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikcore/WarningMsgDlg.h>
 
 #include <os/Registry.h>
 #include <sclutil/SclUtil.h>

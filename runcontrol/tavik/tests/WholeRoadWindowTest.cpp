@@ -4,21 +4,21 @@
 // into "Select a Plate" with the scanner's terminator; while the run records, the run image page's
 // coloured rows and a brick's electropherogram; afterwards the 96 sample files, the batch caller's
 // SCF files and the activity log's rows.
-#include <tavik/HistoryList.h>
-#include <tavik/MainFrame.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/PelixLinkState.h>
-#include <tavik/ProtocolOptions.h>
-#include <tavik/RunImageView.h>
-#include <tavik/ScriptDialogs.h>
-#include <tavik/SelectPlateDlg.h>
-#include <tavik/SftTabs.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/TaskView.h>
-#include <tavik/RunTimePanes.h>
-#include <tavik/TavikDoc.h>
-#include <tavik/TavikStatusBar.h>
-#include <tavik/ZQESDView.h>
+#include <tavikui/HistoryList.h>
+#include <tavikshell/MainFrame.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/PelixLinkState.h>
+#include <tavikcore/ProtocolOptions.h>
+#include <tavikui/RunImageView.h>
+#include <tavikui/ScriptDialogs.h>
+#include <tavikui/SelectPlateDlg.h>
+#include <tavikshell/SftTabs.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikui/TaskView.h>
+#include <tavikcore/RunTimePanes.h>
+#include <tavikcore/TavikDoc.h>
+#include <tavikui/TavikStatusBar.h>
+#include <tavikui/ZQESDView.h>
 
 #include <ui/Commands.h>
 

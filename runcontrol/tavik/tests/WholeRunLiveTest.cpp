@@ -6,10 +6,10 @@
 #include "PelixStepFixture.h"
 #include "RunFolderChecks.h"
 
-#include <tavik/BaseCallSpooler.h>
-#include <tavik/Events.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TavikDoc.h>
+#include <tavikcore/BaseCallSpooler.h>
+#include <tavikcore/Events.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/TavikDoc.h>
 
 #include <os/Registry.h>
 #include <os/Regstore.h>

@@ -1,9 +1,9 @@
 // WorkflowWindowsTest.cpp -- the task list and the activity log on the screen: the running row
 // bold, the recommended one marked, the log's columns, and no override menu while a task runs.
-#include <tavik/HistoryList.h>
-#include <tavik/MacrosAndApps.h>
-#include <tavik/TaskListBox.h>
-#include <tavik/WorkflowStrings.h>
+#include <tavikui/HistoryList.h>
+#include <tavikcore/MacrosAndApps.h>
+#include <tavikui/TaskListBox.h>
+#include <tavikcore/WorkflowStrings.h>
 
 #include <os/Clock.h>
 #include <testkit/TempRoot.h>

@@ -2,7 +2,7 @@
 // run-control program's status object, with a fake task list and document behind it.
 #include <remoteclient/RemoteClient.h>
 
-#include <tavik/TavikStatus.h>
+#include <tavikcore/TavikStatus.h>
 
 #include <os/NamedObjects.h>
 #include <platewise/RunIds.h>
