@@ -43,6 +43,8 @@ protected:
     {
         ui::setMessageBoxHandler(m_previous);
         CSampleioNaming::SetInstrumentType(kInstrument96);
+        // Reading a smaller array type changes the installed count for the whole process.
+        CTavikDoc::ms_nCapillaries = 96;
         CTavikDoc::ms_nUsableCapillaries = -1;
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder + name) << text; }

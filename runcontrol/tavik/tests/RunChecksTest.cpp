@@ -67,6 +67,10 @@ protected:
         // position, which on a 96-well plate maps most capillaries to no well at all.
         CSampleioNaming::SetInstrumentType(kInstrument96);
         CSampleioNaming::SetIndexPosition(0);
+        // The installed capillary count too: a case that read a 48-capillary configuration leaves
+        // it, and the disk-space estimate scales with it.
+        m_previousCapillaries = CTavikDoc::ms_nCapillaries;
+        CTavikDoc::ms_nCapillaries = 96;
         CTavikDoc::ms_nUsableCapillaries = -1;
         CProtocolOptions::Get().m_naDisabledCapillaries.assign(96, 0);
         CTavikDoc::SetViews(&views);
@@ -86,6 +90,7 @@ protected:
         ui::setMessageBoxHandler(m_previous);
         CSampleioNaming::SetInstrumentType(kInstrument96);
         CSampleioNaming::SetIndexPosition(0);
+        CTavikDoc::ms_nCapillaries = m_previousCapillaries;
     }
 
     testkit::TempRoot root;
@@ -97,6 +102,7 @@ protected:
 
 private:
     ui::MessageBoxHandler m_previous;
+    int m_previousCapillaries = 96;
 };
 
 TEST_F(RunChecks, ProtocolsStartOnlyWithAnIdleScanController)

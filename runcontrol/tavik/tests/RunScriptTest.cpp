@@ -4,6 +4,7 @@
 
 #include <tavikcore/Events.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/TavikDoc.h>
 
 #include <testkit/TempRoot.h>
@@ -92,8 +93,17 @@ protected:
     void SetUp() override
     {
         StepFixture::SetUp();
+        // The options are process-wide: an earlier case that loaded an installation leaves automatic
+        // base calling on, and the run's end then asks for a spooler that is not there.
+        m_previousOptions = CProtocolOptions::Get();
+        CProtocolOptions::Get() = CProtocolOptions();
         programs = root / "dir with blank";
         fs::create_directories(programs);
+    }
+    void TearDown() override
+    {
+        StepFixture::TearDown();
+        CProtocolOptions::Get() = m_previousOptions;
     }
 
     // A program that writes its arguments, one per line, to argv.txt and at its end touches
@@ -114,6 +124,9 @@ protected:
     }
 
     fs::path programs;
+
+private:
+    CProtocolOptions m_previousOptions;
 };
 
 TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
@@ -139,7 +152,7 @@ TEST_F(RunScript, WaitsForTheProgramThenTheStepGoesOn)
     views.dispatch();
     EXPECT_EQ(beeps, (std::vector<std::pair<int, int>>{{440, 100}}));
     EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(RunScript, WithoutTheSwitchTheStepGoesOnWhileTheProgramRuns)
