@@ -2,6 +2,7 @@
 // only the answers it names, and the faults both now avoid.
 #include <callkernel/BandEvent.h>
 #include <callkernel/BandEventList.h>
+#include <callkerneltest/MakeEvent.h>
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,11 @@ class Event : public callkernel::BandEvent<Peak, Event<rules>, rules> { };
 using Newer = Event<kNewer>;
 using Older = Event<kOlder>;
 
-// An event over v starting at scan start of channel chnl, cut from a trace with a sample to spare
-// on each side.
+// An event over v starting at scan start of channel chnl.
 template <class E>
 E make(const std::vector<double>& v, int start = 100, int chnl = 0)
 {
-    std::vector<double> trace(static_cast<std::size_t>(start) + v.size() + 1, 0.0);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        trace[static_cast<std::size_t>(start) + i] = v[i];
-    E e;
-    e.set(start, start + static_cast<int>(v.size()) - 1, chnl, trace);
-    return e;
+    return callkerneltest::makeEvent<E>(v, start, chnl);
 }
 
 TEST(BandEventRules, EachRuleMovesItsOwnAnswers)

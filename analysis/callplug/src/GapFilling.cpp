@@ -469,17 +469,7 @@ void ZQCapSequen::treatDataInGap(double lo, double hi, double interval, int dir)
             insertNullBase((lo + hi) * 0.500001, dir);
         } else {
             events.deleteLowEvent(0.65000001);
-            std::vector<ZQPeakSequen> peaks;
-            for (ZQBandEvent* e = events.getFirstEvent(); e; e = e->getPnterToNext()) {
-                const std::vector<ZQPeakSequen> fitted = e->fitPeaks();
-                if (fitted.empty())
-                    continue;
-                std::size_t best = 0;
-                for (std::size_t k = 1; k < fitted.size(); ++k)
-                    if (fitted[k].getHeight() > fitted[best].getHeight())
-                        best = k;
-                peaks.push_back(fitted[best]);
-            }
+            const std::vector<ZQPeakSequen> peaks = events.tallestFittedPeaks();
             std::vector<bool> dropped(peaks.size(), false);
             for (std::size_t i = 0; i < peaks.size(); ++i)
                 for (std::size_t j = i + 1; j < peaks.size() && !dropped[i]; ++j)

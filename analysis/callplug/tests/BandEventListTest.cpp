@@ -1,6 +1,8 @@
 // BandEventListTest.cpp -- membership, dominance, side lobes, binning, grouping, dividers and clean-up.
 #include <callplug/ZQBandEventList.h>
 
+#include <callkerneltest/MakeEvent.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,12 +16,7 @@ namespace {
 
 ZQBandEvent event(const std::vector<double>& v, int start, char chnl = 0)
 {
-    tracekit::ZQTrace trace(start + static_cast<int>(v.size()) + 5);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        trace[start + static_cast<int>(i)] = v[i];
-    ZQBandEvent e;
-    e.set(start, start + static_cast<int>(v.size()) - 1, chnl, trace);
-    return e;
+    return callkerneltest::makeEvent<ZQBandEvent>(v, start, chnl);
 }
 
 TEST(ZQBandEventList, MembersAndCounts)

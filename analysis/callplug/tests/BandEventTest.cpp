@@ -1,6 +1,8 @@
 // BandEventTest.cpp -- peaks and dips of band events, shape measures, fits and the edits that split them.
 #include <callplug/ZQBandEvent.h>
 
+#include <callkerneltest/MakeEvent.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +19,7 @@ namespace {
 // An event over the given samples, starting at scan 100 of channel 2.
 ZQBandEvent event(const std::vector<double>& v, int start = 100)
 {
-    tracekit::ZQTrace trace(start + static_cast<int>(v.size()) + 5);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        trace[start + static_cast<int>(i)] = v[i];
-    ZQBandEvent e;
-    e.set(start, start + static_cast<int>(v.size()) - 1, 2, trace);
-    return e;
+    return callkerneltest::makeEvent<ZQBandEvent>(v, start, 2);
 }
 
 TEST(ZQBandEvent, PeaksOfOneSampleFlatTopsAndEdges)

@@ -43,18 +43,7 @@ void ZQCapSequen::treatDataInGap(double from, double to, double spacing, int dir
             insertNullBase((from + to) / 2, dir);
         } else if (m == 1) {
             events.deleteLowEvent(kHeightShare);
-            std::vector<ZQPeakSequen> c;
-            for (const ZQBandEvent* e = events.getFirstPnter(); e; e = e->getPnterToNext()) {
-                const std::vector<ZQPeakSequen> fitted = e->fitPeaks();
-                if (fitted.empty())
-                    continue;
-                std::size_t top = 0;
-                for (std::size_t i = 1; i < fitted.size(); ++i)
-                    if (fitted[i].getHeight() > fitted[top].getHeight())
-                        top = i;
-                c.push_back(fitted[top]);
-            }
-            c = onePerCode(c);
+            std::vector<ZQPeakSequen> c = onePerCode(events.tallestFittedPeaks());
             reduceAmbiguity(c);
             if (!c.empty())
                 addBase(c, assignProbAccordingHeights(c, kHeightShare), 0.0, dir);

@@ -93,6 +93,23 @@ public:
         for (std::size_t i = 0; i < events.size(); ++i)
             events[i]->setPnterToNext(i + 1 < events.size() ? events[i + 1].get() : nullptr);
     }
+    /// Each member's tallest fitted peak (the first of equal ones), in list order; a member whose
+    /// fit gives no peak gives none.
+    std::vector<Peak> tallestFittedPeaks() const
+    {
+        std::vector<Peak> tallest;
+        for (const auto& e : events) {
+            const std::vector<Peak> fitted = e->fitPeaks();
+            if (fitted.empty())
+                continue;
+            std::size_t top = 0;
+            for (std::size_t k = 1; k < fitted.size(); ++k)
+                if (fitted[k].getHeight() > fitted[top].getHeight())
+                    top = k;
+            tallest.push_back(fitted[top]);
+        }
+        return tallest;
+    }
     bool arePeaksWellSeprated(double minSep) const
     {
         for (const auto& e : events)
