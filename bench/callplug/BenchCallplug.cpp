@@ -3,6 +3,7 @@
 // CPU time per trace (the work alone, median of 5 runs, the two callers' rounds taking turns) and
 // peak memory, each caller in a child process of its own.
 #include "CallplugHost.h"
+#include "PluginChild.h"
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
@@ -14,10 +15,8 @@
 #include <qksynth/SynthTrace.h>
 #include <scfserver/Scfserver.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -52,33 +51,23 @@ using callplughost::Plugin;
 
 int main(int argc, char** argv)
 {
-    benchpeer::ReadSetArgs args;
-    args.module = CALLPLUG_MODULE;
-    if (const int status = benchpeer::parseReadSetArgs(argc, argv, kUsage, args); status >= 0)
+    benchpeer::ReadSetBench bench;
+    bench.args.module = CALLPLUG_MODULE;
+    if (const int status = benchpeer::startReadSetBench(argc, argv, kUsage, "bench_callplug",
+                                                        ", 12,800 scan lines each", bench);
+        status >= 0)
         return status;
-    const std::string& module = args.module;
-    const std::vector<ReadClass>& classes = args.classes;
-    const benchpeer::ReadSet set = benchpeer::makeReadSet(args);
-    const std::vector<qksynth::SynthTrace>& reads = set.reads;
-    const std::vector<int>& readClass = set.readClass;
+    const std::string& module = bench.args.module;
+    const std::vector<ReadClass>& classes = bench.args.classes;
+    const std::vector<qksynth::SynthTrace>& reads = bench.set.reads;
+    const std::vector<int>& readClass = bench.set.readClass;
     const int total = static_cast<int>(reads.size());
-    benchpeer::printReadSet(args, ", 12,800 scan lines each");
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("bench_callplug." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path& dir = bench.dir;
 
     // Ours in a child of its own, on the peer's clock and statistic, its rounds taking turns with
     // the peer's.
     Plugin pl;
-    benchpeer::CallerChild child(
-        dir, "callplug", reads,
-        [&] {
-            if (pl.open(module))
-                return true;
-            std::printf("callplug not loaded from %s: %s\n", module.c_str(), dlerror());
-            return false;
-        },
-        [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
+    benchpeer::CallerChild child = callplughost::pluginChild(dir, reads, module, pl);
     scfserver::registerClassObject();
     benchpeer::PeerRounds peerRounds(dir.string(), reads);
     benchpeer::CallerChild* const ourChildren[] = {&child};

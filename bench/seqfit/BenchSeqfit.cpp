@@ -4,6 +4,7 @@
 // read, CPU time per trace, traces per second per core and peak memory. Every caller runs in a child process
 // of its own, so no two callers with like class names share one and each has its own peak memory.
 #include "../callplug/CallplugHost.h"
+#include "../callplug/PluginChild.h"
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/CpuClock.h>
@@ -16,10 +17,8 @@
 #include <scfserver/Scfserver.h>
 #include <seqfit/ZQCapSequen.h>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -99,34 +98,22 @@ std::vector<benchpeer::Tally> tallies(const std::vector<std::string>& calls,
 
 int main(int argc, char** argv)
 {
-    benchpeer::ReadSetArgs args;
-    args.module = CALLPLUG_MODULE;
-    if (const int status = benchpeer::parseReadSetArgs(argc, argv, kUsage, args); status >= 0)
+    benchpeer::ReadSetBench bench;
+    bench.args.module = CALLPLUG_MODULE;
+    if (const int status = benchpeer::startReadSetBench(argc, argv, kUsage, "bench_seqfit", "", bench);
+        status >= 0)
         return status;
-    const std::string& module = args.module;
-    const std::vector<ReadClass>& classes = args.classes;
-    const benchpeer::ReadSet set = benchpeer::makeReadSet(args);
-    const std::vector<qksynth::SynthTrace>& reads = set.reads;
-    const std::vector<int>& readClass = set.readClass;
-    benchpeer::printReadSet(args, "");
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("bench_seqfit." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const std::vector<ReadClass>& classes = bench.args.classes;
+    const std::vector<qksynth::SynthTrace>& reads = bench.set.reads;
+    const std::vector<int>& readClass = bench.set.readClass;
+    const std::filesystem::path& dir = bench.dir;
 
     // Every caller in a child of its own; the four take turns round by round.
     using benchpeer::CallerChild;
     CallerChild oursChild(
         dir, "seqfit", reads, [] { return true; }, callSeqfit);
     callplughost::Plugin plugin;
-    CallerChild plugChild(
-        dir, "callplug", reads,
-        [&] {
-            if (plugin.open(module))
-                return true;
-            std::printf("callplug not loaded from %s: %s\n", module.c_str(), dlerror());
-            return false;
-        },
-        [&](const qksynth::SynthTrace& t) { return callplughost::callAll(plugin, t); });
+    CallerChild plugChild = callplughost::pluginChild(dir, reads, bench.args.module, plugin);
     CallerChild qkChild(
         dir, "qkcore", reads, [] { return true; }, callQkcore);
     scfserver::registerClassObject();

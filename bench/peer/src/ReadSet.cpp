@@ -1,9 +1,12 @@
 // ReadSet.cpp -- the base-caller benchmarks' command line and read sets.
 #include <benchpeer/ReadSet.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace benchpeer {
 
@@ -65,6 +68,18 @@ void printReadSet(const ReadSetArgs& args, const char* fixedDetail)
         std::printf("%d synthetic reads of the wide variety per class (%zu class%s; 450 to 1000 bases, "
                     "each its own lead, primer, dyes, noise and widths)\n",
                     args.traces, n, n > 1 ? "es" : "");
+}
+
+int startReadSetBench(int argc, char** argv, const char* usage, const char* name, const char* fixedDetail,
+                      ReadSetBench& bench)
+{
+    if (const int status = parseReadSetArgs(argc, argv, usage, bench.args); status >= 0)
+        return status;
+    bench.set = makeReadSet(bench.args);
+    printReadSet(bench.args, fixedDetail);
+    bench.dir = std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+    std::filesystem::create_directories(bench.dir);
+    return -1;
 }
 
 } // namespace benchpeer

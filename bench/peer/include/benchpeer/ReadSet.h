@@ -3,6 +3,7 @@
 
 #include <qksynth/SynthTrace.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,19 @@ ReadSet makeReadSet(const ReadSetArgs& args);
 
 /// One line on what the set holds; fixedDetail follows the count of classes for the fixed sets.
 void printReadSet(const ReadSetArgs& args, const char* fixedDetail);
+
+/// What a base-caller benchmark starts from: its command line, its reads and a scratch folder of
+/// its own for the callers' files.
+struct ReadSetBench {
+    ReadSetArgs args; ///< module set beforehand is the default plug-in
+    ReadSet set;
+    std::filesystem::path dir;
+};
+
+/// Reads the command line into bench.args as parseReadSetArgs does and answers as it does; going
+/// on (-1), makes the reads, prints what the set holds (fixedDetail as printReadSet takes it) and
+/// makes the folder name.<process id> in the temporary folder.
+int startReadSetBench(int argc, char** argv, const char* usage, const char* name, const char* fixedDetail,
+                      ReadSetBench& bench);
 
 } // namespace benchpeer
