@@ -3,6 +3,7 @@
 // generation parts from the first, as the kernel's settings.
 #pragma once
 
+#include <callkernel/BaseCalling.h>
 #include <callkernel/BaseListRepairs.h>
 #include <callkernel/SequenceSeeding.h>
 #include <callplug/ZQBandEventList.h>
@@ -112,6 +113,28 @@ struct CallplugKernelHost {
     void treatDataInGap(double lo, double hi, double interval, int dir)
     {
         cap.treatDataInGap(lo, hi, interval, dir);
+    }
+
+    // Calling the read: this generation scores the bases before its own repairs and again at the
+    // end, splits two-peak and isolated large bases and drops duplicated peaks, and scales the
+    // overall quality down.
+    bool seed(double minHeight) { return cap.initiateSeq(cap.findLongestNonoverlappingRegion(), minHeight); }
+    void beforeRepairs()
+    {
+        cap.assignBaseConfidence();
+        cap.resolveTwoPeakBases();
+    }
+    static void replaceNullBases() { }
+    void splitHighPeakBases() { cap.splitHighPeakBase(); }
+    void afterRepairs()
+    {
+        cap.splitIsolatedLargeBase();
+        cap.removeDuplicatedPeakBases();
+    }
+    double scoreBases()
+    {
+        cap.assignBaseConfidence();
+        return cap.baseList.assignOverallQuality(1000, 0.96) * 0.85;
     }
 };
 

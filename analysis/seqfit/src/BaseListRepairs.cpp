@@ -114,22 +114,8 @@ double ZQCapSequen::callBase()
 {
     // Calling reads the traces and never writes them.
     const WalkIndexScope indexed(*this);
-    if (!initiateSeq(findLongestNonoverlappingRun(), 0.50000001 * normalizedHeight))
-        return 0.0;
-    extendSequence(0.65000001 * normalizedHeight, -1);
-    extendSequence(0.65000001 * normalizedHeight, 1);
-    if (baseList.getNumBases() < 10)
-        return 0.0;
-    fillGaps();
-    splitLargeBase();
-    removeSplitBase();
-    replaceNullBase();
-    checkTripplet();
-    splitHighPeakBase();
-    removeNullBase();
-    baseList.resolveAmbiguity();
-    assignBaseQuality(baseList);
-    return baseList.assignOverallQuality(1000, 0.97);
+    SeqfitKernelHost host{*this};
+    return callkernel::callBases(host, baseList);
 }
 
 } // namespace seqfit

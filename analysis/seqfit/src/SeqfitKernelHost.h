@@ -3,6 +3,7 @@
 // generation parts from the newer, as the kernel's settings.
 #pragma once
 
+#include <callkernel/BaseCalling.h>
 #include <callkernel/BaseListRepairs.h>
 #include <callkernel/SequenceSeeding.h>
 #include <seqfit/SeqModels.h>
@@ -117,6 +118,22 @@ struct SeqfitKernelHost {
     void treatDataInGap(double lo, double hi, double interval, int dir)
     {
         cap.treatDataInGap(lo, hi, interval, dir);
+    }
+
+    // Calling the read: this generation seeds from the run its walk recorded, replaces null bases
+    // beside a close neighbour, and scores the bases once at the end.
+    bool seed(double minHeight)
+    {
+        return cap.initiateSeq(cap.findLongestNonoverlappingRun(), minHeight) != 0;
+    }
+    static void beforeRepairs() { }
+    void replaceNullBases() { cap.replaceNullBase(); }
+    void splitHighPeakBases() { cap.splitHighPeakBase(); }
+    static void afterRepairs() { }
+    double scoreBases()
+    {
+        assignBaseQuality(cap.baseList);
+        return cap.baseList.assignOverallQuality(1000, 0.97);
     }
 };
 
