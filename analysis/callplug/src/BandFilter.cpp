@@ -1,5 +1,6 @@
 // BandFilter.cpp -- procedure 3: the band filter's driver and its whole-trace steps (scan-rate reduction
 // and restoration, the end cut, noise levels, flattening under dominant runs, smoothing, peak width).
+#include <callkernel/PeakWidth.h>
 #include <callplug/ZQCapSequen.h>
 #include <callplug/ZQSeqDataResolutn.h>
 
@@ -318,30 +319,22 @@ void ZQCapSequen::zeroLowerChnl(int dom, int c, int s, int e, int minLen)
 
 void ZQCapSequen::determinePeakWidthForNormalizedData()
 {
-    const int S = m_signalStartPnt;
-    const int to = S + static_cast<int>((m_signalEndPnt - S) * 0.30000099539756775);
-    const double level = refHeight * 0.500001;
-    double weighted = 0.0;
-    int total = 0;
-    for (int c = 0; c < m_numChnls; ++c) {
-        int count = 0;
-        double width = 0.0;
-        getTrace(c).getMeanExcursionWidth(S, to, level, count, width);
-        if (count > 0) {
-            weighted += count * width;
-            total += count;
-        }
-    }
-    m_approxPeakWidth = total > 0 ? static_cast<int>(weighted / total + 0.50001) : -1;
+    m_approxPeakWidth = callkernel::typicalPeakWidth(
+        m_signalStartPnt, m_signalEndPnt, m_numChnls, refHeight, 0.50001,
+        [this](int c, int from, int to, double level, int& count, double& width) {
+            getTrace(c).getMeanExcursionWidth(from, to, level, count, width);
+        });
 }
 
 void ZQCapSequen::smoothUsingPeakWidth()
 {
-    if (!(refHeight > 0))
-        return;
-    determinePeakWidthForNormalizedData();
-    if (m_approxPeakWidth > 0)
-        smoothing(std::max(4, static_cast<int>(m_approxPeakWidth * 0.6000000238418579 + 0.5000010132789612)));
+    callkernel::smoothUsingPeakWidth(
+        refHeight,
+        [this] {
+            determinePeakWidthForNormalizedData();
+            return m_approxPeakWidth;
+        },
+        [this](int window) { smoothing(window); });
 }
 
 } // namespace callplug

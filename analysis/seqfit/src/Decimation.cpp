@@ -1,5 +1,6 @@
 // Decimation.cpp -- working the band filter on fewer scans: the peak width of normalised data, decimating
 // and restoring the resolution, and the spacing passes run as one.
+#include <callkernel/PeakWidth.h>
 #include <seqfit/ZQCapSequen.h>
 
 #include <math/ZQXY.h>
@@ -11,19 +12,11 @@ namespace seqfit {
 
 void ZQCapSequen::determinePeakWidthForNormalizedData()
 {
-    const int S = signalStartPnt;
-    const int to = S + static_cast<int>((signalEndPnt - S) * static_cast<double>(0.300001f));
-    const double level = 0.500001 * normalizedHeight;
-    double weighted = 0.0;
-    int counted = 0;
-    for (int c = 0; c < numTraces; ++c) {
-        int count = 0;
-        double width = 0.0;
-        traces[c].determinePeakWidthForNormalizedData(S, to, level, count, width);
-        weighted += count * width;
-        counted += count;
-    }
-    approxPeakWidth = counted > 0 ? static_cast<int>(weighted / counted + 0.5) : -1;
+    approxPeakWidth = callkernel::typicalPeakWidth(
+        signalStartPnt, signalEndPnt, numTraces, normalizedHeight, 0.5,
+        [this](int c, int from, int to, double level, int& count, double& width) {
+            traces[c].determinePeakWidthForNormalizedData(from, to, level, count, width);
+        });
 }
 
 short ZQCapSequen::decimateData()

@@ -1,6 +1,7 @@
 // Separation.cpp -- the middle steps: spectral separation, envelope normalisation and the band filter.
 #include <seqfit/ZQCapSequen.h>
 
+#include <callkernel/PeakWidth.h>
 #include <callkernel/SignalStart.h>
 #include <callkernel/SpacingPassEnds.h>
 #include <callkernel/TraceCleanup.h>
@@ -94,11 +95,13 @@ void ZQCapSequen::deGapAtBegining()
 
 void ZQCapSequen::smoothUsingPeakWidth()
 {
-    if (!(normalizedHeight > 0))
-        return;
-    determinePeakWidthForNormalizedData();
-    if (approxPeakWidth > 0)
-        smoothing(std::max(4, static_cast<int>(approxPeakWidth * 0.6f + 0.5f)));
+    callkernel::smoothUsingPeakWidth(
+        normalizedHeight,
+        [this] {
+            determinePeakWidthForNormalizedData();
+            return approxPeakWidth;
+        },
+        [this](int window) { smoothing(window); });
 }
 
 int ZQCapSequen::chnl1IsDormiatingChnl2(int chnl1, int chnl2, int scan) const
