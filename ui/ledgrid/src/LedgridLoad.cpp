@@ -90,8 +90,7 @@ BOOL CLedgrid::ReadRecord(CLinkTable* pTable, int* pbSkipped, const std::string*
     }
     if (pbSkipped)
         *pbSkipped = FALSE;
-    appendToStore(std::move(rec));
-    return TRUE;
+    return appendOrReport(std::move(rec)) >= 0;
 }
 
 BOOL CLedgrid::RefreshRecords(int bFull, int)
@@ -112,7 +111,9 @@ BOOL CLedgrid::RefreshRecords(int bFull, int)
                 CComboRecord rec = freshRecord();
                 if (!InitializeRecord(rec, names[i].c_str(), TRUE, full, FALSE))
                     return FALSE;
-                const int index = appendToStore(std::move(rec));
+                const int index = appendOrReport(std::move(rec));
+                if (index < 0)
+                    return FALSE;
                 if (m_bLazy && full)
                     registerFullyLoaded(index);
                 CComboRecord copy = *m_pStore->records[std::size_t(index)];
@@ -232,7 +233,9 @@ BOOL CLedgrid::AppendRecord(const char* pszName, int bLazy)
 
 BOOL CLedgrid::Add(CComboRecord rec, int bNotify)
 {
-    const int i = appendToStore(std::move(rec));
+    const int i = appendOrReport(std::move(rec));
+    if (i < 0)
+        return FALSE;
     const int pos = GetBoxIndex(i);
     if (m_pParent && listPresent())
         m_pList->InsertString(pos, m_pStore->records[std::size_t(i)]->m_strName.c_str());
