@@ -102,8 +102,12 @@ BOOL CLedgrid::RefreshRecords(int bFull, int)
         if (listPresent())
             m_pList->ResetContent();
         std::vector<std::string> names;
-        if (!InitRecordNamesList(m_pParent, &names))
+        if (!InitRecordNamesList(m_pParent, &names)) {
+            // The records read before the failure (a database error, a store that could not
+            // grow) go too: a failed full load shows nothing rather than part of the records.
+            clearRecords();
             return FALSE;
+        }
         m_nNewItems = 0;
         if (GetTotNumItems() == 0) {
             for (std::size_t i = 0; i < names.size(); ++i) {
