@@ -281,10 +281,14 @@ BOOL CLedgrid::Save(int bSave, CMultiCopy* pMC)
         b->SetPushed(FALSE);
     }
     CComboRecord saved = *m_pModified;
+    bool added = true;
     if (target < 0 || target >= GetTotNumItems()) {
-        // A record saved under its own name keeps the "not in database" mark only while new.
-        Add(std::move(saved), TRUE);
-        ++m_nNewItems;
+        // A record saved under its own name keeps the "not in database" mark only while new. One
+        // the store could not take ends the modification all the same, but is neither counted
+        // nor reported as saved.
+        added = Add(std::move(saved), TRUE) != FALSE;
+        if (added)
+            ++m_nNewItems;
     } else {
         CComboRecord& stored = *m_pStore->records[std::size_t(target)];
         const bool wasUncommitted = stored.m_bUncommitted;
@@ -320,7 +324,7 @@ BOOL CLedgrid::Save(int bSave, CMultiCopy* pMC)
     if (m_pSortBlock)
         m_pSortBlock->Enable(TRUE);
     PostSave(m_pParent);
-    return TRUE;
+    return added ? TRUE : FALSE;
 }
 
 // ---- ending without saving ----
@@ -543,7 +547,8 @@ void CLedgrid::Copy()
     }
     const int sourcePos = GetBoxIndex(source);
     copy.m_strName = name;
-    Add(copy, !m_bEditOnCopy);
+    if (!Add(copy, !m_bEditOnCopy))
+        return;
     const int added = GetTotNumItems() - 1;
     if (m_bLazy && copy.m_bFullyLoaded)
         registerFullyLoaded(added);

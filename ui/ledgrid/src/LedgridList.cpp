@@ -6,6 +6,11 @@
 #include <ui/DC.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 using ledgrid::detail::compareNoCase;
 using os::equalNoCase;
@@ -60,14 +65,57 @@ void CLedgrid::rebuildOrder()
     }
 }
 
+namespace {
+
+// Makes room for one more element the way push_back would grow; false, with v unchanged, when
+// the allocation is refused (too many bytes to ask for, or none to be had).
+template <class T>
+bool roomForOne(std::vector<T>& v)
+{
+    if (v.size() < v.capacity())
+        return true;
+    try {
+        v.reserve(v.size() + std::max<std::size_t>(v.size(), 100));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CLedgrid::SetStoreLimit(std::size_t nRecords)
+{
+    m_pStore->limit = nRecords;
+}
+
 int CLedgrid::appendToStore(CComboRecord rec)
 {
     auto& recs = m_pStore->records;
+    // All the memory is had before any position moves, so a store that cannot grow stays as it was.
+    if (recs.size() >= m_pStore->limit || !roomForOne(recs) || !roomForOne(m_pStore->order))
+        return -1;
+    std::unique_ptr<CComboRecord> stored;
+    try {
+        stored = std::make_unique<CComboRecord>(std::move(rec));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     const int i = int(recs.size());
-    placeRecord(i, rec.m_strName, true, false);
-    rec.m_nSortedPos = m_placedPos;
-    recs.push_back(std::make_unique<CComboRecord>(std::move(rec)));
+    placeRecord(i, stored->m_strName, true, false);
+    stored->m_nSortedPos = m_placedPos;
+    recs.push_back(std::move(stored));
     rebuildOrder();
+    return i;
+}
+
+int CLedgrid::appendOrReport(CComboRecord rec)
+{
+    const int i = appendToStore(std::move(rec));
+    if (i < 0)
+        ShowMessage("Out of memory", 0);
     return i;
 }
 

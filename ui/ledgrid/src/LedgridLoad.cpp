@@ -90,8 +90,7 @@ BOOL CLedgrid::ReadRecord(CLinkTable* pTable, int* pbSkipped, const std::string*
     }
     if (pbSkipped)
         *pbSkipped = FALSE;
-    appendToStore(std::move(rec));
-    return TRUE;
+    return appendOrReport(std::move(rec)) >= 0;
 }
 
 BOOL CLedgrid::RefreshRecords(int bFull, int)
@@ -103,8 +102,12 @@ BOOL CLedgrid::RefreshRecords(int bFull, int)
         if (listPresent())
             m_pList->ResetContent();
         std::vector<std::string> names;
-        if (!InitRecordNamesList(m_pParent, &names))
+        if (!InitRecordNamesList(m_pParent, &names)) {
+            // The records read before the failure (a database error, a store that could not
+            // grow) go too: a failed full load shows nothing rather than part of the records.
+            clearRecords();
             return FALSE;
+        }
         m_nNewItems = 0;
         if (GetTotNumItems() == 0) {
             for (std::size_t i = 0; i < names.size(); ++i) {
@@ -112,7 +115,9 @@ BOOL CLedgrid::RefreshRecords(int bFull, int)
                 CComboRecord rec = freshRecord();
                 if (!InitializeRecord(rec, names[i].c_str(), TRUE, full, FALSE))
                     return FALSE;
-                const int index = appendToStore(std::move(rec));
+                const int index = appendOrReport(std::move(rec));
+                if (index < 0)
+                    return FALSE;
                 if (m_bLazy && full)
                     registerFullyLoaded(index);
                 CComboRecord copy = *m_pStore->records[std::size_t(index)];
@@ -232,7 +237,9 @@ BOOL CLedgrid::AppendRecord(const char* pszName, int bLazy)
 
 BOOL CLedgrid::Add(CComboRecord rec, int bNotify)
 {
-    const int i = appendToStore(std::move(rec));
+    const int i = appendOrReport(std::move(rec));
+    if (i < 0)
+        return FALSE;
     const int pos = GetBoxIndex(i);
     if (m_pParent && listPresent())
         m_pList->InsertString(pos, m_pStore->records[std::size_t(i)]->m_strName.c_str());

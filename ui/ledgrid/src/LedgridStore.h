@@ -4,6 +4,8 @@
 #include <ledgrid/Ledgrid.h>
 #include <os/TextCase.h>
 
+#include <cstddef>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@ struct CLedgrid::Store {
     std::vector<std::unique_ptr<CComboRecord>> records;
     std::vector<unsigned> order; // order[p] = storage index of the record at sorted position p
     int sortType = 0;
+    std::size_t limit = std::numeric_limits<std::size_t>::max(); // most records the store takes
     std::list<int> fullyLoaded;
 
     CDlgVarInfo* var(unsigned id) const

@@ -30,6 +30,9 @@ struct FakeList : CLedgridListWnd {
     int redraws = 0;
     std::map<int, UINT> heights;
     int extent = -1;
+    bool refuseStorage = false; // InitStorage answers -1
+    int refuseAddAt = -1; // the AddString that answers refuseAddWith instead of adding
+    int refuseAddWith = -1;
     void EnableWindow(BOOL e) override { enabled = e != 0; }
     BOOL IsWindowEnabled() const override { return enabled; }
     int GetCurSel() const override { return sel; }
@@ -45,8 +48,11 @@ struct FakeList : CLedgridListWnd {
         items.clear();
         sel = -1;
     }
+    int InitStorage(int n) override { return refuseStorage ? -1 : n; }
     int AddString(const char* text) override
     {
+        if (int(items.size()) == refuseAddAt)
+            return refuseAddWith;
         items.emplace_back(text);
         return int(items.size()) - 1;
     }

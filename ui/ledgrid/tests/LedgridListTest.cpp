@@ -1,10 +1,17 @@
 // LedgridListTest.cpp -- sorted order and list positions, selection, mirrors, loading and searching.
 #include "TestBox.h"
 
+#include <ui/MessageBox.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace ledgridtest;
 
@@ -212,4 +219,106 @@ TEST(LedgridList, LazyBoxEvictsOldestCommittedRecord)
     ASSERT_TRUE(fx.box->RefreshRecord(0, TRUE, TRUE));
     EXPECT_EQ(fx.box->GetFullyLoadedList(), (std::vector<int>{2, 0}));
     EXPECT_TRUE(fx.box->GetRecord(2)->m_bFullyLoaded);
+}
+
+TEST(LedgridList, AStoreThatCannotGrowSaysOutOfMemoryAndKeepsItsRecords)
+{
+    BoxFixture fx;
+    fx.start();
+    for (const char* n : {"b", "a"})
+        ASSERT_TRUE(fx.add(n, 1));
+    const int uncommitted = fx.box->GetNumNewItems();
+    int size = 0;
+    fx.box->SerializeRecord(0, nullptr, 0, FALSE, &size, FALSE, TRUE);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    ASSERT_TRUE(fx.box->SerializeRecord(0, bytes.data(), size, FALSE, &size, FALSE, TRUE));
+    fx.box->SetStoreLimit(2);
+
+    std::vector<std::pair<std::string, unsigned>> shown;
+    const ui::MessageBoxHandler previous =
+        ui::setMessageBoxHandler([&](std::string_view text, unsigned type) {
+            shown.emplace_back(std::string(text), type);
+            return IDOK;
+        });
+    // Every way a record enters the store: appended, saved as new, duplicated, read back from bytes.
+    EXPECT_FALSE(fx.box->AppendRecord("c", FALSE));
+    EXPECT_FALSE(fx.add("c", 3));
+    EXPECT_FALSE(fx.box->IsModified()); // the modification ended all the same
+    fx.box->SupressDialogOnCopy();
+    fx.box->SelectRecord(0);
+    fx.box->Copy();
+    EXPECT_FALSE(fx.box->DeSerializeNewRecord(bytes.data(), size, FALSE, TRUE, TRUE));
+    ui::setMessageBoxHandler(previous);
+
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, unsigned>>(4, {"Out of memory", 0u})));
+    EXPECT_EQ(fx.box->GetTotNumItems(), 2);
+    EXPECT_EQ(fx.shown(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(fx.box->GetRecord(0)->m_nSortedPos, 1);
+    EXPECT_EQ(fx.box->GetRecord(1)->m_nSortedPos, 0);
+    EXPECT_EQ(fx.box->GetNumNewItems(), uncommitted);
+    fx.box->Sort(TRUE);
+    EXPECT_EQ(fx.shown(), (std::vector<std::string>{"a", "b"}));
+
+    // Room again: the next record goes in at its place.
+    fx.box->SetStoreLimit(3);
+    EXPECT_TRUE(fx.box->AppendRecord("ab", FALSE));
+    EXPECT_EQ(fx.shown(), (std::vector<std::string>{"a", "ab", "b"}));
+}
+
+TEST(LedgridList, AFullRefreshStopsWhereTheStoreCannotGrow)
+{
+    BoxFixture fx;
+    fx.box->names = {"c", "a", "b"};
+    fx.box->initValues = [](TestBox&, std::string&, const CLedgrid::CInitType*) { return TRUE; };
+    fx.start();
+    ASSERT_EQ(fx.box->GetTotNumItems(), 3);
+    fx.box->SetStoreLimit(2);
+    fx.box->events.clear();
+    EXPECT_FALSE(fx.box->RefreshRecords(TRUE, 0));
+    EXPECT_EQ(fx.script.messages, (std::vector<std::string>{"Out of memory"}));
+    EXPECT_EQ(fx.box->GetTotNumItems(), 2); // the records read before the store filled up
+    EXPECT_TRUE(fx.box->events.empty()); // no list rebuild, no PostInitRecords
+}
+
+TEST(LedgridList, AListWindowThatRefusesItemsStopsTheRebuild)
+{
+    struct Case {
+        bool refuseStorage;
+        int refuseAddWith;
+        std::string message;
+        std::vector<std::string> left; // what the list window holds afterwards
+    };
+    const Case cases[] = {
+        {true, 0, "Out of memory", {}},
+        {false, -2, "Out of memory", {"a"}}, // sorted: a, b, c
+        {false, -1, "Could not add item to the list", {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + (c.refuseStorage ? " (storage)" : " (item)"));
+        BoxFixture fx;
+        fx.box->names = {"c", "a", "b"};
+        fx.box->initValues = [](TestBox&, std::string&, const CLedgrid::CInitType*) { return TRUE; };
+        fx.start();
+        fx.box->SelectRecord(1);
+        fx.list().refuseStorage = c.refuseStorage;
+        if (!c.refuseStorage)
+            fx.list().refuseAddAt = 1;
+        fx.list().refuseAddWith = c.refuseAddWith;
+        const int selChanges = fx.box->selChanges;
+        const int redraws = fx.list().redraws;
+        std::vector<std::pair<std::string, unsigned>> shown;
+        const ui::MessageBoxHandler previous =
+            ui::setMessageBoxHandler([&](std::string_view text, unsigned type) {
+                shown.emplace_back(std::string(text), type);
+                return IDOK;
+            });
+        fx.box->Sort(TRUE);
+        ui::setMessageBoxHandler(previous);
+        EXPECT_EQ(shown, (std::vector<std::pair<std::string, unsigned>>{{c.message, 0u}}));
+        EXPECT_EQ(fx.shown(), c.left);
+        EXPECT_EQ(fx.list().sel, -1); // no selection restored
+        EXPECT_EQ(fx.box->selChanges, selChanges);
+        EXPECT_EQ(fx.list().redraws, redraws);
+        EXPECT_EQ(fx.box->GetTotNumItems(), 3); // the records stay
+    }
 }

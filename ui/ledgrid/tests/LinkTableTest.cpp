@@ -278,6 +278,22 @@ TEST(LinkTable, LoadsRecordsWithTheirRows)
     EXPECT_EQ(db.plates->GetSQL(), "SELECT rowid, [PlateID], [Name], [Owner] FROM Plates");
 }
 
+TEST(LinkTable, AStoreThatCannotTakeTheRecordsReadEndsTheLoadEmpty)
+{
+    DbFixture db;
+    db.fx.start();
+    ASSERT_EQ(db.fx.box->GetTotNumItems(), 2);
+    db.fx.box->SetStoreLimit(1);
+    db.fx.script.messages.clear();
+    EXPECT_FALSE(db.fx.box->RefreshRecords(TRUE, 0));
+    EXPECT_EQ(db.fx.script.messages, (std::vector<std::string>{"Out of memory"}));
+    EXPECT_EQ(db.fx.box->GetTotNumItems(), 0);
+    EXPECT_TRUE(db.fx.shown().empty());
+    db.fx.box->SetStoreLimit(2);
+    EXPECT_TRUE(db.fx.box->RefreshRecords(TRUE, 0));
+    EXPECT_EQ(db.fx.shown(), (std::vector<std::string>{"A1", "B2"}));
+}
+
 TEST(LinkTable, LazyRowsLoadWhenTheRecordIsShown)
 {
     DbFixture db(false);

@@ -35,6 +35,7 @@ public:
     using CLedgrid::AddVirtualControl;
     using CLedgrid::GetRecordIndex;
     using CLedgrid::RemoveRecord;
+    using CLedgrid::SetStoreLimit;
 
     unsigned GetID() override { return m_id; }
     unsigned GetIDForItemID() override { return 1; }

@@ -1,6 +1,7 @@
 // QntSpotSearch.cpp -- the spot finder's search in a work area: a 16-bit copy of the widened search
 // rectangle, box smoothing, the foreground map by threshold or edge operator, and the labelling
 // whose larger foreground regions become blobs.
+#include "quant/Allocate2D.h"
 #include "quant/QntBackground.h"
 #include "quant/QntWorker.h"
 
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -97,43 +100,41 @@ bool QntWorker::smooth(Img* image, std::int32_t kw, std::int32_t kh)
     const std::int64_t hw = std::max(kw, 1) / 2, hh = std::max(kh, 1) / 2;
     const std::int64_t n = (2 * hh + 1) * (2 * hw + 1);
     const std::int64_t W = pixels.width(), H = pixels.height();
+    // The new values wait in a table of the image's size, so that every box reads old values.
+    Table2D<std::uint16_t> next =
+        allocate2D<std::uint16_t>(static_cast<std::size_t>(H), static_cast<std::size_t>(W), m_tableLimit);
+    if (!next)
+        return false;
+    Table2D<std::uint64_t> columns = allocate2D<std::uint64_t>(1, static_cast<std::size_t>(W), m_tableLimit);
+    if (!columns)
+        return false;
     // Rows hh to H - 2 - hh and columns hw to W - 2 - hw take the mean: the last row and column
     // never do.
     const std::int64_t r0 = hh, r1 = H - 1 - hh, c0 = hw, c1 = W - 1 - hw;
     if (r1 <= r0 || c1 <= c0)
         return true;
-    std::vector<std::uint16_t> next;
-    std::vector<std::uint64_t> columns;
-    try {
-        next.resize(static_cast<std::size_t>((r1 - r0) * (c1 - c0)));
-        columns.assign(static_cast<std::size_t>(W), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     std::uint16_t* data = samples16(image);
     const auto at = [&](std::int64_t x, std::int64_t y) { return data[y * W + x]; };
     // Running column sums over the rows of the box, then a running sum along the row.
     for (std::int64_t y = 0; y < 2 * hh + 1; ++y)
         for (std::int64_t x = 0; x < W; ++x)
-            columns[static_cast<std::size_t>(x)] += at(x, y);
+            columns[0][x] += at(x, y);
     for (std::int64_t r = r0; r < r1; ++r) {
         if (r > r0)
             for (std::int64_t x = 0; x < W; ++x)
-                columns[static_cast<std::size_t>(x)] +=
-                    at(x, r + hh) - static_cast<std::uint64_t>(at(x, r - hh - 1));
+                columns[0][x] += at(x, r + hh) - static_cast<std::uint64_t>(at(x, r - hh - 1));
         std::uint64_t sum = 0;
         for (std::int64_t x = 0; x < 2 * hw + 1; ++x)
-            sum += columns[static_cast<std::size_t>(x)];
-        std::uint16_t* out = next.data() + (r - r0) * (c1 - c0);
+            sum += columns[0][x];
+        std::uint16_t* out = next[static_cast<std::size_t>(r)];
         for (std::int64_t c = c0; c < c1; ++c) {
             if (c > c0)
-                sum +=
-                    columns[static_cast<std::size_t>(c + hw)] - columns[static_cast<std::size_t>(c - hw - 1)];
-            out[c - c0] = static_cast<std::uint16_t>(sum / static_cast<std::uint64_t>(n));
+                sum += columns[0][c + hw] - columns[0][c - hw - 1];
+            out[c] = static_cast<std::uint16_t>(sum / static_cast<std::uint64_t>(n));
         }
     }
     for (std::int64_t r = r0; r < r1; ++r)
-        std::copy_n(next.data() + (r - r0) * (c1 - c0), c1 - c0, data + r * W + c0);
+        std::copy_n(next[static_cast<std::size_t>(r)] + c0, c1 - c0, data + r * W + c0);
     return true;
 }
 
@@ -147,15 +148,17 @@ bool QntWorker::edgeOperator(Img* source, Img* destination)
     const std::int64_t R = (K - 1) / 2, r = (k - 1) / 2;
     const std::int64_t W = src.width(), H = src.height();
     const float ratio = static_cast<float>(K * K) / static_cast<float>(k * k);
-    std::vector<std::int16_t> edge;
-    std::vector<std::int64_t> outer, inner;
-    try {
-        edge.assign(static_cast<std::size_t>(W * H), 0);
-        outer.assign(static_cast<std::size_t>(W), 0);
-        inner.assign(static_cast<std::size_t>(W), 0);
-    } catch (const std::bad_alloc&) {
+    // Each table that is had is released with the others when a later one is refused.
+    Table2D<std::int16_t> edge =
+        allocate2D<std::int16_t>(static_cast<std::size_t>(H), static_cast<std::size_t>(W), m_tableLimit);
+    if (!edge)
         return false;
-    }
+    Table2D<std::int64_t> outer = allocate2D<std::int64_t>(1, static_cast<std::size_t>(W), m_tableLimit);
+    if (!outer)
+        return false;
+    Table2D<std::int64_t> inner = allocate2D<std::int64_t>(1, static_cast<std::size_t>(W), m_tableLimit);
+    if (!inner)
+        return false;
     const auto at = [&](std::int64_t x, std::int64_t y) -> std::int64_t {
         return src.at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     };
@@ -165,36 +168,36 @@ bool QntWorker::edgeOperator(Img* source, Img* destination)
     if (y1 >= y0 && x1 >= x0) {
         for (std::int64_t y = y0 - R; y <= y0 + R; ++y)
             for (std::int64_t x = 0; x < W; ++x)
-                outer[static_cast<std::size_t>(x)] += at(x, y);
+                outer[0][x] += at(x, y);
         for (std::int64_t y = y0 - r; y <= y0 + r; ++y)
             for (std::int64_t x = 0; x < W; ++x)
-                inner[static_cast<std::size_t>(x)] += at(x, y);
+                inner[0][x] += at(x, y);
         for (std::int64_t y = y0; y <= y1; ++y) {
             if (y > y0)
                 for (std::int64_t x = 0; x < W; ++x) {
-                    outer[static_cast<std::size_t>(x)] += at(x, y + R) - at(x, y - R - 1);
-                    inner[static_cast<std::size_t>(x)] += at(x, y + r) - at(x, y - r - 1);
+                    outer[0][x] += at(x, y + R) - at(x, y - R - 1);
+                    inner[0][x] += at(x, y + r) - at(x, y - r - 1);
                 }
             std::int64_t so = 0, si = 0;
             for (std::int64_t x = x0 - R; x <= x0 + R; ++x)
-                so += outer[static_cast<std::size_t>(x)];
+                so += outer[0][x];
             for (std::int64_t x = x0 - r; x <= x0 + r; ++x)
-                si += inner[static_cast<std::size_t>(x)];
+                si += inner[0][x];
             for (std::int64_t x = x0; x <= x1; ++x) {
                 if (x > x0) {
-                    so += outer[static_cast<std::size_t>(x + R)] - outer[static_cast<std::size_t>(x - R - 1)];
-                    si += inner[static_cast<std::size_t>(x + r)] - inner[static_cast<std::size_t>(x - r - 1)];
+                    so += outer[0][x + R] - outer[0][x - R - 1];
+                    si += inner[0][x + r] - inner[0][x - r - 1];
                 }
                 const double scaled = std::trunc(static_cast<double>(si) * ratio + 0.5);
                 const double e = std::clamp(scaled - static_cast<double>(so), -32768.0, 32767.0);
-                edge[static_cast<std::size_t>(y * W + x)] = static_cast<std::int16_t>(e);
+                edge[static_cast<std::size_t>(y)][x] = static_cast<std::int16_t>(e);
             }
         }
     }
     std::uint16_t* out = samples16(destination);
     for (std::int64_t y = R; y <= std::min(H - 1, H - R); ++y)
         for (std::int64_t x = R; x <= std::min(W - 1, W - R); ++x)
-            out[y * W + x] = edge[static_cast<std::size_t>(y * W + x)] < m_edgeThreshold ? 0 : kForeground;
+            out[y * W + x] = edge[static_cast<std::size_t>(y)][x] < m_edgeThreshold ? 0 : kForeground;
     return true;
 }
 
@@ -275,6 +278,9 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
     try {
         sums.assign(static_cast<std::size_t>(workW + 1) * static_cast<std::size_t>(workH + 1), 0);
     } catch (const std::bad_alloc&) {
+        AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
+        return {};
+    } catch (const std::length_error&) {
         AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
         return {};
     }

@@ -2,6 +2,7 @@
 // the threshold's units, the region objects handed to the object manager, and what the pane's
 // defaults find on the demonstration gel.
 #include "QuantTestImages.h"
+#include "quant/Allocate2D.h"
 #include "quant/BgSettings.h"
 #include "quant/QntCoordinator.h"
 #include "quant/QntSpotFinder.h"
@@ -18,9 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,6 +92,19 @@ struct Messages {
     { }
     ~Messages() { ui::setMessageBoxHandler(previous); }
     std::vector<std::string> shown;
+    ui::MessageBoxHandler previous;
+};
+
+// Message boxes shown, with their icons.
+struct IconMessages {
+    IconMessages()
+        : previous(ui::setMessageBoxHandler([this](std::string_view text, unsigned type) {
+              shown.emplace_back(std::string(text), type & MB_ICONMASK);
+              return IDOK;
+          }))
+    { }
+    ~IconMessages() { ui::setMessageBoxHandler(previous); }
+    std::vector<std::pair<std::string, unsigned>> shown;
     ui::MessageBoxHandler previous;
 };
 
@@ -329,10 +348,13 @@ TEST(SpotFinder, AnImageWithoutSamplesIsRefusedWithItsMessages)
     struct Case {
         std::uint16_t bits;
         std::vector<std::pair<std::string, std::string>> shown; // text, caption
+        std::vector<unsigned> icons;
     };
     const Case cases[] = {
-        {8, {{"Invalid 8 bit image", "Blotara"}, {"Not enough memory to do spot finder", ""}}},
-        {16, {{"Not enough memory to do spot finder", ""}}},
+        {8,
+         {{"Invalid 8 bit image", "Blotara"}, {"Not enough memory to do spot finder", ""}},
+         {MB_ICONSTOP, MB_ICONEXCLAMATION}},
+        {16, {{"Not enough memory to do spot finder", ""}}, {MB_ICONEXCLAMATION}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -348,10 +370,86 @@ TEST(SpotFinder, AnImageWithoutSamplesIsRefusedWithItsMessages)
         EXPECT_FALSE(search(&empty, unsmoothed(20), 5, 5, 95, 95));
         ui::setMessageBoxHandler(previous);
         EXPECT_EQ(shown, c.shown);
-        if (c.bits == 8 && !icons.empty()) {
-            EXPECT_EQ(icons.front(), MB_ICONSTOP);
-        }
+        EXPECT_EQ(icons, c.icons);
     }
+}
+
+TEST(SpotFinder, TablesThatCannotBeHadAreRefusedWithTheirMessage)
+{
+    IconMessages messages;
+    // None of these is asked of the allocator: the byte count overflows, the values are more than
+    // a container takes (or their bytes overflow), or the bytes are over the limit.
+    const std::size_t most = std::vector<std::uint16_t>().max_size();
+    struct Case {
+        std::size_t rows, columns, limit;
+    };
+    const Case refused[] = {
+        {SIZE_MAX / 2, 3, SIZE_MAX},
+        {most / 2 + 1, 2, SIZE_MAX},
+        {10, 10, 199},
+    };
+    for (const Case& c : refused) {
+        const Table2D<std::uint16_t> table = allocate2D<std::uint16_t>(c.rows, c.columns, c.limit);
+        EXPECT_FALSE(table);
+        EXPECT_EQ(table.rows(), 0u);
+    }
+    EXPECT_EQ(messages.shown, (std::vector<std::pair<std::string, unsigned>>(
+                                  3, {"Insufficient memory to perform operation", MB_ICONINFORMATION})));
+
+    messages.shown.clear();
+    Table2D<std::uint16_t> table = allocate2D<std::uint16_t>(3, 4, 24); // exactly at the limit
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table[1], table[0] + 4); // rows over one block
+    EXPECT_EQ(std::count(table[0], table[0] + 12, 0), 12);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(SpotFinder, SmoothingOrEdgeTablesThatCannotBeHadEndTheSearch)
+{
+    auto image = imageWith(100, 100, {{30, 30, 10, 10}});
+    const std::pair<std::string, unsigned> table{"Insufficient memory to perform operation",
+                                                 MB_ICONINFORMATION};
+    const std::pair<std::string, unsigned> search{"Not enough memory to do spot finder", MB_ICONEXCLAMATION};
+    struct Case {
+        const char* name;
+        CVQParameters params;
+        std::vector<std::pair<std::string, unsigned>> shown;
+    };
+    CVQParameters smoothed = unsmoothed(20);
+    smoothed.smoothTimes = 2;
+    smoothed.smoothWidth = smoothed.smoothHeight = 3;
+    CVQParameters edge = unsmoothed(20);
+    edge.algorithm = -1;
+    const Case cases[] = {
+        {"a smoothing pass fails and the search says so", smoothed, {table, search}},
+        {"the edge operator fails the search quietly", edge, {table}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQParameters p = c.params;
+        p.left = p.top = 5;
+        p.right = p.bottom = 95;
+        QntWorker worker;
+        worker.setTableLimit(1000); // less than a table of the work image
+        IconMessages messages;
+        EXPECT_FALSE(worker.findSpots(image.get(), CBgCorrectionSettings{}, p));
+        EXPECT_TRUE(worker.aborted());
+        EXPECT_EQ(messages.shown, c.shown);
+        // With room for its tables the same search finds the spot.
+        QntWorker roomy;
+        EXPECT_EQ(areas(roomy.findSpots(image.get(), CBgCorrectionSettings{}, p).get()).size(), 1u);
+    }
+
+    // A pass that cannot have its table leaves the image as it was.
+    std::unique_ptr<Img> copy(image->copyData(_irect{0, 0, 100, 100}));
+    const auto* samples = static_cast<const std::uint16_t*>(copy->MemData());
+    const std::vector<std::uint16_t> before(samples, samples + 100 * 100);
+    QntWorker worker;
+    worker.setTableLimit(100 * 100 * 2 - 1);
+    IconMessages messages;
+    EXPECT_FALSE(worker.smooth(copy.get(), 5, 5));
+    EXPECT_EQ(std::vector<std::uint16_t>(samples, samples + 100 * 100), before);
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST(SpotFinder, OnTheDemoGelThePanesDefaultsFindOneRegionARowOfLanes)

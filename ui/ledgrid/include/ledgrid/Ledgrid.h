@@ -3,6 +3,7 @@
 // mirrors, record bytes and the flat value arrays of named settings.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -415,6 +416,9 @@ protected:
     BOOL ReadCurRecord(CLinkTable* pTable);
     BOOL ReadRecord(CLinkTable* pTable, int* pbSkipped, const std::string* pName = nullptr);
     void AnalyzeTables();
+    /// The store refuses to hold more than nRecords records, as it does when memory runs out (no
+    /// limit unless set); lets a derived box show how a full store is handled.
+    void SetStoreLimit(std::size_t nRecords);
     int m_bAdjusting = 0;
     int m_bAdjustResult = 0;
 
@@ -452,7 +456,10 @@ private:
     // store
     void placeRecord(int i, const std::string& name, bool isNew, bool force);
     void rebuildOrder();
+    /// Appends rec at its sorted position; -1, with the store unchanged, when the store cannot grow.
     int appendToStore(CComboRecord rec);
+    /// appendToStore, with "Out of memory" shown when the store cannot grow.
+    int appendOrReport(CComboRecord rec);
     BOOL Add(CComboRecord rec, int bNotify);
     int findForSelecting(const char* pszName, const char* pszInfo);
     int m_placedPos = 0;

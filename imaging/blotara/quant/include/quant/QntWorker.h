@@ -8,7 +8,9 @@
 
 #include <drawobj/CBgCorrectionSettings.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -45,11 +47,13 @@ public:
                                          const CVQParameters& parameters);
     /// One box-mean pass of kw x kh over the work image (16 bits, the second rectangle's size):
     /// pixels whose whole box lies inside, but for the last row and column, take the truncated
-    /// mean; the rest stay. False when the temporary table cannot be had.
+    /// mean; the rest stay. False, after "Insufficient memory to perform operation", when the
+    /// temporary table cannot be had.
     bool smooth(Img* image, std::int32_t kw, std::int32_t kh);
     /// The edge map (0 or 4095) of the work image `source` into `destination` (both 16 bits and of
     /// one size; they may be the same image), with the kernel sizes and threshold set by
-    /// setEdgeKernels.
+    /// setEdgeKernels. False, after "Insufficient memory to perform operation", when its tables
+    /// cannot be had.
     bool edgeOperator(Img* source, Img* destination);
     /// Outer and inner kernel sizes (an even size is used one larger) and the edge threshold.
     void setEdgeKernels(std::int32_t outer, std::int32_t inner, std::int32_t threshold);
@@ -57,6 +61,9 @@ public:
     /// other depths or when the copy fails. An 8-bit image that cannot be read shows "Invalid 8 bit
     /// image" first.
     std::unique_ptr<Img> makeWorkImage(Img* image);
+    /// The temporary tables of smoothing and of the edge operator may take at most `bytes` each (no
+    /// limit unless set); a larger one is refused as one that memory cannot hold.
+    void setTableLimit(std::size_t bytes) { m_tableLimit = bytes; }
     /// The list's blobs ordered by centroid y, ascending.
     static void sortSpots(VBlobList& list);
     bool aborted() const { return m_aborted; }
@@ -74,4 +81,5 @@ private:
     std::int32_t m_innerKernel = 7;
     std::int32_t m_edgeThreshold = 1000;
     bool m_aborted = false;
+    std::size_t m_tableLimit = std::numeric_limits<std::size_t>::max();
 };
