@@ -64,8 +64,6 @@ public:
     void SetRunTimeFromProtocol() override { }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
-    int GetActivityLogCount() override { return 0; }
-    std::string GetActivityLogRow(int) override { return {}; }
     std::size_t sink = 0;
     void AddBrickScanData(std::span<const std::uint32_t> v, std::span<const std::uint32_t>) override
     {

@@ -89,6 +89,7 @@ CMainFrame::~CMainFrame()
     m_pRunImageView = nullptr;
     m_panes.m_pSampleView = nullptr;
     m_pRunSplitter = nullptr;
+    connectPages();
 }
 
 BOOL CMainFrame::IdentifyInstrument()
@@ -195,6 +196,11 @@ std::array<wxWindow*, 4> CMainFrame::pages() const
             m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_panes.m_pSampleView};
 }
 
+void CMainFrame::connectPages()
+{
+    SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
+}
+
 void CMainFrame::CreateTabControl(BOOL firstTime)
 {
     int current = kTabPlateSetup;
@@ -283,6 +289,7 @@ void CMainFrame::CreateTabPage(int tab)
         if (m_panes.m_pSampleView)
             connectSampleView(m_panes.m_pSampleView);
     }
+    connectPages();
     if (tab >= 0 && tab < kTabCount)
         m_bTabCreated[tab] = TRUE;
 }
@@ -454,33 +461,9 @@ void CMainFrame::SetCurrentPlateRunTime(int minutes)
     }
 }
 
-int CMainFrame::GetActivityLogCount()
-{
-    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowCount() : 0;
-}
-
-std::string CMainFrame::GetActivityLogRow(int row)
-{
-    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
-}
-
 std::string CMainFrame::GetNewRunID()
 {
     return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
-}
-
-// The engine's rows of the activity log (a step's "Done", an error's lines): blanks for protocol,
-// plate and run; only a first line carries the time.
-void CMainFrame::AddActivity(const std::string& text)
-{
-    if (m_pTaskView && m_pTaskView->GetHistoryList())
-        m_pTaskView->GetHistoryList()->AddActivity(text, TRUE, "", "", "", nullptr);
-}
-
-void CMainFrame::AddActivityLine(const std::string& text)
-{
-    if (m_pTaskView && m_pTaskView->GetHistoryList())
-        m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
 }
 
 // The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the

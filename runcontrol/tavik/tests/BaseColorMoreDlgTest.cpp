@@ -24,8 +24,6 @@ public:
     void SetRunTimeFromProtocol() override { }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
-    int GetActivityLogCount() override { return 0; }
-    std::string GetActivityLogRow(int) override { return {}; }
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override
     {
         given.push_back(parameters);

@@ -1,6 +1,7 @@
 // FakeViews.h -- the windows as the run document sees them, with values a test sets.
 #pragma once
 
+#include <tavikcore/ActivityLogView.h>
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-class FakeViews : public CTavikViews {
-public:
+// What a test sets; kept apart so that a fake copied or assigned keeps answering for itself.
+struct FakeViewsState {
     CRunParameters run;
     CSleepParameters sleep;
     CAttributes plate;
@@ -18,6 +19,22 @@ public:
     int focus = 0;
     int runTimeFromProtocol = 0;
     std::vector<std::string> log;
+    BOOL statusRunning = FALSE;
+};
+
+// The fake answers for each page it stands in for, so a test overrides what it watches.
+class FakeViews : public CTavikViews, public CActivityLogView, public FakeViewsState {
+public:
+    FakeViews() { connect(); }
+    FakeViews(const FakeViews& other) : CTavikViews(), CActivityLogView(), FakeViewsState(other)
+    {
+        connect();
+    }
+    FakeViews& operator=(const FakeViews& other)
+    {
+        FakeViewsState::operator=(other);
+        return *this;
+    }
 
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
@@ -28,8 +45,10 @@ public:
     const CAttributes* GetCurrentPlate() override { return &plate; }
     int GetActivityLogCount() override { return int(log.size()); }
     std::string GetActivityLogRow(int row) override { return log.at(std::size_t(row)); }
-    BOOL statusRunning = FALSE;
     BOOL IsStatusRunning() override { return statusRunning; }
     void SetStatusRunning(BOOL running) override { statusRunning = running; }
     void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
+
+private:
+    void connect() { SetActivityLog(this); }
 };

@@ -437,7 +437,7 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     CTavikViews* views = CTavikDoc::GetTaskView();
     CZQ_HistoryList* activity = frame->GetTaskView()->GetHistoryList();
     const int rows = activity->GetRowCount();
-    views->AddActivity("Done");
+    views->ActivityLog().AddActivity("Done");
     ASSERT_EQ(activity->GetRowCount(), rows + 1);
     EXPECT_NE(activity->GetRowText(rows).find("|Done|"), std::string::npos) << activity->GetRowText(rows);
     views->ReleaseRemoteWait();
@@ -1219,9 +1219,9 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     // A step's end and an error of two lines, the second without the time.
     CTavikViews* views = CTavikDoc::GetTaskView();
     ASSERT_EQ(views, frame);
-    views->AddActivity("Done");
-    views->AddActivity("Error: the scan controller refused");
-    views->AddActivityLine("on node 3");
+    views->ActivityLog().AddActivity("Done");
+    views->ActivityLog().AddActivity("Error: the scan controller refused");
+    views->ActivityLog().AddActivityLine("on node 3");
     ASSERT_EQ(log->GetRowCount(), before + 3);
     // Blank protocol, plate and run, the status in its column, then the time ("%m/%d/%y ...") or
     // three blanks; no application (that is for "Sent" rows).
@@ -1230,7 +1230,7 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     EXPECT_EQ(log->GetItemText(before, 3).utf8_string(), "Done");
     EXPECT_EQ(log->GetItemText(before, 5).utf8_string(), "");
     EXPECT_EQ(log->GetRowText(before + 2), "| | | |on node 3|   |");
-    EXPECT_EQ(views->GetActivityLogCount(), before + 3);
+    EXPECT_EQ(views->ActivityLog().GetActivityLogCount(), before + 3);
     showTab(CMainFrame::kTabInstrumentControl);
 }
 
@@ -1272,7 +1272,7 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
         << history->GetRowText(rows);
 
     // Done: the workflow moves on to the prerun, which the operator can start at once.
-    views->AddActivity("Done");
+    views->ActivityLog().AddActivity("Done");
     views->OnProtocolFinished();
     pump();
     EXPECT_EQ(list->GetRunningRow(), -1);

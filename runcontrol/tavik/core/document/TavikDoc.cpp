@@ -201,7 +201,7 @@ BOOL CTavikDoc::SaveHistoryList()
 {
     if (!ms_views)
         return TRUE;
-    const int count = ms_views->GetActivityLogCount();
+    const int count = ms_views->ActivityLog().GetActivityLogCount();
     if (count <= m_nSavedHistoryRows)
         return TRUE;
     const std::string file = m_csDataSystemPath + "Tavik.ini";
@@ -211,7 +211,7 @@ BOOL CTavikDoc::SaveHistoryList()
         return failed();
     for (int i = m_nSavedHistoryRows; i < count; ++i)
         if (!WritePrivateProfileString(kHistorySection, os::format("%d", m_nFirstHistoryRow + i).c_str(),
-                                       ms_views->GetActivityLogRow(i).c_str(), file.c_str()))
+                                       ms_views->ActivityLog().GetActivityLogRow(i).c_str(), file.c_str()))
             return failed();
     m_nSavedHistoryRows = count;
     return TRUE;

@@ -56,7 +56,7 @@ void CEventDone::EndRun()
 
     // The task view and the task list.
     if (views && m_bNormalEnd) {
-        views->AddActivity(tavik::ScanErrorText(kDoneId));
+        views->ActivityLog().AddActivity(tavik::ScanErrorText(kDoneId));
         if (sleep)
             views->SetIdle(TRUE);
         if (!m_bLogged) {

@@ -271,7 +271,7 @@ BOOL CEventStop::Start()
             views->LogProtocolSent();
     }
     if (m_bRun && views) {
-        views->AddActivity(m_csReason);
+        views->ActivityLog().AddActivity(m_csReason);
         views->EnableButton(1, FALSE);
     }
     if (!m_bRunAbort) {

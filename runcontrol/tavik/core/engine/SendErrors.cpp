@@ -202,9 +202,9 @@ BOOL CEventSend::AnswerError(int answer)
     const std::size_t at = blank == std::string::npos ? first.size() : blank + 1;
     first.insert(at, std::string("/").append(label).append("/").append(ms_bNodeError ? " " : ""));
     if (CTavikViews* views = CTavikDoc::GetTaskView()) {
-        views->AddActivity(ms_csaErrorLines.front());
+        views->ActivityLog().AddActivity(ms_csaErrorLines.front());
         for (std::size_t i = 1; i < ms_csaErrorLines.size(); ++i)
-            views->AddActivityLine(ms_csaErrorLines[i]);
+            views->ActivityLog().AddActivityLine(ms_csaErrorLines[i]);
     }
     switch (answer) {
     case IDCANCEL:

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <tavikcore/ActivityLogView.h>
+#include <tavikcore/ViewSlot.h>
+
 #include <ui/MessageBox.h>
 #include <ui/Types.h>
 
@@ -56,10 +59,16 @@ struct CElectropherogramTrace {
     double xStart = 1.0, xStep = 1.0 / 105;
 };
 
-/// The windows as the document reaches them; a program without a task view passes none.
+/// The windows as the document reaches them; a program without a task view passes none. Each
+/// page answers through its own interface; a page that does not exist answers with that
+/// interface's defaults.
 class CTavikViews {
 public:
     virtual ~CTavikViews() = default;
+
+    CActivityLogView& ActivityLog() const { return m_activityLog.Get(); }
+    void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
+
     virtual const CRunParameters& GetRunParameters() = 0;
     virtual const CSleepParameters& GetSleepParameters() = 0;
     /// The protocol index of the task list's injection task.
@@ -69,17 +78,10 @@ public:
     virtual int GetFocusPosition() = 0;
     /// The plate catalog box's current plate, or null.
     virtual const CAttributes* GetCurrentPlate() = 0;
-    /// The activity log's rows as its list shows them.
-    virtual int GetActivityLogCount() = 0;
-    virtual std::string GetActivityLogRow(int row) = 0;
 
     // What the windows do for the run document; a program without them does nothing.
     /// The run ID the task view gives the coming run.
     virtual std::string GetNewRunID() { return {}; }
-    /// A line of the activity log, with the time and blanks for protocol, run and plate.
-    virtual void AddActivity(const std::string& text) { (void)text; }
-    /// A further line of the activity log's last entry, without the time.
-    virtual void AddActivityLine(const std::string& text) { (void)text; }
     /// A step stopped without its abort script: the task view goes on with Sleep After Run.
     virtual void PostStepStopped() { }
     /// Runs the script dialog of `keyword` (a string id) with `text` modally and returns its
@@ -394,4 +396,7 @@ public:
         (void)name;
         return FALSE;
     }
+
+private:
+    CViewSlot<CActivityLogView> m_activityLog;
 };

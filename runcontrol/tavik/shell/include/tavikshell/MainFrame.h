@@ -140,11 +140,6 @@ public:
     /// Step times offset of the focus dialog (its last Set), for the protocol lines that ask for it.
     int GetFocusPosition() override;
     const CAttributes* GetCurrentPlate() override;
-    int GetActivityLogCount() override;
-    std::string GetActivityLogRow(int row) override;
-    /// The engine's rows reach the task view's activity log: a row with the time, or a further line.
-    void AddActivity(const std::string& text) override;
-    void AddActivityLine(const std::string& text) override;
     std::string GetNewRunID() override;
     BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
     std::string GetSampleName(int well) override;
@@ -391,6 +386,8 @@ private:
     void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
     std::array<wxWindow*, 4> pages() const;
+    /// The run document reaches each page that exists now, and the stand-ins of the others.
+    void connectPages();
     void createStatusBar();
     void onSize();
     void onClose(wxCloseEvent& event);
