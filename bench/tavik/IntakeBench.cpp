@@ -61,7 +61,6 @@ public:
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return -1; }
-    void SetRunTimeFromProtocol() override { }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
     std::size_t sink = 0;

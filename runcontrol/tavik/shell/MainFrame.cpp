@@ -87,7 +87,7 @@ CMainFrame::~CMainFrame()
     m_pButtonBar = nullptr;
     m_pTaskView = nullptr;
     m_pRunImageView = nullptr;
-    m_panes.m_pSampleView = nullptr;
+    m_pSampleView = nullptr;
     m_pRunSplitter = nullptr;
     connectPages();
 }
@@ -185,7 +185,8 @@ void CMainFrame::createStatusBar()
     };
     bar->refreshTabPage = [this] { ShowTabPage(); };
     SetStatusBar(bar);
-    m_panes.m_pStatusBar = bar;
+    m_pStatusBar = bar;
+    connectPages();
 }
 
 // The tab strip and its pages.
@@ -193,12 +194,14 @@ void CMainFrame::createStatusBar()
 std::array<wxWindow*, 4> CMainFrame::pages() const
 {
     return {m_pPlatePage, m_pTaskView,
-            m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_panes.m_pSampleView};
+            m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_pSampleView};
 }
 
 void CMainFrame::connectPages()
 {
     SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
+    SetSampleDataView(m_pSampleView);
+    SetStatusBarView(m_pStatusBar);
 }
 
 void CMainFrame::CreateTabControl(BOOL firstTime)
@@ -274,7 +277,7 @@ void CMainFrame::CreateTabPage(int tab)
                 if (m_pRunImageView->GetBrickCtrl())
                     m_pRunImageView->GetBrickCtrl()->EnableSelection(allow);
             };
-            m_panes.m_pSampleView = sample;
+            m_pSampleView = sample;
             m_pRunImageView->onShowCapillary = [sample](int number) { sample->SetDisplayState(number, 0); };
             m_pRunImageView->onLoadElectropherogram = [this] {
                 return m_pDoc && m_pDoc->LoadElectropherogram();
@@ -286,8 +289,8 @@ void CMainFrame::CreateTabPage(int tab)
         m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
         if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
             bricks->State().onRunStart = [this] { return GetBrickRunStart(); };
-        if (m_panes.m_pSampleView)
-            connectSampleView(m_panes.m_pSampleView);
+        if (m_pSampleView)
+            connectSampleView(m_pSampleView);
     }
     connectPages();
     if (tab >= 0 && tab < kTabCount)
@@ -327,8 +330,8 @@ void CMainFrame::ShowTabPage()
             m_pRunImageView->Show();
             m_pRunImageView->OnActivate();
         }
-        if (m_panes.m_pSampleView)
-            m_panes.m_pSampleView->Show();
+        if (m_pSampleView)
+            m_pSampleView->Show();
         break;
     default:
         break;
@@ -354,7 +357,7 @@ void CMainFrame::LayoutTabPages()
         m_pRunSplitter->SetSize(0, 0, client.x, pageHeight);
         const int height = m_pRunSplitter->GetClientSize().y;
         if (height != 0) {
-            m_pRunSplitter->SetRowInfo(0, m_panes.m_pSampleView ? tavik::runImageHeight(height) : height, 0);
+            m_pRunSplitter->SetRowInfo(0, m_pSampleView ? tavik::runImageHeight(height) : height, 0);
             m_pRunSplitter->RecalcLayout();
         }
         m_bLayingOutRunPage = FALSE;

@@ -21,7 +21,6 @@ public:
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return 0; }
-    void SetRunTimeFromProtocol() override { }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override

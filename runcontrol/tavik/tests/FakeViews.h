@@ -2,6 +2,8 @@
 #pragma once
 
 #include <tavikcore/ActivityLogView.h>
+#include <tavikcore/SampleDataView.h>
+#include <tavikcore/StatusBarView.h>
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
@@ -23,10 +25,15 @@ struct FakeViewsState {
 };
 
 // The fake answers for each page it stands in for, so a test overrides what it watches.
-class FakeViews : public CTavikViews, public CActivityLogView, public FakeViewsState {
+class FakeViews : public CTavikViews,
+                  public CActivityLogView,
+                  public CSampleDataView,
+                  public CStatusBarView,
+                  public FakeViewsState {
 public:
     FakeViews() { connect(); }
-    FakeViews(const FakeViews& other) : CTavikViews(), CActivityLogView(), FakeViewsState(other)
+    FakeViews(const FakeViews& other)
+        : CTavikViews(), CActivityLogView(), CSampleDataView(), CStatusBarView(), FakeViewsState(other)
     {
         connect();
     }
@@ -50,5 +57,10 @@ public:
     void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
 
 private:
-    void connect() { SetActivityLog(this); }
+    void connect()
+    {
+        SetActivityLog(this);
+        SetSampleDataView(this);
+        SetStatusBarView(this);
+    }
 };

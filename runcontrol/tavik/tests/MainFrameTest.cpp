@@ -218,19 +218,19 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(frame->GetStatusBar(), bar);
 
-    views->SetStatusRunning(TRUE);
+    views->StatusBar().SetStatusRunning(TRUE);
     EXPECT_TRUE(bar->IsRunning());
-    EXPECT_TRUE(views->IsStatusRunning());
+    EXPECT_TRUE(views->StatusBar().IsStatusRunning());
     bar->m_bMainPauseReached = TRUE;
-    views->ClearMainPauseReached();
+    views->StatusBar().ClearMainPauseReached();
     EXPECT_FALSE(bar->m_bMainPauseReached);
-    views->SetStatusRunning(FALSE);
+    views->StatusBar().SetStatusRunning(FALSE);
     EXPECT_FALSE(bar->IsRunning());
 
     // A scan makes the capillaries selectable; a brick's confirmation reaches the sample-data view.
     CBrickListCtrl& bricks = *frame->GetRunImageView()->GetBrickCtrl();
     sample->SetDisplayState(IDS_SELECT_CAPILLARY, 0);
-    EXPECT_TRUE(views->IsSelectingCapillaries());
+    EXPECT_TRUE(views->SampleDataView().IsSelectingCapillaries());
     EXPECT_TRUE(bricks.IsSelectionEnabled());
     const int capillary = 5;
     frame->GetRunImageView()->ConfirmCapillary(capillary);
@@ -240,10 +240,10 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
               Sampleio::GetCapFileSuffix(capillary, true));
     dynamic_cast<wxCheckBox*>(sample->GetDlgItem(CZQESDView::IDC_CHANNEL1 + 2))->SetValue(false);
     BOOL ticked[4] = {};
-    views->GetChannelBoxes(ticked);
+    views->SampleDataView().GetChannelBoxes(ticked);
     EXPECT_EQ(std::vector<BOOL>(ticked, ticked + 4), (std::vector<BOOL>{TRUE, TRUE, FALSE, TRUE}));
-    views->SetDisplayState(IDS_NO_RUNNING_SAMPLES);
-    EXPECT_FALSE(views->IsSelectingCapillaries());
+    views->SampleDataView().SetDisplayState(IDS_NO_RUNNING_SAMPLES);
+    EXPECT_FALSE(views->SampleDataView().IsSelectingCapillaries());
     EXPECT_FALSE(bricks.IsSelectionEnabled());
     EXPECT_EQ(views->IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
 

@@ -75,7 +75,7 @@ BOOL CTavikDoc::LoadElectropherogram()
 
     BOOL ticked[4] = {FALSE, FALSE, FALSE, FALSE};
     if (ms_views)
-        ms_views->GetChannelBoxes(ticked);
+        ms_views->SampleDataView().GetChannelBoxes(ticked);
     std::vector<int> channels;
     std::vector<CElectropherogramTrace> traces;
     for (int i = 0; i < 4; ++i) {
@@ -106,6 +106,6 @@ BOOL CTavikDoc::LoadElectropherogram()
         traces.push_back(std::move(trace));
     }
     if (ms_views)
-        ms_views->ShowElectropherogram(std::move(traces), channels);
+        ms_views->SampleDataView().ShowElectropherogram(std::move(traces), channels);
     return TRUE;
 }

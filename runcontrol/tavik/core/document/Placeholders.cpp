@@ -186,7 +186,7 @@ std::string CTavikDoc::FillPlaceholders(const std::string& command, int protocol
         std::string value = GetPlaceholderValue(found->second[std::size_t(i - 1)], nullptr, protocol,
                                                 injectionOnly, advanceBuffer);
         if (!injectionOnly && !advanceBuffer && iequals(keyword, kStr51805) && ms_views)
-            ms_views->SetRunTimeFromProtocol();
+            ms_views->StatusBar().SetRunTimeFromProtocol();
         if (value.empty())
             return noHandler(i);
         if (value == "\n")

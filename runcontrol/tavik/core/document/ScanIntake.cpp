@@ -185,7 +185,7 @@ BOOL CTavikDoc::OnScanData(const CPktcodec& packet)
         if (m_bFirstDataPending) {
             m_bFirstDataPending = FALSE;
             if (views)
-                views->SetDisplayState(53001);
+                views->SampleDataView().SetDisplayState(53001);
             CloseRunMappings();
         }
         const std::size_t b = std::size_t(std::abs(c - brick0));

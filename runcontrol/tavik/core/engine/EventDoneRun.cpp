@@ -87,8 +87,8 @@ void CEventDone::EndRun()
 
     bool sleepPosted = false;
     if (injection) {
-        views->ShowInstrumentStatus(nullptr, kNoTemperature);
-        views->ClearCapillarySelection();
+        views->SampleDataView().ShowInstrumentStatus(nullptr, kNoTemperature);
+        views->SampleDataView().ClearCapillarySelection();
         std::vector<std::string> paths;
         if (document) {
             document->SetAcquiring(FALSE, FALSE);
@@ -126,7 +126,7 @@ void CEventDone::EndRun()
         document->m_bAcquisitionStarted = FALSE;
         if (!started && !sleep && views) {
             views->ResetBrickDisplay(1, 1);
-            views->SetDisplayState(53000);
+            views->SampleDataView().SetDisplayState(53000);
         }
     }
     if (views)

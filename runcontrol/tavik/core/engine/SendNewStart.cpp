@@ -114,7 +114,7 @@ void CEventSendNew::ResetDisplays(CTavikViews& views)
 {
     views.ResetBrickDisplay(1, 1);
     if (m_nProtocol != views.GetInjectionTask()) {
-        views.SetDisplayState(53000);
+        views.SampleDataView().SetDisplayState(53000);
         return;
     }
     if (ms_document)
@@ -132,7 +132,7 @@ void CEventSendNew::ResetDisplays(CTavikViews& views)
     }
     if (ms_document)
         ms_document->m_bAcquisitionStarted = FALSE;
-    views.SetDisplayState(53002);
+    views.SampleDataView().SetDisplayState(53002);
 }
 
 BOOL CEventSendNew::Start()
@@ -176,7 +176,7 @@ BOOL CEventSendNew::Start()
     if (!Continue())
         return refuse();
     if (m_bRun && views) {
-        views->ClearMainPauseReached();
+        views->StatusBar().ClearMainPauseReached();
         views->EnableParameterEditing(FALSE, m_nProtocol == views->GetStoreCapillariesTask());
         if (!sleep)
             ResetDisplays(*views);

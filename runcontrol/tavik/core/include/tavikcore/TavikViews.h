@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <tavikcore/ActivityLogView.h>
+#include <tavikcore/SampleDataView.h>
+#include <tavikcore/StatusBarView.h>
 #include <tavikcore/ViewSlot.h>
 
 #include <ui/MessageBox.h>
@@ -51,14 +53,6 @@ struct CSleepParameters {
     float fSleepTemperature = 0; // degrees C
 };
 
-/// One channel of a capillary's electropherogram: a point per scan, x from 1.0 in steps of 1/105.
-struct CElectropherogramTrace {
-    int channel = 0;
-    std::string name;
-    std::vector<double> values;
-    double xStart = 1.0, xStep = 1.0 / 105;
-};
-
 /// The windows as the document reaches them; a program without a task view passes none. Each
 /// page answers through its own interface; a page that does not exist answers with that
 /// interface's defaults.
@@ -68,13 +62,15 @@ public:
 
     CActivityLogView& ActivityLog() const { return m_activityLog.Get(); }
     void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
+    CSampleDataView& SampleDataView() const { return m_sampleDataView.Get(); }
+    void SetSampleDataView(CSampleDataView* view) { m_sampleDataView.Set(view); }
+    CStatusBarView& StatusBar() const { return m_statusBar.Get(); }
+    void SetStatusBarView(CStatusBarView* bar) { m_statusBar.Set(bar); }
 
     virtual const CRunParameters& GetRunParameters() = 0;
     virtual const CSleepParameters& GetSleepParameters() = 0;
     /// The protocol index of the task list's injection task.
     virtual int GetInjectionTask() = 0;
-    /// The status bar shows that the run time comes from the protocol.
-    virtual void SetRunTimeFromProtocol() = 0;
     virtual int GetFocusPosition() = 0;
     /// The plate catalog box's current plate, or null.
     virtual const CAttributes* GetCurrentPlate() = 0;
@@ -221,8 +217,6 @@ public:
     /// The protocol indexes of the task list's "Focus Capillaries" and "Store Capillaries" tasks.
     virtual int GetFocusTask() { return -1; }
     virtual int GetStoreCapillariesTask() { return -1; }
-    /// The status bar forgets that the run reached its main pause.
-    virtual void ClearMainPauseReached() { }
     /// The plate catalog box's current plate takes the run time changed during its run.
     virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
     /// The task view lists the running step's commands again.
@@ -234,13 +228,9 @@ public:
         (void)resetScale;
     }
     virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
-    /// The sample-data view shows string `id` (53000, 53002).
-    virtual void SetDisplayState(int id) { (void)id; }
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
     virtual void PostScriptEnded() { }
-    /// The minutes the status bar's run-time pane has counted for the running injection.
-    virtual int GetElapsedRunMinutes() { return 0; }
     /// The task view goes on with a started run at another index position.
     virtual bool IsContinuingAtAnotherIndex() { return false; }
     /// The run image view's window exists.
@@ -291,15 +281,6 @@ public:
         (void)serial;
     }
     virtual void EmptyCurrentMonitor() { }
-    /// The status bar's running state.
-    virtual BOOL IsStatusRunning() { return FALSE; }
-    virtual void SetStatusRunning(BOOL running) { (void)running; }
-    /// The sample-data view's channel boxes 1 to 4.
-    virtual void GetChannelBoxes(BOOL ticked[4])
-    {
-        for (int i = 0; i < 4; ++i)
-            ticked[i] = TRUE;
-    }
     /// The run image attributes' spectral-separation and normalisation switches.
     virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise)
     {
@@ -325,13 +306,6 @@ public:
         (void)protocol;
         return {};
     }
-    /// The graph gets the traces of a loaded capillary; `channels` is its trace-to-channel table.
-    virtual void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
-                                      const std::vector<int>& channels)
-    {
-        (void)traces;
-        (void)channels;
-    }
 
     // The end of a step on the run, and the scan controller link's view of the sample-data view.
     /// The task view returns to idle after a finished step; the task list moves on.
@@ -340,16 +314,6 @@ public:
     virtual void ResetToTask(int protocol) { (void)protocol; }
     /// The protocol index of the task list's recommended next task, -1 when none.
     virtual int GetNextTask() { return -1; }
-    /// The sample-data view shows four instrument readings (null: none) and a temperature
-    /// (-1000: none).
-    virtual void ShowInstrumentStatus(const int* readings, float temperature)
-    {
-        (void)readings;
-        (void)temperature;
-    }
-    /// The sample-data view is in its capillary-selection state (a scan is under way), and leaves it.
-    virtual BOOL IsSelectingCapillaries() { return FALSE; }
-    virtual void ClearCapillarySelection() { }
     /// Posts WM_USER+1 to the task view, which starts Sleep After Run when it handles it.
     virtual void PostSleepAfterRun() { }
     /// The remote status drops its pending remote command and ends any wait.
@@ -399,4 +363,6 @@ public:
 
 private:
     CViewSlot<CActivityLogView> m_activityLog;
+    CViewSlot<CSampleDataView> m_sampleDataView;
+    CViewSlot<CStatusBarView> m_statusBar;
 };

@@ -6,7 +6,6 @@
 #include <tavikcore/BrickScanState.h>
 #include <tavikcore/FrameCommands.h>
 #include <tavikcore/InstrumentIdentity.h>
-#include <tavikui/RunImagePanes.h>
 #include <tavikcore/TavikCommandLine.h>
 #include <tavikcore/TavikLinkHooks.h>
 #include <tavikcore/TavikStatus.h>
@@ -118,8 +117,8 @@ public:
     BOOL DefineRemotePlate(const std::string& text);
     ZQ_CTaskView1* GetTaskView() const { return m_pTaskView; }
     CRunImageView* GetRunImageView() const { return m_pRunImageView; }
-    CZQESDView* GetSampleView() const { return m_panes.m_pSampleView; }
-    CTavikStatusBar* GetTavikStatusBar() const { return m_panes.m_pStatusBar; }
+    CZQESDView* GetSampleView() const { return m_pSampleView; }
+    CTavikStatusBar* GetTavikStatusBar() const { return m_pStatusBar; }
     COverrideDlg* GetOverrideDlg() const { return m_pOverrideDlg.get(); }
     const tavik::InstrumentIdentity& GetInstrument() const { return m_instrument; }
     CExtraParDlg* GetExtraParDlg() const { return m_pExtraParDlg.get(); }
@@ -136,7 +135,6 @@ public:
     const CRunParameters& GetRunParameters() override;
     const CSleepParameters& GetSleepParameters() override;
     int GetInjectionTask() override;
-    void SetRunTimeFromProtocol() override { }
     /// Step times offset of the focus dialog (its last Set), for the protocol lines that ask for it.
     int GetFocusPosition() override;
     const CAttributes* GetCurrentPlate() override;
@@ -208,25 +206,6 @@ public:
     void SelectAllSteps() override;
     int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
                           const std::string& plateText, const std::string& stepName) override;
-
-    // The run image tab's sample-data view and the status bar.
-    void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
-                              const std::vector<int>& channels) override
-    {
-        m_panes.ShowElectropherogram(std::move(traces), channels);
-    }
-    void GetChannelBoxes(BOOL ticked[4]) override { m_panes.GetChannelBoxes(ticked); }
-    void SetDisplayState(int id) override { m_panes.SetDisplayState(id); }
-    void ShowInstrumentStatus(const int* readings, float temperature) override
-    {
-        m_panes.ShowInstrumentStatus(readings, temperature);
-    }
-    BOOL IsSelectingCapillaries() override { return m_panes.IsSelectingCapillaries(); }
-    void ClearCapillarySelection() override { m_panes.ClearCapillarySelection(); }
-    BOOL IsStatusRunning() override { return m_panes.IsStatusRunning(); }
-    void SetStatusRunning(BOOL running) override { m_panes.SetStatusRunning(running); }
-    int GetElapsedRunMinutes() override { return m_panes.GetElapsedRunMinutes(); }
-    void ClearMainPauseReached() override { m_panes.ClearMainPauseReached(); }
 
     // Remote control. The server's thread calls the host's methods: they read snapshots taken
     // under locks, or post to this window, never touch windows themselves.
@@ -422,7 +401,8 @@ private:
     int m_nButtonBarHeight = -1; // what the bar asks for, taken before any layout moves its buttons
     ZQ_CTaskView1* m_pTaskView = nullptr;
     CRunImageView* m_pRunImageView = nullptr;
-    CRunImagePanes m_panes; // the sample-data view below the run image view, and the status bar
+    CZQESDView* m_pSampleView = nullptr; // below the run image view
+    CTavikStatusBar* m_pStatusBar = nullptr;
     CSplitterWnd* m_pRunSplitter = nullptr; // holds the run image view and the sample-data view
     BOOL m_bLayingOutRunPage = FALSE; // the frame itself sizes the run image page's panes
     BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};
