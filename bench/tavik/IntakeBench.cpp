@@ -3,6 +3,7 @@
 // the instrument's stroke rate. Printed beside the packet period, which the intake has to stay under.
 #include <tavikcore/RunFileSet.h>
 #include <tavikcore/TavikDoc.h>
+#include <tavikcore/BrickDisplayView.h>
 #include <tavikcore/TavikViews.h>
 
 #include <os/ByteOrder.h>
@@ -54,8 +55,11 @@ std::string stem(int c)
     return text;
 }
 
-class NullViews : public CTavikViews {
+class NullViews : public CTavikViews, public CBrickDisplayView {
 public:
+    NullViews() { SetBrickDisplay(this); }
+    NullViews(const NullViews&) = delete;
+    NullViews& operator=(const NullViews&) = delete;
     CRunParameters run;
     CSleepParameters sleep;
     const CRunParameters& GetRunParameters() override { return run; }

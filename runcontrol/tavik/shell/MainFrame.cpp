@@ -200,6 +200,7 @@ std::array<wxWindow*, 4> CMainFrame::pages() const
 void CMainFrame::connectPages()
 {
     SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
+    SetBrickDisplay(m_pRunImageView);
     SetSampleDataView(m_pSampleView);
     SetStatusBarView(m_pStatusBar);
 }
@@ -517,67 +518,10 @@ void CMainFrame::FocusTaskList()
         m_pTaskView->GetTaskList()->SetFocus();
 }
 
-void CMainFrame::SetBrickImageParameters(const CRunImageParameters& p, BOOL recompute)
-{
-    if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
-        m_pRunImageView->GetBrickCtrl()->SetImageParameters(
-            p.m_nWindowRows, p.m_fRawNoiseMultiplier, p.m_fSeparatedNoiseMultiplier, p.m_bHideBelowNoise,
-            p.m_bSpectralSeparation, recompute);
-}
-
 void CMainFrame::RefreshStepListing()
 {
     if (m_pTaskView)
         m_pTaskView->RefreshStepListing();
-}
-
-BOOL CMainFrame::IsBrickRepaintDeferred()
-{
-    return m_pRunImageView && m_pRunImageView->GetBrickCtrl()
-               ? m_pRunImageView->GetBrickCtrl()->IsRepaintDeferred()
-               : FALSE;
-}
-
-void CMainFrame::AddBrickScanData(std::span<const std::uint32_t> values,
-                                  std::span<const std::uint32_t> currents)
-{
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->AddScanData(values, currents);
-}
-
-void CMainFrame::SetBrickCurrentClass(int brick, int currentClass)
-{
-    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
-    if (bricks && brick >= 0 && brick < int(bricks->State().currentClass.size()))
-        bricks->State().currentClass[std::size_t(brick)] = currentClass;
-}
-
-void CMainFrame::SetBrickFullPaint(BOOL on)
-{
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->m_bFullPaint = on;
-}
-
-void CMainFrame::RedrawBricks()
-{
-    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
-    if (!bricks)
-        return;
-    // The packet's cells are painted now; the next paint (an exposure, say) paints everything.
-    // The display paints through its own picture, which only an invalidation renders anew: a
-    // plain refresh would show the picture of the run's start again.
-    bricks->Invalidate(FALSE);
-    bricks->Update();
-    bricks->m_bFullPaint = TRUE;
-    bricks->m_bOneShotFullPaint = FALSE;
-}
-
-const float* CMainFrame::GetSelectedBrickBaseline()
-{
-    const float* baseline = nullptr;
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->GetSelectedCapillaryData(&baseline);
-    return baseline;
 }
 
 CBrickScanState::RunStart CMainFrame::GetBrickRunStart()

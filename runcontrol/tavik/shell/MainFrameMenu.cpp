@@ -221,7 +221,7 @@ void CMainFrame::OnRunImageAttributes()
         CZQESDView* sample = m_pSampleView;
         if (sample)
             sample->SetRefreshTimer(1);
-        SetBrickImageParameters(*m_pBaseColorMoreDlg, TRUE);
+        BrickDisplay().SetBrickImageParameters(*m_pBaseColorMoreDlg, TRUE);
         if (sample && (separation != m_pBaseColorMoreDlg->m_bSpectralSeparation ||
                        normalise != m_pBaseColorMoreDlg->m_bNormalise))
             sample->ReloadCapillary();

@@ -1,6 +1,8 @@
 // BaseColorMoreDlgTest.cpp -- "Run Image Attributes" under a display: the default setting fills
 // the dialog, and "Save As" with an update frequency of 0 is refused and stores nothing.
 #include <tavikui/BaseColorMoreDlg.h>
+#include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/RunImageParameters.h>
 #include <tavikcore/TavikViews.h>
 
 #include <os/Profile.h>
@@ -16,8 +18,11 @@
 
 namespace {
 
-class ImageParameterViews : public CTavikViews {
+class ImageParameterViews : public CTavikViews, public CBrickDisplayView {
 public:
+    ImageParameterViews() { SetBrickDisplay(this); }
+    ImageParameterViews(const ImageParameterViews&) = delete;
+    ImageParameterViews& operator=(const ImageParameterViews&) = delete;
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tavikcore/ActivityLogView.h>
+#include <tavikcore/BrickDisplayView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
 #include <tavikcore/TavikViews.h>
@@ -27,13 +28,15 @@ struct FakeViewsState {
 // The fake answers for each page it stands in for, so a test overrides what it watches.
 class FakeViews : public CTavikViews,
                   public CActivityLogView,
+                  public CBrickDisplayView,
                   public CSampleDataView,
                   public CStatusBarView,
                   public FakeViewsState {
 public:
     FakeViews() { connect(); }
     FakeViews(const FakeViews& other)
-        : CTavikViews(), CActivityLogView(), CSampleDataView(), CStatusBarView(), FakeViewsState(other)
+        : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CSampleDataView(), CStatusBarView(),
+          FakeViewsState(other)
     {
         connect();
     }
@@ -60,6 +63,7 @@ private:
     void connect()
     {
         SetActivityLog(this);
+        SetBrickDisplay(this);
         SetSampleDataView(this);
         SetStatusBarView(this);
     }

@@ -245,25 +245,25 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     views->SampleDataView().SetDisplayState(IDS_NO_RUNNING_SAMPLES);
     EXPECT_FALSE(views->SampleDataView().IsSelectingCapillaries());
     EXPECT_FALSE(bricks.IsSelectionEnabled());
-    EXPECT_EQ(views->IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
+    EXPECT_EQ(views->BrickDisplay().IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
 
     // A packet's scan lines and current classes reach the bricks; the repaint arms the next full
     // paint.
     const std::vector<std::uint32_t> line(4 * 96, 1000), currents(96, 5);
     const int rows = bricks.State().GetRowCount();
-    views->SetBrickFullPaint(FALSE);
+    views->BrickDisplay().SetBrickFullPaint(FALSE);
     EXPECT_FALSE(bricks.m_bFullPaint);
-    views->AddBrickScanData(line, currents);
-    views->AddBrickScanData(line, currents);
+    views->BrickDisplay().AddBrickScanData(line, currents);
+    views->BrickDisplay().AddBrickScanData(line, currents);
     EXPECT_EQ(bricks.State().GetRowCount(), rows + 2);
-    views->SetBrickCurrentClass(7, 2);
-    views->SetBrickCurrentClass(400, 2); // off the bricks: ignored
+    views->BrickDisplay().SetBrickCurrentClass(7, 2);
+    views->BrickDisplay().SetBrickCurrentClass(400, 2); // off the bricks: ignored
     EXPECT_EQ(bricks.State().currentClass[7], 2);
     bricks.m_bOneShotFullPaint = TRUE;
-    views->RedrawBricks();
+    views->BrickDisplay().RedrawBricks();
     EXPECT_TRUE(bricks.m_bFullPaint);
     EXPECT_FALSE(bricks.m_bOneShotFullPaint);
-    EXPECT_EQ(views->GetSelectedBrickBaseline(), nullptr);
+    EXPECT_EQ(views->BrickDisplay().GetSelectedBrickBaseline(), nullptr);
     showTab(CMainFrame::kTabRunImage);
 }
 

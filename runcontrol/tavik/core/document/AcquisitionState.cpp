@@ -17,7 +17,7 @@ void CTavikDoc::WaitForScanStart()
     if (!m_bAcquiring || !ms_views || !ms_views->StatusBar().IsStatusRunning())
         return;
     SetAcquiring(FALSE, FALSE);
-    ms_views->ResetBrickDisplay(TRUE, FALSE);
+    ms_views->BrickDisplay().ResetBrickDisplay(TRUE, FALSE);
     // The view's waiting state also lets scan packets reach the document again. The run files stay
     // open: the next running scan opens them afresh.
     ms_views->SampleDataView().SetDisplayState(53002);

@@ -125,7 +125,7 @@ void CEventDone::EndRun()
         const BOOL started = document->m_bAcquisitionStarted;
         document->m_bAcquisitionStarted = FALSE;
         if (!started && !sleep && views) {
-            views->ResetBrickDisplay(1, 1);
+            views->BrickDisplay().ResetBrickDisplay(1, 1);
             views->SampleDataView().SetDisplayState(53000);
         }
     }

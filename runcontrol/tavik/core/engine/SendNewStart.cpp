@@ -112,7 +112,7 @@ BOOL CEventSendNew::ChangeInstalledArrays(CTavikViews& views)
 
 void CEventSendNew::ResetDisplays(CTavikViews& views)
 {
-    views.ResetBrickDisplay(1, 1);
+    views.BrickDisplay().ResetBrickDisplay(1, 1);
     if (m_nProtocol != views.GetInjectionTask()) {
         views.SampleDataView().SetDisplayState(53000);
         return;
@@ -128,7 +128,7 @@ void CEventSendNew::ResetDisplays(CTavikViews& views)
         Sampleio::MapCapIndex(well, capillary, 0);
         if (record && well >= 0 && std::size_t(well) < record->csaFinalFileNames.size() &&
             Sampleio::IsNotUsedCapillary(record->csaFinalFileNames[std::size_t(well)].c_str()))
-            views.MarkCapillaryUnused(c);
+            views.BrickDisplay().MarkCapillaryUnused(c);
     }
     if (ms_document)
         ms_document->m_bAcquisitionStarted = FALSE;

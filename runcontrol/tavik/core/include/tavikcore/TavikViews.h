@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <tavikcore/ActivityLogView.h>
+#include <tavikcore/BrickDisplayView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
 #include <tavikcore/ViewSlot.h>
@@ -62,6 +63,8 @@ public:
 
     CActivityLogView& ActivityLog() const { return m_activityLog.Get(); }
     void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
+    CBrickDisplayView& BrickDisplay() const { return m_brickDisplay.Get(); }
+    void SetBrickDisplay(CBrickDisplayView* display) { m_brickDisplay.Set(display); }
     CSampleDataView& SampleDataView() const { return m_sampleDataView.Get(); }
     void SetSampleDataView(CSampleDataView* view) { m_sampleDataView.Set(view); }
     CStatusBarView& StatusBar() const { return m_statusBar.Get(); }
@@ -221,13 +224,6 @@ public:
     virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
     /// The task view lists the running step's commands again.
     virtual void RefreshStepListing() { }
-    /// The capillary brick display and the sample-data view at the start of a step.
-    virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale)
-    {
-        (void)redraw;
-        (void)resetScale;
-    }
-    virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
     virtual void PostScriptEnded() { }
@@ -249,44 +245,12 @@ public:
 
     // The run's scan data on its way to the capillary brick display, the current monitor, the
     // status bar and the electropherogram graph.
-    /// One scan line: four channel values per brick, one current per brick.
-    virtual void AddBrickScanData(std::span<const std::uint32_t> values,
-                                  std::span<const std::uint32_t> currents)
-    {
-        (void)values;
-        (void)currents;
-    }
-    virtual void SetBrickCurrentClass(int brick, int currentClass)
-    {
-        (void)brick;
-        (void)currentClass;
-    }
-    virtual void SetBrickFullPaint(BOOL on) { (void)on; }
-    /// The brick display takes the run image attributes' scaling window, noise multipliers and
-    /// switches (`CBrickListCtrl::SetImageParameters`); with `recompute` it colours the rows again.
-    virtual void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute)
-    {
-        (void)parameters;
-        (void)recompute;
-    }
-    /// The display repaints only every second packet now (run mode with narrow rows, odd add count).
-    virtual BOOL IsBrickRepaintDeferred() { return FALSE; }
-    /// Repaints the bricks at once and arms the next full paint.
-    virtual void RedrawBricks() { }
-    /// The four baseline values of the selected brick while its separation is on, else null.
-    virtual const float* GetSelectedBrickBaseline() { return nullptr; }
     virtual void SetCurrentMonitor(const std::byte* data, int serial)
     {
         (void)data;
         (void)serial;
     }
     virtual void EmptyCurrentMonitor() { }
-    /// The run image attributes' spectral-separation and normalisation switches.
-    virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise)
-    {
-        separation = FALSE;
-        normalise = TRUE;
-    }
     /// The task view fills one base-caller list text per capillary from the plate catalog;
     /// FALSE when no capillary has a base caller (the view has said so).
     virtual BOOL CheckBaseCallers(std::vector<std::string>& callers)
@@ -363,6 +327,7 @@ public:
 
 private:
     CViewSlot<CActivityLogView> m_activityLog;
+    CViewSlot<CBrickDisplayView> m_brickDisplay;
     CViewSlot<CSampleDataView> m_sampleDataView;
     CViewSlot<CStatusBarView> m_statusBar;
 };

@@ -161,17 +161,8 @@ public:
     void FocusTaskList() override;
     BOOL IsRemoteControl() override;
     bool HasRunImageView() override { return m_pRunImageView != nullptr; }
-    void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override;
     void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
-    BOOL IsBrickRepaintDeferred() override;
-    /// The run document's scan lines and current classes reach the run image's bricks.
-    void AddBrickScanData(std::span<const std::uint32_t> values,
-                          std::span<const std::uint32_t> currents) override;
-    void SetBrickCurrentClass(int brick, int currentClass) override;
-    void SetBrickFullPaint(BOOL on) override;
-    void RedrawBricks() override;
-    const float* GetSelectedBrickBaseline() override;
     /// What the bricks take at a run's first packet: the noise rows of the run image attributes
     /// and the spectral matrix of the current plate's laser mode.
     CBrickScanState::RunStart GetBrickRunStart();
