@@ -149,6 +149,7 @@ int CMainFrame::OnCreate()
 
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();
+    connectPages();
     createStatusBar();
     CreateMainMenu();
     CreateTabControl(TRUE);
@@ -201,6 +202,7 @@ void CMainFrame::connectPages()
 {
     SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
     SetBrickDisplay(m_pRunImageView);
+    SetCommandOverride(m_pOverrideDlg.get());
     SetSampleDataView(m_pSampleView);
     SetStatusBarView(m_pStatusBar);
 }
@@ -238,10 +240,13 @@ void CMainFrame::CreateTabPage(int tab)
     const wxSize client = GetClientSize();
     const CRect rect(0, 0, client.x, std::max(client.y - kReservedHeight, 0));
     if (tab == kTabInstrumentControl && !m_pTaskView) {
+        // The page answers the run document while it builds itself, as it will afterwards.
         m_pTaskView = new ZQ_CTaskView1(this);
+        connectPages();
         if (!m_pTaskView->Create(this, kPaneId + 1, rect)) {
             m_pTaskView->Destroy();
             m_pTaskView = nullptr;
+            connectPages();
             return;
         }
         m_pTaskView->GetTaskList()->SetPostPrerunMinutes(
@@ -284,6 +289,8 @@ void CMainFrame::CreateTabPage(int tab)
                 return m_pDoc && m_pDoc->LoadElectropherogram();
             };
         }
+        // The dialogs below reach the new pages through the run document's views at once.
+        connectPages();
         m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
         ApplyBaseColors();
         // The run image attributes reach the bricks as they load, and set the refresh interval.
@@ -549,30 +556,5 @@ void CMainFrame::RecreateOverrideDialog(int protocols)
 {
     m_pOverrideDlg = std::make_unique<COverrideDlg>(protocols);
     m_pOverrideDlg->AllocateSelections();
-}
-
-BOOL CMainFrame::IsProtocolSelected(int protocol)
-{
-    return m_pOverrideDlg ? m_pOverrideDlg->IsProtocolSelected(protocol) : TRUE;
-}
-
-BOOL CMainFrame::IsCommandSelected(int protocol, int index)
-{
-    return m_pOverrideDlg ? m_pOverrideDlg->IsCommandSelected(protocol, index) : TRUE;
-}
-
-void CMainFrame::SelectAllSteps()
-{
-    if (m_pOverrideDlg)
-        m_pOverrideDlg->SelectAllSteps();
-}
-
-int CMainFrame::RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
-                                  const std::string& taskName, const std::string& plateText,
-                                  const std::string& stepName)
-{
-    if (!m_pOverrideDlg)
-        return IDCANCEL;
-    m_pOverrideDlg->SetProtocolSteps(protocol, lines, taskName, "", plateText, stepName);
-    return m_pOverrideDlg->DoModal();
+    connectPages();
 }

@@ -3,6 +3,7 @@
 
 #include <tavikcore/ActivityLogView.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
 #include <tavikcore/TavikViews.h>
@@ -29,14 +30,15 @@ struct FakeViewsState {
 class FakeViews : public CTavikViews,
                   public CActivityLogView,
                   public CBrickDisplayView,
+                  public CCommandOverrideView,
                   public CSampleDataView,
                   public CStatusBarView,
                   public FakeViewsState {
 public:
     FakeViews() { connect(); }
     FakeViews(const FakeViews& other)
-        : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CSampleDataView(), CStatusBarView(),
-          FakeViewsState(other)
+        : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CCommandOverrideView(), CSampleDataView(),
+          CStatusBarView(), FakeViewsState(other)
     {
         connect();
     }
@@ -64,6 +66,7 @@ private:
     {
         SetActivityLog(this);
         SetBrickDisplay(this);
+        SetCommandOverride(this);
         SetSampleDataView(this);
         SetStatusBarView(this);
     }

@@ -274,7 +274,7 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
     CTavikViews* views = CTavikDoc::GetTaskView();
     views->RecreateOverrideDialog(3);
     ASSERT_NE(frame->GetOverrideDlg(), nullptr);
-    EXPECT_TRUE(views->IsProtocolSelected(2));
+    EXPECT_TRUE(views->CommandOverride().IsProtocolSelected(2));
     std::vector<std::string> offered;
     new WhenShown<COverrideDlg>([&](COverrideDlg* shown) {
         CSCLCheckListBox* list = shown->GetList();
@@ -286,12 +286,13 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
         click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
         pump();
     });
-    EXPECT_EQ(views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run"), IDOK);
+    EXPECT_EQ(views->CommandOverride().RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run"),
+              IDOK);
     EXPECT_EQ(offered, (std::vector<std::string>{"hv 1", "hv 2", "hv 3"}));
-    EXPECT_TRUE(views->IsCommandSelected(2, 0));
-    EXPECT_FALSE(views->IsCommandSelected(2, 1));
-    views->SelectAllSteps();
-    EXPECT_TRUE(views->IsCommandSelected(2, 1));
+    EXPECT_TRUE(views->CommandOverride().IsCommandSelected(2, 0));
+    EXPECT_FALSE(views->CommandOverride().IsCommandSelected(2, 1));
+    views->CommandOverride().SelectAllSteps();
+    EXPECT_TRUE(views->CommandOverride().IsCommandSelected(2, 1));
 }
 
 TEST_F(MainFrameWindow, TabRulesAndClosingRememberTheParameterPage)
@@ -1064,7 +1065,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
          [&] { return std::string(frame->GetBaseColorMoreDlg()->m_bNormalise ? "1" : "0"); }},
         {"override steps",
          [views] {
-             views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run");
+             views->CommandOverride().RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run");
          },
          [&](CDialog* d, int round) {
              CSCLCheckListBox* list = dynamic_cast<COverrideDlg*>(d)->GetList();
@@ -1078,7 +1079,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
          [&] {
              std::string taken;
              for (int i = 0; i < 3; ++i)
-                 taken += views->IsCommandSelected(2, i) ? '1' : '0';
+                 taken += views->CommandOverride().IsCommandSelected(2, i) ? '1' : '0';
              return taken;
          }},
     };

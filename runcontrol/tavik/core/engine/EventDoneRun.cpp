@@ -70,7 +70,7 @@ void CEventDone::EndRun()
     if (document)
         document->ClearInstructionOverride();
     if (views)
-        views->SelectAllSteps();
+        views->CommandOverride().SelectAllSteps();
     if (document)
         document->RefreshTitle();
 

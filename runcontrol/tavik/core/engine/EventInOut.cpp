@@ -194,7 +194,7 @@ BOOL CEventAbort::Start()
         }
         if (CTavikViews* views = CTavikDoc::GetTaskView()) {
             views->EnableButton(1, FALSE);
-            views->SelectAllSteps();
+            views->CommandOverride().SelectAllSteps();
         }
         if (ms_document) {
             ms_document->ClearInstructionOverride();

@@ -148,7 +148,7 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
     };
     hooks.startStep = [this](int row, int step) {
         if (!StartTask(row, step, -1, FALSE) && m_pViews)
-            m_pViews->SelectAllSteps();
+            m_pViews->CommandOverride().SelectAllSteps();
     };
     hooks.overrideStep = [this](int row, int step) { OverrideStep(row, step); };
     hooks.startButton = [this] { return GetDlgItem(IDC_START)->GetScreenRect(); };
@@ -416,7 +416,7 @@ void ZQ_CTaskView1::OnStart()
     if (!IsPageShown())
         return;
     if (!StartTask(m_pTaskList->CTaskList::GetCurSel(), 0, 0, FALSE) && m_pViews)
-        m_pViews->SelectAllSteps();
+        m_pViews->CommandOverride().SelectAllSteps();
 }
 
 void ZQ_CTaskView1::OnStop()
@@ -475,7 +475,9 @@ int ZQ_CTaskView1::RunOverrideDialog(int protocol, const std::vector<std::string
                                      const std::string& taskName, const std::string& plateText,
                                      const std::string& stepName)
 {
-    return m_pViews ? m_pViews->RunOverrideDialog(protocol, lines, taskName, plateText, stepName) : IDCANCEL;
+    return m_pViews
+               ? m_pViews->CommandOverride().RunOverrideDialog(protocol, lines, taskName, plateText, stepName)
+               : IDCANCEL;
 }
 
 BOOL ZQ_CTaskView1::LogProtocolSent(int protocol)

@@ -11,6 +11,7 @@
 
 #include <tavikcore/ActivityLogView.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
 #include <tavikcore/ViewSlot.h>
@@ -65,6 +66,8 @@ public:
     void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
     CBrickDisplayView& BrickDisplay() const { return m_brickDisplay.Get(); }
     void SetBrickDisplay(CBrickDisplayView* display) { m_brickDisplay.Set(display); }
+    CCommandOverrideView& CommandOverride() const { return m_commandOverride.Get(); }
+    void SetCommandOverride(CCommandOverrideView* selection) { m_commandOverride.Set(selection); }
     CSampleDataView& SampleDataView() const { return m_sampleDataView.Get(); }
     void SetSampleDataView(CSampleDataView* view) { m_sampleDataView.Set(view); }
     CStatusBarView& StatusBar() const { return m_statusBar.Get(); }
@@ -146,33 +149,6 @@ public:
     {
         (void)count;
         return IDOK;
-    }
-    /// The command override: whether protocol `protocol` or its command `index` is selected, and
-    /// everything selected again.
-    virtual BOOL IsProtocolSelected(int protocol)
-    {
-        (void)protocol;
-        return TRUE;
-    }
-    virtual BOOL IsCommandSelected(int protocol, int index)
-    {
-        (void)protocol;
-        (void)index;
-        return TRUE;
-    }
-    virtual void SelectAllSteps() { }
-    /// "Override Commands" for `protocol`'s lines, run modally by the owner of the selection; IDOK
-    /// when the operator confirmed it.
-    virtual int RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
-                                  const std::string& taskName, const std::string& plateText,
-                                  const std::string& stepName)
-    {
-        (void)protocol;
-        (void)lines;
-        (void)taskName;
-        (void)plateText;
-        (void)stepName;
-        return IDCANCEL;
     }
     /// The command log marks `count` commands from `first` and scrolls to them.
     virtual void HighlightCommands(int first, int count)
@@ -328,6 +304,7 @@ public:
 private:
     CViewSlot<CActivityLogView> m_activityLog;
     CViewSlot<CBrickDisplayView> m_brickDisplay;
+    CViewSlot<CCommandOverrideView> m_commandOverride;
     CViewSlot<CSampleDataView> m_sampleDataView;
     CViewSlot<CStatusBarView> m_statusBar;
 };

@@ -190,13 +190,9 @@ public:
     int RunArraysDialog(int& count) override;
     int RunFocusDialog(BOOL protocolMode) override;
 
-    // The command override dialog, owned here because the engine asks the frame what is selected.
+    // The command override dialog, owned here and made again when the protocols change; the
+    // engine asks it what is selected.
     void RecreateOverrideDialog(int protocols) override;
-    BOOL IsProtocolSelected(int protocol) override;
-    BOOL IsCommandSelected(int protocol, int index) override;
-    void SelectAllSteps() override;
-    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
-                          const std::string& plateText, const std::string& stepName) override;
 
     // Remote control. The server's thread calls the host's methods: they read snapshots taken
     // under locks, or post to this window, never touch windows themselves.
