@@ -4,6 +4,7 @@
 #include <tavikcore/RunFileSet.h>
 #include <tavikcore/TavikDoc.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/TaskViewPage.h>
 #include <tavikcore/TavikViews.h>
 
 #include <os/ByteOrder.h>
@@ -55,9 +56,13 @@ std::string stem(int c)
     return text;
 }
 
-class NullViews : public CTavikViews, public CBrickDisplayView {
+class NullViews : public CTavikViews, public CBrickDisplayView, public CTaskViewPage {
 public:
-    NullViews() { SetBrickDisplay(this); }
+    NullViews()
+    {
+        SetBrickDisplay(this);
+        SetTaskView(this);
+    }
     NullViews(const NullViews&) = delete;
     NullViews& operator=(const NullViews&) = delete;
     CRunParameters run;

@@ -205,6 +205,7 @@ void CMainFrame::connectPages()
     SetCommandOverride(m_pOverrideDlg.get());
     SetSampleDataView(m_pSampleView);
     SetStatusBarView(m_pStatusBar);
+    SetTaskView(m_pTaskView);
 }
 
 void CMainFrame::CreateTabControl(BOOL firstTime)
@@ -328,7 +329,7 @@ void CMainFrame::ShowTabPage()
         if (m_pTaskView) {
             m_pTaskView->Show();
             m_pTaskView->RecalcLayout();
-            FocusTaskList();
+            m_pTaskView->FocusTaskList();
         }
         break;
     case kTabRunImage:
@@ -440,23 +441,6 @@ void CMainFrame::onClose(wxCloseEvent& event)
 
 // The windows' side of the run document.
 
-const CRunParameters& CMainFrame::GetRunParameters()
-{
-    static const CRunParameters none;
-    return m_pTaskView && m_pTaskView->GetRunPage() ? m_pTaskView->GetRunPage()->m_state.m_values : none;
-}
-
-const CSleepParameters& CMainFrame::GetSleepParameters()
-{
-    static const CSleepParameters none;
-    return m_pTaskView && m_pTaskView->GetSleepPage() ? m_pTaskView->GetSleepPage()->m_state.m_values : none;
-}
-
-int CMainFrame::GetInjectionTask()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetInjectRow() : CTaskList::FindInjectionTask();
-}
-
 const CAttributes* CMainFrame::GetCurrentPlate()
 {
     // The run copy: what the plate selection prepared for the run, its final file names included.
@@ -470,11 +454,6 @@ void CMainFrame::SetCurrentPlateRunTime(int minutes)
         box->GetAttributesForUpdate()->nRunTime = minutes;
         box->GetAttributeCopyForUpdate()->nRunTime = minutes;
     }
-}
-
-std::string CMainFrame::GetNewRunID()
-{
-    return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
 }
 
 // The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the
@@ -496,39 +475,6 @@ std::string CMainFrame::GetSampleName(int well)
 BOOL CMainFrame::IsRemoteControl()
 {
     return CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
-}
-
-int CMainFrame::GetRunningStep()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetRunningRow() : -1;
-}
-
-int CMainFrame::GetSelectedTask()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetCurSel() : -1;
-}
-
-std::string CMainFrame::GetTaskName(int protocol)
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetTaskName(protocol, TRUE) : std::string();
-}
-
-void CMainFrame::SelectParameterTab(int tab)
-{
-    if (m_pTaskView)
-        m_pTaskView->SelectParameterTab(tab);
-}
-
-void CMainFrame::FocusTaskList()
-{
-    if (m_pTaskView && m_pTaskView->GetTaskList())
-        m_pTaskView->GetTaskList()->SetFocus();
-}
-
-void CMainFrame::RefreshStepListing()
-{
-    if (m_pTaskView)
-        m_pTaskView->RefreshStepListing();
 }
 
 CBrickScanState::RunStart CMainFrame::GetBrickRunStart()

@@ -23,9 +23,6 @@ public:
     ImageParameterViews() { SetBrickDisplay(this); }
     ImageParameterViews(const ImageParameterViews&) = delete;
     ImageParameterViews& operator=(const ImageParameterViews&) = delete;
-    const CRunParameters& GetRunParameters() override { return run; }
-    const CSleepParameters& GetSleepParameters() override { return sleep; }
-    int GetInjectionTask() override { return 0; }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override
@@ -33,8 +30,6 @@ public:
         given.push_back(parameters);
         recomputed.push_back(recompute);
     }
-    CRunParameters run;
-    CSleepParameters sleep;
     std::vector<CRunImageParameters> given;
     std::vector<BOOL> recomputed;
 };

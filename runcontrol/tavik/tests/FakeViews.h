@@ -6,6 +6,7 @@
 #include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
+#include <tavikcore/TaskViewPage.h>
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
@@ -33,12 +34,13 @@ class FakeViews : public CTavikViews,
                   public CCommandOverrideView,
                   public CSampleDataView,
                   public CStatusBarView,
+                  public CTaskViewPage,
                   public FakeViewsState {
 public:
     FakeViews() { connect(); }
     FakeViews(const FakeViews& other)
         : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CCommandOverrideView(), CSampleDataView(),
-          CStatusBarView(), FakeViewsState(other)
+          CStatusBarView(), CTaskViewPage(), FakeViewsState(other)
     {
         connect();
     }
@@ -69,5 +71,6 @@ private:
         SetCommandOverride(this);
         SetSampleDataView(this);
         SetStatusBarView(this);
+        SetTaskView(this);
     }
 };

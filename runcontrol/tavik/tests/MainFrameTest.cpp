@@ -185,7 +185,7 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
               frame->GetRunImageView()->GetRect().GetBottom() + 1 + CSplitterWnd::kGap);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), client.y - 28);
 
-    EXPECT_EQ(frame->GetInjectionTask(), CTaskList::FindInjectionTask());
+    EXPECT_EQ(frame->TaskView().GetInjectionTask(), CTaskList::FindInjectionTask());
 
     std::filesystem::create_directories(screenshotFolder());
     for (int tab : {1, 2, 0}) {
@@ -1249,18 +1249,18 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
     wxWindow* stopButton = view->GetDlgItem(ZQ_CTaskView1::IDC_STOP);
     ASSERT_NE(startButton, nullptr);
     ASSERT_NE(stopButton, nullptr);
-    EXPECT_EQ(views->GetStoreCapillariesTask(), list->GetStoreRow());
-    EXPECT_EQ(views->GetFocusTask(), list->GetFocusRow());
-    EXPECT_EQ(views->GetReplaceCapillariesTask(), list->GetReplaceRow());
+    EXPECT_EQ(views->TaskView().GetStoreCapillariesTask(), list->GetStoreRow());
+    EXPECT_EQ(views->TaskView().GetFocusTask(), list->GetFocusRow());
+    EXPECT_EQ(views->TaskView().GetReplaceCapillariesTask(), list->GetReplaceRow());
     const int fill = 0;
     ASSERT_EQ(list->GetTaskName(fill, TRUE), "Matrix Fill and Prerun");
     CZQ_HistoryList* history = view->GetHistoryList();
     const int rows = history->GetRowCount();
 
     const auto startStep = [&](int task) {
-        views->SetIdle(FALSE);
-        views->SetActiveTask(task);
-        views->LogProtocolSent();
+        views->TaskView().SetIdle(FALSE);
+        views->TaskView().SetActiveTask(task);
+        views->TaskView().LogProtocolSent();
         pump();
         EXPECT_EQ(list->GetRunningRow(), task);
         EXPECT_FALSE(startButton->IsEnabled());
@@ -1274,18 +1274,18 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
 
     // Done: the workflow moves on to the prerun, which the operator can start at once.
     views->ActivityLog().AddActivity("Done");
-    views->OnProtocolFinished();
+    views->TaskView().OnProtocolFinished();
     pump();
     EXPECT_EQ(list->GetRunningRow(), -1);
     EXPECT_FALSE(frame->IsTaskRunning());
     EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
-    EXPECT_EQ(views->GetNextTask(), list->GetPrerunRow());
+    EXPECT_EQ(views->TaskView().GetNextTask(), list->GetPrerunRow());
     EXPECT_TRUE(startButton->IsEnabled());
     EXPECT_FALSE(stopButton->IsEnabled());
 
     // Stopped: the same task is offered again.
     startStep(list->GetPrerunRow());
-    views->ResetToTask(list->GetPrerunRow());
+    views->TaskView().ResetToTask(list->GetPrerunRow());
     pump();
     EXPECT_EQ(list->GetRunningRow(), -1);
     EXPECT_FALSE(frame->IsTaskRunning());
@@ -1545,9 +1545,9 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     CTaskListBox* list = tavik.frame()->GetTaskView()->GetTaskList();
     // The engine reports the first task sent: the workflow runs until its end comes.
     const int fill = 0;
-    views->SetIdle(FALSE);
-    views->SetActiveTask(fill);
-    views->LogProtocolSent();
+    views->TaskView().SetIdle(FALSE);
+    views->TaskView().SetActiveTask(fill);
+    views->TaskView().LogProtocolSent();
     pump();
     ASSERT_EQ(list->GetRunningRow(), fill);
 

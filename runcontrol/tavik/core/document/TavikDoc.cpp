@@ -117,12 +117,12 @@ void CTavikDoc::ClearInstructionOverride()
 {
     m_csInstructionOverride.clear();
     if (ms_views)
-        ms_views->RefreshInstructionCaption();
+        ms_views->TaskView().RefreshInstructionCaption();
 }
 
 BOOL CTavikDoc::SaveModified()
 {
-    if (!ms_views || ms_views->GetRunningStep() == -1)
+    if (!ms_views || ms_views->TaskView().GetRunningStep() == -1)
         return TRUE;
     return AfxMessageBox(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
@@ -152,7 +152,8 @@ void CTavikDoc::SetTitle(const char* title)
     std::string injection;
     const CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
     const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
-    const bool injectionLoop = event && ms_views && event->GetProtocol() == ms_views->GetInjectionTask() &&
+    const bool injectionLoop = event && ms_views &&
+                               event->GetProtocol() == ms_views->TaskView().GetInjectionTask() &&
                                CMacrosAndApps::IsSnp() && event->IsInLoop();
     if (injectionLoop) {
         const std::string plateID = plate && !plate->csPlateID.empty() ? ": " + plate->csPlateID : "";

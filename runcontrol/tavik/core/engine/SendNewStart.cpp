@@ -113,7 +113,7 @@ BOOL CEventSendNew::ChangeInstalledArrays(CTavikViews& views)
 void CEventSendNew::ResetDisplays(CTavikViews& views)
 {
     views.BrickDisplay().ResetBrickDisplay(1, 1);
-    if (m_nProtocol != views.GetInjectionTask()) {
+    if (m_nProtocol != views.TaskView().GetInjectionTask()) {
         views.SampleDataView().SetDisplayState(53000);
         return;
     }
@@ -143,8 +143,8 @@ BOOL CEventSendNew::Start()
         ms_document->ClearInstructionOverride();
     CTavikViews* views = CTavikDoc::GetTaskView();
     const bool sleep = m_nProtocol >= CMacrosAndApps::GetProtocolCount();
-    const bool injection = views && !sleep && m_nProtocol == views->GetInjectionTask();
-    const bool focus = views && !sleep && m_nProtocol == views->GetFocusTask();
+    const bool injection = views && !sleep && m_nProtocol == views->TaskView().GetInjectionTask();
+    const bool focus = views && !sleep && m_nProtocol == views->TaskView().GetFocusTask();
     auto refuse = [this] {
         DeleteEvent(this);
         return FALSE;
@@ -157,7 +157,7 @@ BOOL CEventSendNew::Start()
         if (injection && !PrepareSnpInjection(*views))
             return refuse();
     }
-    if (views && m_bRun && !sleep && m_nProtocol == views->GetReplaceCapillariesTask()) {
+    if (views && m_bRun && !sleep && m_nProtocol == views->TaskView().GetReplaceCapillariesTask()) {
         const int type = Sampleio::GetInstrumentType();
         if ((type == kInstrument96 || type == 3) && !ChangeInstalledArrays(*views))
             return refuse();
@@ -177,7 +177,8 @@ BOOL CEventSendNew::Start()
         return refuse();
     if (m_bRun && views) {
         views->StatusBar().ClearMainPauseReached();
-        views->EnableParameterEditing(FALSE, m_nProtocol == views->GetStoreCapillariesTask());
+        views->TaskView().EnableParameterEditing(FALSE,
+                                                 m_nProtocol == views->TaskView().GetStoreCapillariesTask());
         if (!sleep)
             ResetDisplays(*views);
     }

@@ -545,7 +545,7 @@ void ZQ_CTaskView1::GetTemperatureSettings(float& lowest, float& highest, float&
     m_pRunPage->GetTemperatureRange(lowest, highest, bandLow, bandHigh, set);
 }
 
-BOOL ZQ_CTaskView1::IsSleepOnTimeoutChecked() const
+BOOL ZQ_CTaskView1::IsSleepOnTimeoutChecked()
 {
     const auto* box = dynamic_cast<wxCheckBox*>(m_pSleepPage->GetDlgItem(runpar::SleepAfterRun));
     return box && box->GetValue();
@@ -575,4 +575,84 @@ int ZQ_CTaskView1::ShowMessage(const std::string& text, unsigned type)
     if (m_pViews)
         return m_pViews->ShowMessage(text, type, 0);
     return CTaskViewCore::ShowMessage(text, type);
+}
+
+// The run document's side.
+
+const CRunParameters& ZQ_CTaskView1::GetRunParameters()
+{
+    return m_pRunPage ? m_pRunPage->m_state.m_values : CTaskViewPage::GetRunParameters();
+}
+
+const CSleepParameters& ZQ_CTaskView1::GetSleepParameters()
+{
+    return m_pSleepPage ? m_pSleepPage->m_state.m_values : CTaskViewPage::GetSleepParameters();
+}
+
+int ZQ_CTaskView1::GetInjectionTask()
+{
+    return m_pTaskList->GetInjectRow();
+}
+
+int ZQ_CTaskView1::GetReplaceCapillariesTask()
+{
+    return m_pTaskList->GetReplaceRow();
+}
+
+int ZQ_CTaskView1::GetRunningStep()
+{
+    return m_pTaskList->GetRunningRow();
+}
+
+int ZQ_CTaskView1::GetSelectedTask()
+{
+    return m_pTaskList->GetCurSel();
+}
+
+int ZQ_CTaskView1::GetFocusTask()
+{
+    return m_pTaskList->GetFocusRow();
+}
+
+int ZQ_CTaskView1::GetStoreCapillariesTask()
+{
+    return m_pTaskList->GetStoreRow();
+}
+
+int ZQ_CTaskView1::GetNextTask()
+{
+    return m_pTaskList->GetNextRow();
+}
+
+std::string ZQ_CTaskView1::GetTaskName(int protocol)
+{
+    return m_pTaskList->GetTaskName(protocol, TRUE);
+}
+
+void ZQ_CTaskView1::SetActiveTask(int protocol)
+{
+    m_pTaskList->SetActiveTask(protocol, FALSE);
+}
+
+void ZQ_CTaskView1::LogProtocolSent()
+{
+    const int running = m_pTaskList->GetRunningRow();
+    LogProtocolSent(running >= 0 ? running : m_pTaskList->GetCurSel());
+}
+
+void ZQ_CTaskView1::PostStepStopped()
+{
+    ResetToTask(m_pTaskList->GetRunningRow());
+    ui::postMessage(this, kStartSleepMessage);
+}
+
+void ZQ_CTaskView1::PostSleepAfterRun()
+{
+    ui::postMessage(this, kStartSleepMessage);
+}
+
+void ZQ_CTaskView1::FocusTaskList()
+{
+    if (m_pTaskList)
+        m_pTaskList->SetFocus();
 }

@@ -14,6 +14,7 @@
 #include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
+#include <tavikcore/TaskViewPage.h>
 #include <tavikcore/ViewSlot.h>
 
 #include <ui/MessageBox.h>
@@ -34,27 +35,6 @@ struct CMarkerDialogChoices {
     BOOL askMarkerAgain = TRUE, askPlateIDAgain = TRUE, copySampleNames = TRUE;
 };
 
-/// The run parameters of the workflow task view (times in the units its pages show).
-struct CRunParameters {
-    int nHighPressureTime = 0; // s
-    int nFlushTime1 = 0, nFlushTime2 = 0, nFlushTime = 0; // s
-    int nLowPressureTime = 0, nLowPressureTime1 = 0, nLowPressureTime2 = 0; // s
-    int nPMTVoltage[4] = {0, 0, 0, 0};
-    float fRunTemperature = 0; // degrees C
-    int nUserInputTime = 0; // s
-    float fPrerunTime = 0; // min
-    float fPrerunVoltage = 0; // kV
-    float fRelaxationTime = 0; // min
-    int nPreinjectionTime = 0; // s
-    float fPreinjectionVoltage = 0; // kV
-};
-
-/// The sleep parameters of the workflow task view.
-struct CSleepParameters {
-    float fSleepTime = 0; // h
-    float fSleepTemperature = 0; // degrees C
-};
-
 /// The windows as the document reaches them; a program without a task view passes none. Each
 /// page answers through its own interface; a page that does not exist answers with that
 /// interface's defaults.
@@ -70,22 +50,16 @@ public:
     void SetCommandOverride(CCommandOverrideView* selection) { m_commandOverride.Set(selection); }
     CSampleDataView& SampleDataView() const { return m_sampleDataView.Get(); }
     void SetSampleDataView(CSampleDataView* view) { m_sampleDataView.Set(view); }
+    CTaskViewPage& TaskView() const { return m_taskView.Get(); }
+    void SetTaskView(CTaskViewPage* view) { m_taskView.Set(view); }
     CStatusBarView& StatusBar() const { return m_statusBar.Get(); }
     void SetStatusBarView(CStatusBarView* bar) { m_statusBar.Set(bar); }
 
-    virtual const CRunParameters& GetRunParameters() = 0;
-    virtual const CSleepParameters& GetSleepParameters() = 0;
-    /// The protocol index of the task list's injection task.
-    virtual int GetInjectionTask() = 0;
     virtual int GetFocusPosition() = 0;
     /// The plate catalog box's current plate, or null.
     virtual const CAttributes* GetCurrentPlate() = 0;
 
     // What the windows do for the run document; a program without them does nothing.
-    /// The run ID the task view gives the coming run.
-    virtual std::string GetNewRunID() { return {}; }
-    /// A step stopped without its abort script: the task view goes on with Sleep After Run.
-    virtual void PostStepStopped() { }
     /// Runs the script dialog of `keyword` (a string id) with `text` modally and returns its
     /// answer: 1 go on, 2 repeat the loop, 3 stop, 100 injection time expired.
     virtual int RunScriptDialog(int keyword, const std::string& text, int pass)
@@ -95,12 +69,6 @@ public:
         (void)pass;
         return 1;
     }
-    /// The protocol index of the task list's "Replace Capillaries" task.
-    virtual int GetReplaceCapillariesTask() { return -1; }
-    /// The task view's running protocol step, -1 when none runs.
-    virtual int GetRunningStep() { return -1; }
-    /// The task view's "Materials and Instructions" caption shows the instruction text again.
-    virtual void RefreshInstructionCaption() { }
     /// The step override dialog is replaced by one for `protocols` protocols.
     virtual void RecreateOverrideDialog(int protocols) { (void)protocols; }
     /// The plate parameter view shows its instrument-parameter page again.
@@ -129,8 +97,6 @@ public:
         (void)timer;
         (void)milliseconds;
     }
-    /// The sleep page's "sleep after this run" choice.
-    virtual BOOL IsSleepOnTimeoutChecked() { return FALSE; }
     /// Posts the injection time-out box (`type` its flags) to the main frame.
     virtual void PostInjectionTimeExpired(const std::string& text, unsigned type)
     {
@@ -159,8 +125,6 @@ public:
     virtual void AddAbortingLine() { }
     /// The command log marks the lines of the loop's new pass.
     virtual void RedrawConditionalMarks() { }
-    /// The task list's selected task, for a step started without a protocol.
-    virtual int GetSelectedTask() { return -1; }
     /// Remote control is enabled and a client is connected.
     virtual BOOL IsRemoteControl() { return FALSE; }
     /// The current remote command succeeded.
@@ -168,20 +132,6 @@ public:
     /// A user command was sent under remote control: the client is told its command succeeded and
     /// the remote status waits for the command's end and the client's next request.
     virtual void BeginRemoteUserWait() { }
-    /// The task view, the task list and the activity log record a step as sent.
-    virtual void SetIdle(BOOL idle) { (void)idle; }
-    virtual void SetActiveTask(int protocol) { (void)protocol; }
-    virtual void LogProtocolSent() { }
-    virtual void EnableButton(int button, BOOL enable)
-    {
-        (void)button;
-        (void)enable;
-    }
-    virtual void EnableParameterEditing(BOOL enable, BOOL storeCapillaries)
-    {
-        (void)enable;
-        (void)storeCapillaries;
-    }
     /// The run parameter page's allowed range, the band around the set temperature and the set
     /// temperature, degrees C.
     virtual void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
@@ -193,18 +143,11 @@ public:
         bandHigh = 1000;
         set = 0;
     }
-    /// The protocol indexes of the task list's "Focus Capillaries" and "Store Capillaries" tasks.
-    virtual int GetFocusTask() { return -1; }
-    virtual int GetStoreCapillariesTask() { return -1; }
     /// The plate catalog box's current plate takes the run time changed during its run.
     virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
-    /// The task view lists the running step's commands again.
-    virtual void RefreshStepListing() { }
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
     virtual void PostScriptEnded() { }
-    /// The task view goes on with a started run at another index position.
-    virtual bool IsContinuingAtAnotherIndex() { return false; }
     /// The run image view's window exists.
     virtual bool HasRunImageView() { return false; }
     /// Platewise's message box that does not wait for an answer (it copies `text`).
@@ -240,26 +183,10 @@ public:
         (void)well;
         return {};
     }
-    /// The task list's text of protocol `protocol`'s row.
-    virtual std::string GetTaskName(int protocol)
-    {
-        (void)protocol;
-        return {};
-    }
 
     // The end of a step on the run, and the scan controller link's view of the sample-data view.
-    /// The task view returns to idle after a finished step; the task list moves on.
-    virtual void OnProtocolFinished() { }
-    /// The task view returns to idle with task `protocol` selected and no task marked running.
-    virtual void ResetToTask(int protocol) { (void)protocol; }
-    /// The protocol index of the task list's recommended next task, -1 when none.
-    virtual int GetNextTask() { return -1; }
-    /// Posts WM_USER+1 to the task view, which starts Sleep After Run when it handles it.
-    virtual void PostSleepAfterRun() { }
     /// The remote status drops its pending remote command and ends any wait.
     virtual void ReleaseRemoteWait() { }
-    /// The run and sleep parameter pages restore their backups.
-    virtual void ReloadParameters() { }
 
     // The script dialogs, the command log and the command override.
     /// The main frame's tool-tip setting.
@@ -284,12 +211,6 @@ public:
         (void)max;
     }
     virtual void ClearValueRange() { }
-    /// The task view brings its parameter tab forward (0 the sleep page, 1 the run page).
-    virtual void SelectParameterTab(int tab) { (void)tab; }
-    /// The focus goes to the task view's task list, when that window exists.
-    virtual void FocusTaskList() { }
-    /// Editing is allowed and the task list's running task is not "Store Capillaries".
-    virtual BOOL CanEditSleepParameters() { return TRUE; }
 
     // The plate set-up page, for the plate selection.
     /// The plate whose edit is open in the plate set-up page; empty when none.
@@ -307,4 +228,5 @@ private:
     CViewSlot<CCommandOverrideView> m_commandOverride;
     CViewSlot<CSampleDataView> m_sampleDataView;
     CViewSlot<CStatusBarView> m_statusBar;
+    CViewSlot<CTaskViewPage> m_taskView;
 };

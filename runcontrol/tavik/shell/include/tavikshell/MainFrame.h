@@ -132,13 +132,9 @@ public:
     std::string GetFrameTitle() const;
 
     // The windows' side of the run document.
-    const CRunParameters& GetRunParameters() override;
-    const CSleepParameters& GetSleepParameters() override;
-    int GetInjectionTask() override;
     /// Step times offset of the focus dialog (its last Set), for the protocol lines that ask for it.
     int GetFocusPosition() override;
     const CAttributes* GetCurrentPlate() override;
-    std::string GetNewRunID() override;
     BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
     std::string GetSampleName(int well) override;
     /// A box; under remote control nothing for information (-1), else a notice to the
@@ -154,14 +150,8 @@ public:
     void ClearValueRange() override;
     void SelectTab(int tab) override { SelectTab(tab, FALSE); }
     BOOL IsMainWindowActive() override { return IsActive(); }
-    int GetRunningStep() override;
-    int GetSelectedTask() override;
-    std::string GetTaskName(int protocol) override;
-    void SelectParameterTab(int tab) override;
-    void FocusTaskList() override;
     BOOL IsRemoteControl() override;
     bool HasRunImageView() override { return m_pRunImageView != nullptr; }
-    void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
     /// What the bricks take at a run's first packet: the noise rows of the run image attributes
     /// and the spectral matrix of the current plate's laser mode.
@@ -171,21 +161,6 @@ public:
 
     // The task view's side of a step: the engine reaches the task list, the buttons and the
     // parameter pages through these (shell/MainFrameTaskHooks.cpp).
-    void SetIdle(BOOL idle) override;
-    void SetActiveTask(int protocol) override;
-    void LogProtocolSent() override;
-    void EnableButton(int button, BOOL enable) override;
-    void EnableParameterEditing(BOOL enable, BOOL storeCapillaries) override;
-    void OnProtocolFinished() override;
-    void ResetToTask(int protocol) override;
-    int GetNextTask() override;
-    int GetFocusTask() override;
-    int GetStoreCapillariesTask() override;
-    int GetReplaceCapillariesTask() override;
-    BOOL IsSleepOnTimeoutChecked() override;
-    void PostSleepAfterRun() override;
-    void PostStepStopped() override;
-    void ReloadParameters() override;
     int RunScriptDialog(int keyword, const std::string& text, int pass) override;
     int RunArraysDialog(int& count) override;
     int RunFocusDialog(BOOL protocolMode) override;
