@@ -1,11 +1,11 @@
-// TavikViews.h -- what the run document asks of the windows: the run and sleep parameter pages,
-// the task list, the activity log, the focus settings, the plate catalog's current plate, and the
-// windows it has re-made when the application or the installed arrays change.
+// TavikViews.h -- how the run document reaches the windows: each page through its own interface
+// (the task view, the activity log, the brick display, the sample-data view, the status bar, the
+// command override), and the main frame through the members that are its own: its boxes, timers
+// and dialogs, the focus settings, the plate catalog's current plate, the windows it makes again
+// when the application or the installed arrays change, and remote control.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,6 @@
 #include <ui/Types.h>
 
 struct CAttributes;
-struct CRunImageParameters;
 
 /// What the marker dialog of a later injection asks and what the operator answered.
 struct CMarkerDialogRequest {
@@ -36,8 +35,9 @@ struct CMarkerDialogChoices {
 };
 
 /// The windows as the document reaches them; a program without a task view passes none. Each
-/// page answers through its own interface; a page that does not exist answers with that
-/// interface's defaults.
+/// page answers through its own interface, set by whoever makes the page; a page that does not
+/// exist answers with that interface's do-nothing defaults. The virtual members are the main
+/// frame's own.
 class CTavikViews {
 public:
     virtual ~CTavikViews() = default;
@@ -162,8 +162,8 @@ public:
         return IDCANCEL;
     }
 
-    // The run's scan data on its way to the capillary brick display, the current monitor, the
-    // status bar and the electropherogram graph.
+    // The run's scan data on its way to the current monitor, and the current plate's callers and
+    // sample names for the end of a run.
     virtual void SetCurrentMonitor(const std::byte* data, int serial)
     {
         (void)data;
@@ -184,11 +184,11 @@ public:
         return {};
     }
 
-    // The end of a step on the run, and the scan controller link's view of the sample-data view.
+    // The end of a step on the run.
     /// The remote status drops its pending remote command and ends any wait.
     virtual void ReleaseRemoteWait() { }
 
-    // The script dialogs, the command log and the command override.
+    // The script dialogs.
     /// The main frame's tool-tip setting.
     virtual BOOL AreToolTipsEnabled() { return FALSE; }
     /// Runs the focus dialog, in protocol mode with Set and Stop; IDOK or IDCANCEL.
@@ -198,7 +198,7 @@ public:
         return IDOK;
     }
 
-    // The run and sleep parameter pages.
+    // What the run and sleep parameter pages ask of the frame.
     /// The task view's value-range pane shows an integer or a decimal range, or nothing.
     virtual void ShowValueRangeInt(int min, int max)
     {
