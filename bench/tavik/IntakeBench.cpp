@@ -3,6 +3,8 @@
 // the instrument's stroke rate. Printed beside the packet period, which the intake has to stay under.
 #include <tavikcore/RunFileSet.h>
 #include <tavikcore/TavikDoc.h>
+#include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/TaskViewPage.h>
 #include <tavikcore/TavikViews.h>
 
 #include <os/ByteOrder.h>
@@ -54,18 +56,22 @@ std::string stem(int c)
     return text;
 }
 
-class NullViews : public CTavikViews {
+class NullViews : public CTavikViews, public CBrickDisplayView, public CTaskViewPage {
 public:
+    NullViews()
+    {
+        SetBrickDisplay(this);
+        SetTaskView(this);
+    }
+    NullViews(const NullViews&) = delete;
+    NullViews& operator=(const NullViews&) = delete;
     CRunParameters run;
     CSleepParameters sleep;
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return -1; }
-    void SetRunTimeFromProtocol() override { }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
-    int GetActivityLogCount() override { return 0; }
-    std::string GetActivityLogRow(int) override { return {}; }
     std::size_t sink = 0;
     void AddBrickScanData(std::span<const std::uint32_t> v, std::span<const std::uint32_t>) override
     {

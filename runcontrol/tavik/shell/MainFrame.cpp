@@ -87,8 +87,9 @@ CMainFrame::~CMainFrame()
     m_pButtonBar = nullptr;
     m_pTaskView = nullptr;
     m_pRunImageView = nullptr;
-    m_panes.m_pSampleView = nullptr;
+    m_pSampleView = nullptr;
     m_pRunSplitter = nullptr;
+    connectPages();
 }
 
 BOOL CMainFrame::IdentifyInstrument()
@@ -148,6 +149,7 @@ int CMainFrame::OnCreate()
 
     m_pOverrideDlg = std::make_unique<COverrideDlg>(CMacrosAndApps::GetProtocolCount());
     m_pOverrideDlg->AllocateSelections();
+    connectPages();
     createStatusBar();
     CreateMainMenu();
     CreateTabControl(TRUE);
@@ -184,7 +186,8 @@ void CMainFrame::createStatusBar()
     };
     bar->refreshTabPage = [this] { ShowTabPage(); };
     SetStatusBar(bar);
-    m_panes.m_pStatusBar = bar;
+    m_pStatusBar = bar;
+    connectPages();
 }
 
 // The tab strip and its pages.
@@ -192,7 +195,17 @@ void CMainFrame::createStatusBar()
 std::array<wxWindow*, 4> CMainFrame::pages() const
 {
     return {m_pPlatePage, m_pTaskView,
-            m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_panes.m_pSampleView};
+            m_pRunSplitter ? m_pRunSplitter : static_cast<wxWindow*>(m_pRunImageView), m_pSampleView};
+}
+
+void CMainFrame::connectPages()
+{
+    SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
+    SetBrickDisplay(m_pRunImageView);
+    SetCommandOverride(m_pOverrideDlg.get());
+    SetSampleDataView(m_pSampleView);
+    SetStatusBarView(m_pStatusBar);
+    SetTaskView(m_pTaskView);
 }
 
 void CMainFrame::CreateTabControl(BOOL firstTime)
@@ -228,10 +241,13 @@ void CMainFrame::CreateTabPage(int tab)
     const wxSize client = GetClientSize();
     const CRect rect(0, 0, client.x, std::max(client.y - kReservedHeight, 0));
     if (tab == kTabInstrumentControl && !m_pTaskView) {
+        // The page answers the run document while it builds itself, as it will afterwards.
         m_pTaskView = new ZQ_CTaskView1(this);
+        connectPages();
         if (!m_pTaskView->Create(this, kPaneId + 1, rect)) {
             m_pTaskView->Destroy();
             m_pTaskView = nullptr;
+            connectPages();
             return;
         }
         m_pTaskView->GetTaskList()->SetPostPrerunMinutes(
@@ -268,21 +284,24 @@ void CMainFrame::CreateTabPage(int tab)
                 if (m_pRunImageView->GetBrickCtrl())
                     m_pRunImageView->GetBrickCtrl()->EnableSelection(allow);
             };
-            m_panes.m_pSampleView = sample;
+            m_pSampleView = sample;
             m_pRunImageView->onShowCapillary = [sample](int number) { sample->SetDisplayState(number, 0); };
             m_pRunImageView->onLoadElectropherogram = [this] {
                 return m_pDoc && m_pDoc->LoadElectropherogram();
             };
         }
+        // The dialogs below reach the new pages through the run document's views at once.
+        connectPages();
         m_pBaseColorDlg = std::make_unique<CBaseColorDlg>(CMacrosAndApps::GetApplicationType());
         ApplyBaseColors();
         // The run image attributes reach the bricks as they load, and set the refresh interval.
         m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
         if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
             bricks->State().onRunStart = [this] { return GetBrickRunStart(); };
-        if (m_panes.m_pSampleView)
-            connectSampleView(m_panes.m_pSampleView);
+        if (m_pSampleView)
+            connectSampleView(m_pSampleView);
     }
+    connectPages();
     if (tab >= 0 && tab < kTabCount)
         m_bTabCreated[tab] = TRUE;
 }
@@ -310,7 +329,7 @@ void CMainFrame::ShowTabPage()
         if (m_pTaskView) {
             m_pTaskView->Show();
             m_pTaskView->RecalcLayout();
-            FocusTaskList();
+            m_pTaskView->FocusTaskList();
         }
         break;
     case kTabRunImage:
@@ -320,8 +339,8 @@ void CMainFrame::ShowTabPage()
             m_pRunImageView->Show();
             m_pRunImageView->OnActivate();
         }
-        if (m_panes.m_pSampleView)
-            m_panes.m_pSampleView->Show();
+        if (m_pSampleView)
+            m_pSampleView->Show();
         break;
     default:
         break;
@@ -347,7 +366,7 @@ void CMainFrame::LayoutTabPages()
         m_pRunSplitter->SetSize(0, 0, client.x, pageHeight);
         const int height = m_pRunSplitter->GetClientSize().y;
         if (height != 0) {
-            m_pRunSplitter->SetRowInfo(0, m_panes.m_pSampleView ? tavik::runImageHeight(height) : height, 0);
+            m_pRunSplitter->SetRowInfo(0, m_pSampleView ? tavik::runImageHeight(height) : height, 0);
             m_pRunSplitter->RecalcLayout();
         }
         m_bLayingOutRunPage = FALSE;
@@ -422,23 +441,6 @@ void CMainFrame::onClose(wxCloseEvent& event)
 
 // The windows' side of the run document.
 
-const CRunParameters& CMainFrame::GetRunParameters()
-{
-    static const CRunParameters none;
-    return m_pTaskView && m_pTaskView->GetRunPage() ? m_pTaskView->GetRunPage()->m_state.m_values : none;
-}
-
-const CSleepParameters& CMainFrame::GetSleepParameters()
-{
-    static const CSleepParameters none;
-    return m_pTaskView && m_pTaskView->GetSleepPage() ? m_pTaskView->GetSleepPage()->m_state.m_values : none;
-}
-
-int CMainFrame::GetInjectionTask()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetInjectRow() : CTaskList::FindInjectionTask();
-}
-
 const CAttributes* CMainFrame::GetCurrentPlate()
 {
     // The run copy: what the plate selection prepared for the run, its final file names included.
@@ -452,35 +454,6 @@ void CMainFrame::SetCurrentPlateRunTime(int minutes)
         box->GetAttributesForUpdate()->nRunTime = minutes;
         box->GetAttributeCopyForUpdate()->nRunTime = minutes;
     }
-}
-
-int CMainFrame::GetActivityLogCount()
-{
-    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowCount() : 0;
-}
-
-std::string CMainFrame::GetActivityLogRow(int row)
-{
-    return m_pTaskView && m_pTaskView->GetHistoryList() ? m_pTaskView->GetHistoryList()->GetRowText(row) : "";
-}
-
-std::string CMainFrame::GetNewRunID()
-{
-    return m_pTaskView ? m_pTaskView->GetNewRunID() : std::string();
-}
-
-// The engine's rows of the activity log (a step's "Done", an error's lines): blanks for protocol,
-// plate and run; only a first line carries the time.
-void CMainFrame::AddActivity(const std::string& text)
-{
-    if (m_pTaskView && m_pTaskView->GetHistoryList())
-        m_pTaskView->GetHistoryList()->AddActivity(text, TRUE, "", "", "", nullptr);
-}
-
-void CMainFrame::AddActivityLine(const std::string& text)
-{
-    if (m_pTaskView && m_pTaskView->GetHistoryList())
-        m_pTaskView->GetHistoryList()->AddActivity(text, FALSE, "", "", "", nullptr);
 }
 
 // The end of a run asks these for its base-calling jobs: one base-caller text per capillary and the
@@ -502,96 +475,6 @@ std::string CMainFrame::GetSampleName(int well)
 BOOL CMainFrame::IsRemoteControl()
 {
     return CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
-}
-
-int CMainFrame::GetRunningStep()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetRunningRow() : -1;
-}
-
-int CMainFrame::GetSelectedTask()
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetCurSel() : -1;
-}
-
-std::string CMainFrame::GetTaskName(int protocol)
-{
-    return m_pTaskView ? m_pTaskView->GetTaskList()->GetTaskName(protocol, TRUE) : std::string();
-}
-
-void CMainFrame::SelectParameterTab(int tab)
-{
-    if (m_pTaskView)
-        m_pTaskView->SelectParameterTab(tab);
-}
-
-void CMainFrame::FocusTaskList()
-{
-    if (m_pTaskView && m_pTaskView->GetTaskList())
-        m_pTaskView->GetTaskList()->SetFocus();
-}
-
-void CMainFrame::SetBrickImageParameters(const CRunImageParameters& p, BOOL recompute)
-{
-    if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
-        m_pRunImageView->GetBrickCtrl()->SetImageParameters(
-            p.m_nWindowRows, p.m_fRawNoiseMultiplier, p.m_fSeparatedNoiseMultiplier, p.m_bHideBelowNoise,
-            p.m_bSpectralSeparation, recompute);
-}
-
-void CMainFrame::RefreshStepListing()
-{
-    if (m_pTaskView)
-        m_pTaskView->RefreshStepListing();
-}
-
-BOOL CMainFrame::IsBrickRepaintDeferred()
-{
-    return m_pRunImageView && m_pRunImageView->GetBrickCtrl()
-               ? m_pRunImageView->GetBrickCtrl()->IsRepaintDeferred()
-               : FALSE;
-}
-
-void CMainFrame::AddBrickScanData(std::span<const std::uint32_t> values,
-                                  std::span<const std::uint32_t> currents)
-{
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->AddScanData(values, currents);
-}
-
-void CMainFrame::SetBrickCurrentClass(int brick, int currentClass)
-{
-    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
-    if (bricks && brick >= 0 && brick < int(bricks->State().currentClass.size()))
-        bricks->State().currentClass[std::size_t(brick)] = currentClass;
-}
-
-void CMainFrame::SetBrickFullPaint(BOOL on)
-{
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->m_bFullPaint = on;
-}
-
-void CMainFrame::RedrawBricks()
-{
-    CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr;
-    if (!bricks)
-        return;
-    // The packet's cells are painted now; the next paint (an exposure, say) paints everything.
-    // The display paints through its own picture, which only an invalidation renders anew: a
-    // plain refresh would show the picture of the run's start again.
-    bricks->Invalidate(FALSE);
-    bricks->Update();
-    bricks->m_bFullPaint = TRUE;
-    bricks->m_bOneShotFullPaint = FALSE;
-}
-
-const float* CMainFrame::GetSelectedBrickBaseline()
-{
-    const float* baseline = nullptr;
-    if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
-        bricks->GetSelectedCapillaryData(&baseline);
-    return baseline;
 }
 
 CBrickScanState::RunStart CMainFrame::GetBrickRunStart()
@@ -619,30 +502,5 @@ void CMainFrame::RecreateOverrideDialog(int protocols)
 {
     m_pOverrideDlg = std::make_unique<COverrideDlg>(protocols);
     m_pOverrideDlg->AllocateSelections();
-}
-
-BOOL CMainFrame::IsProtocolSelected(int protocol)
-{
-    return m_pOverrideDlg ? m_pOverrideDlg->IsProtocolSelected(protocol) : TRUE;
-}
-
-BOOL CMainFrame::IsCommandSelected(int protocol, int index)
-{
-    return m_pOverrideDlg ? m_pOverrideDlg->IsCommandSelected(protocol, index) : TRUE;
-}
-
-void CMainFrame::SelectAllSteps()
-{
-    if (m_pOverrideDlg)
-        m_pOverrideDlg->SelectAllSteps();
-}
-
-int CMainFrame::RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
-                                  const std::string& taskName, const std::string& plateText,
-                                  const std::string& stepName)
-{
-    if (!m_pOverrideDlg)
-        return IDCANCEL;
-    m_pOverrideDlg->SetProtocolSteps(protocol, lines, taskName, "", plateText, stepName);
-    return m_pOverrideDlg->DoModal();
+    connectPages();
 }

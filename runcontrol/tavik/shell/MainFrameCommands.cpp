@@ -387,8 +387,8 @@ void CMainFrame::OnApplication(int index)
         m_pBaseColorDlg->SetDefaultColors(CMacrosAndApps::GetApplicationType());
     if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
         m_pRunImageView->GetBrickCtrl()->ResetData(TRUE, TRUE);
-    if (m_panes.m_pSampleView)
-        m_panes.m_pSampleView->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
+    if (m_pSampleView)
+        m_pSampleView->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
     if (m_pTaskView) {
         m_pTaskView->ReloadHistory();
         m_pTaskView->LoadDefaultInstrumentTemplate();

@@ -83,7 +83,7 @@ void CMainFrame::CheckCapillaries(const CPktcodec& packet)
         return;
     // Said once per run: the run goes on and the operator learns why its data may be poor.
     m_pDoc->m_bCapillaryCheckArmed = FALSE;
-    AddActivity(tavik::kStr53307);
+    ActivityLog().AddActivity(tavik::kStr53307);
     CPSDFileAddInjection::AsyncMessageBox(tavik::kStr53307, MB_SYSTEMMODAL | MB_ICONINFORMATION, 0);
 }
 

@@ -206,8 +206,8 @@ void CMainFrame::OnElectropherogramAttributes()
 {
     if (!m_pElectrophrgrmDlg)
         return;
-    if (m_pElectrophrgrmDlg->DoModal() == IDOK && m_panes.m_pSampleView)
-        m_panes.m_pSampleView->ReloadCapillary();
+    if (m_pElectrophrgrmDlg->DoModal() == IDOK && m_pSampleView)
+        m_pSampleView->ReloadCapillary();
     ShowTabPage();
 }
 
@@ -218,10 +218,10 @@ void CMainFrame::OnRunImageAttributes()
     const BOOL separation = m_pBaseColorMoreDlg->m_bSpectralSeparation;
     const BOOL normalise = m_pBaseColorMoreDlg->m_bNormalise;
     if (m_pBaseColorMoreDlg->DoModal() == IDOK) {
-        CZQESDView* sample = m_panes.m_pSampleView;
+        CZQESDView* sample = m_pSampleView;
         if (sample)
             sample->SetRefreshTimer(1);
-        SetBrickImageParameters(*m_pBaseColorMoreDlg, TRUE);
+        BrickDisplay().SetBrickImageParameters(*m_pBaseColorMoreDlg, TRUE);
         if (sample && (separation != m_pBaseColorMoreDlg->m_bSpectralSeparation ||
                        normalise != m_pBaseColorMoreDlg->m_bNormalise))
             sample->ReloadCapillary();

@@ -197,8 +197,8 @@ void CMainFrame::OnPlateRemoved(const std::string& plate, const std::string& run
         m_pDoc->SetRunTitle(nullptr, nullptr);
     if (m_pRunImageView && m_pRunImageView->GetBrickCtrl())
         m_pRunImageView->GetBrickCtrl()->ResetData(TRUE, TRUE);
-    if (m_panes.m_pSampleView)
-        m_panes.m_pSampleView->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
+    if (m_pSampleView)
+        m_pSampleView->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
     if (m_pTaskView)
         m_pTaskView->GetTaskList()->Reset();
     if (CLastRunRecord* record = CTavikDoc::GetLastRunRecord())
@@ -221,8 +221,8 @@ void CMainFrame::bindFrameMessages()
     });
     // The plate parameter view's value range of the field being edited.
     ui::onMessage(this, kValueRange, [this](WPARAM kind, LPARAM values) {
-        if (!m_bDestroying && m_panes.m_pStatusBar)
-            m_panes.m_pStatusBar->ShowValueRange(int(kind), reinterpret_cast<const void*>(values));
+        if (!m_bDestroying && m_pStatusBar)
+            m_pStatusBar->ShowValueRange(int(kind), reinterpret_cast<const void*>(values));
         return LRESULT(0);
     });
     // The plate set-up removed a plate or run: when it was the last run, nothing of it stays shown.

@@ -1,6 +1,8 @@
 // BaseColorMoreDlgTest.cpp -- "Run Image Attributes" under a display: the default setting fills
 // the dialog, and "Save As" with an update frequency of 0 is refused and stores nothing.
 #include <tavikui/BaseColorMoreDlg.h>
+#include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/RunImageParameters.h>
 #include <tavikcore/TavikViews.h>
 
 #include <os/Profile.h>
@@ -16,23 +18,18 @@
 
 namespace {
 
-class ImageParameterViews : public CTavikViews {
+class ImageParameterViews : public CTavikViews, public CBrickDisplayView {
 public:
-    const CRunParameters& GetRunParameters() override { return run; }
-    const CSleepParameters& GetSleepParameters() override { return sleep; }
-    int GetInjectionTask() override { return 0; }
-    void SetRunTimeFromProtocol() override { }
+    ImageParameterViews() { SetBrickDisplay(this); }
+    ImageParameterViews(const ImageParameterViews&) = delete;
+    ImageParameterViews& operator=(const ImageParameterViews&) = delete;
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
-    int GetActivityLogCount() override { return 0; }
-    std::string GetActivityLogRow(int) override { return {}; }
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override
     {
         given.push_back(parameters);
         recomputed.push_back(recompute);
     }
-    CRunParameters run;
-    CSleepParameters sleep;
     std::vector<CRunImageParameters> given;
     std::vector<BOOL> recomputed;
 };

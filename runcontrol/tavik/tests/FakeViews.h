@@ -1,6 +1,12 @@
 // FakeViews.h -- the windows as the run document sees them, with values a test sets.
 #pragma once
 
+#include <tavikcore/ActivityLogView.h>
+#include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandOverrideView.h>
+#include <tavikcore/SampleDataView.h>
+#include <tavikcore/StatusBarView.h>
+#include <tavikcore/TaskViewPage.h>
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
@@ -8,8 +14,8 @@
 #include <string>
 #include <vector>
 
-class FakeViews : public CTavikViews {
-public:
+// What a test sets; kept apart so that a fake copied or assigned keeps answering for itself.
+struct FakeViewsState {
     CRunParameters run;
     CSleepParameters sleep;
     CAttributes plate;
@@ -18,6 +24,31 @@ public:
     int focus = 0;
     int runTimeFromProtocol = 0;
     std::vector<std::string> log;
+    BOOL statusRunning = FALSE;
+};
+
+// The fake answers for each page it stands in for, so a test overrides what it watches.
+class FakeViews : public CTavikViews,
+                  public CActivityLogView,
+                  public CBrickDisplayView,
+                  public CCommandOverrideView,
+                  public CSampleDataView,
+                  public CStatusBarView,
+                  public CTaskViewPage,
+                  public FakeViewsState {
+public:
+    FakeViews() { connect(); }
+    FakeViews(const FakeViews& other)
+        : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CCommandOverrideView(), CSampleDataView(),
+          CStatusBarView(), CTaskViewPage(), FakeViewsState(other)
+    {
+        connect();
+    }
+    FakeViews& operator=(const FakeViews& other)
+    {
+        FakeViewsState::operator=(other);
+        return *this;
+    }
 
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
@@ -28,8 +59,18 @@ public:
     const CAttributes* GetCurrentPlate() override { return &plate; }
     int GetActivityLogCount() override { return int(log.size()); }
     std::string GetActivityLogRow(int row) override { return log.at(std::size_t(row)); }
-    BOOL statusRunning = FALSE;
     BOOL IsStatusRunning() override { return statusRunning; }
     void SetStatusRunning(BOOL running) override { statusRunning = running; }
     void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
+
+private:
+    void connect()
+    {
+        SetActivityLog(this);
+        SetBrickDisplay(this);
+        SetCommandOverride(this);
+        SetSampleDataView(this);
+        SetStatusBarView(this);
+        SetTaskView(this);
+    }
 };

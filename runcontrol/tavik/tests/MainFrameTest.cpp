@@ -185,7 +185,7 @@ TEST_F(MainFrameWindow, StartsWithItsInstrumentAndShowsEveryTab)
               frame->GetRunImageView()->GetRect().GetBottom() + 1 + CSplitterWnd::kGap);
     EXPECT_EQ(frame->GetSampleView()->GetRect().GetBottom(), client.y - 28);
 
-    EXPECT_EQ(frame->GetInjectionTask(), CTaskList::FindInjectionTask());
+    EXPECT_EQ(frame->TaskView().GetInjectionTask(), CTaskList::FindInjectionTask());
 
     std::filesystem::create_directories(screenshotFolder());
     for (int tab : {1, 2, 0}) {
@@ -218,19 +218,19 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(frame->GetStatusBar(), bar);
 
-    views->SetStatusRunning(TRUE);
+    views->StatusBar().SetStatusRunning(TRUE);
     EXPECT_TRUE(bar->IsRunning());
-    EXPECT_TRUE(views->IsStatusRunning());
+    EXPECT_TRUE(views->StatusBar().IsStatusRunning());
     bar->m_bMainPauseReached = TRUE;
-    views->ClearMainPauseReached();
+    views->StatusBar().ClearMainPauseReached();
     EXPECT_FALSE(bar->m_bMainPauseReached);
-    views->SetStatusRunning(FALSE);
+    views->StatusBar().SetStatusRunning(FALSE);
     EXPECT_FALSE(bar->IsRunning());
 
     // A scan makes the capillaries selectable; a brick's confirmation reaches the sample-data view.
     CBrickListCtrl& bricks = *frame->GetRunImageView()->GetBrickCtrl();
     sample->SetDisplayState(IDS_SELECT_CAPILLARY, 0);
-    EXPECT_TRUE(views->IsSelectingCapillaries());
+    EXPECT_TRUE(views->SampleDataView().IsSelectingCapillaries());
     EXPECT_TRUE(bricks.IsSelectionEnabled());
     const int capillary = 5;
     frame->GetRunImageView()->ConfirmCapillary(capillary);
@@ -240,30 +240,30 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
               Sampleio::GetCapFileSuffix(capillary, true));
     dynamic_cast<wxCheckBox*>(sample->GetDlgItem(CZQESDView::IDC_CHANNEL1 + 2))->SetValue(false);
     BOOL ticked[4] = {};
-    views->GetChannelBoxes(ticked);
+    views->SampleDataView().GetChannelBoxes(ticked);
     EXPECT_EQ(std::vector<BOOL>(ticked, ticked + 4), (std::vector<BOOL>{TRUE, TRUE, FALSE, TRUE}));
-    views->SetDisplayState(IDS_NO_RUNNING_SAMPLES);
-    EXPECT_FALSE(views->IsSelectingCapillaries());
+    views->SampleDataView().SetDisplayState(IDS_NO_RUNNING_SAMPLES);
+    EXPECT_FALSE(views->SampleDataView().IsSelectingCapillaries());
     EXPECT_FALSE(bricks.IsSelectionEnabled());
-    EXPECT_EQ(views->IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
+    EXPECT_EQ(views->BrickDisplay().IsBrickRepaintDeferred(), bricks.IsRepaintDeferred());
 
     // A packet's scan lines and current classes reach the bricks; the repaint arms the next full
     // paint.
     const std::vector<std::uint32_t> line(4 * 96, 1000), currents(96, 5);
     const int rows = bricks.State().GetRowCount();
-    views->SetBrickFullPaint(FALSE);
+    views->BrickDisplay().SetBrickFullPaint(FALSE);
     EXPECT_FALSE(bricks.m_bFullPaint);
-    views->AddBrickScanData(line, currents);
-    views->AddBrickScanData(line, currents);
+    views->BrickDisplay().AddBrickScanData(line, currents);
+    views->BrickDisplay().AddBrickScanData(line, currents);
     EXPECT_EQ(bricks.State().GetRowCount(), rows + 2);
-    views->SetBrickCurrentClass(7, 2);
-    views->SetBrickCurrentClass(400, 2); // off the bricks: ignored
+    views->BrickDisplay().SetBrickCurrentClass(7, 2);
+    views->BrickDisplay().SetBrickCurrentClass(400, 2); // off the bricks: ignored
     EXPECT_EQ(bricks.State().currentClass[7], 2);
     bricks.m_bOneShotFullPaint = TRUE;
-    views->RedrawBricks();
+    views->BrickDisplay().RedrawBricks();
     EXPECT_TRUE(bricks.m_bFullPaint);
     EXPECT_FALSE(bricks.m_bOneShotFullPaint);
-    EXPECT_EQ(views->GetSelectedBrickBaseline(), nullptr);
+    EXPECT_EQ(views->BrickDisplay().GetSelectedBrickBaseline(), nullptr);
     showTab(CMainFrame::kTabRunImage);
 }
 
@@ -274,7 +274,7 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
     CTavikViews* views = CTavikDoc::GetTaskView();
     views->RecreateOverrideDialog(3);
     ASSERT_NE(frame->GetOverrideDlg(), nullptr);
-    EXPECT_TRUE(views->IsProtocolSelected(2));
+    EXPECT_TRUE(views->CommandOverride().IsProtocolSelected(2));
     std::vector<std::string> offered;
     new WhenShown<COverrideDlg>([&](COverrideDlg* shown) {
         CSCLCheckListBox* list = shown->GetList();
@@ -286,12 +286,13 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
         click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
         pump();
     });
-    EXPECT_EQ(views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run"), IDOK);
+    EXPECT_EQ(views->CommandOverride().RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run"),
+              IDOK);
     EXPECT_EQ(offered, (std::vector<std::string>{"hv 1", "hv 2", "hv 3"}));
-    EXPECT_TRUE(views->IsCommandSelected(2, 0));
-    EXPECT_FALSE(views->IsCommandSelected(2, 1));
-    views->SelectAllSteps();
-    EXPECT_TRUE(views->IsCommandSelected(2, 1));
+    EXPECT_TRUE(views->CommandOverride().IsCommandSelected(2, 0));
+    EXPECT_FALSE(views->CommandOverride().IsCommandSelected(2, 1));
+    views->CommandOverride().SelectAllSteps();
+    EXPECT_TRUE(views->CommandOverride().IsCommandSelected(2, 1));
 }
 
 TEST_F(MainFrameWindow, TabRulesAndClosingRememberTheParameterPage)
@@ -437,7 +438,7 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     CTavikViews* views = CTavikDoc::GetTaskView();
     CZQ_HistoryList* activity = frame->GetTaskView()->GetHistoryList();
     const int rows = activity->GetRowCount();
-    views->AddActivity("Done");
+    views->ActivityLog().AddActivity("Done");
     ASSERT_EQ(activity->GetRowCount(), rows + 1);
     EXPECT_NE(activity->GetRowText(rows).find("|Done|"), std::string::npos) << activity->GetRowText(rows);
     views->ReleaseRemoteWait();
@@ -1064,7 +1065,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
          [&] { return std::string(frame->GetBaseColorMoreDlg()->m_bNormalise ? "1" : "0"); }},
         {"override steps",
          [views] {
-             views->RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run");
+             views->CommandOverride().RunOverrideDialog(2, {"hv 1", "hv 2", "hv 3"}, "Run", "P1", "Run");
          },
          [&](CDialog* d, int round) {
              CSCLCheckListBox* list = dynamic_cast<COverrideDlg*>(d)->GetList();
@@ -1078,7 +1079,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
          [&] {
              std::string taken;
              for (int i = 0; i < 3; ++i)
-                 taken += views->IsCommandSelected(2, i) ? '1' : '0';
+                 taken += views->CommandOverride().IsCommandSelected(2, i) ? '1' : '0';
              return taken;
          }},
     };
@@ -1219,9 +1220,9 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     // A step's end and an error of two lines, the second without the time.
     CTavikViews* views = CTavikDoc::GetTaskView();
     ASSERT_EQ(views, frame);
-    views->AddActivity("Done");
-    views->AddActivity("Error: the scan controller refused");
-    views->AddActivityLine("on node 3");
+    views->ActivityLog().AddActivity("Done");
+    views->ActivityLog().AddActivity("Error: the scan controller refused");
+    views->ActivityLog().AddActivityLine("on node 3");
     ASSERT_EQ(log->GetRowCount(), before + 3);
     // Blank protocol, plate and run, the status in its column, then the time ("%m/%d/%y ...") or
     // three blanks; no application (that is for "Sent" rows).
@@ -1230,7 +1231,7 @@ TEST_F(MainFrameWindow, TheEnginesRowsReachTheActivityLog)
     EXPECT_EQ(log->GetItemText(before, 3).utf8_string(), "Done");
     EXPECT_EQ(log->GetItemText(before, 5).utf8_string(), "");
     EXPECT_EQ(log->GetRowText(before + 2), "| | | |on node 3|   |");
-    EXPECT_EQ(views->GetActivityLogCount(), before + 3);
+    EXPECT_EQ(views->ActivityLog().GetActivityLogCount(), before + 3);
     showTab(CMainFrame::kTabInstrumentControl);
 }
 
@@ -1248,18 +1249,18 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
     wxWindow* stopButton = view->GetDlgItem(ZQ_CTaskView1::IDC_STOP);
     ASSERT_NE(startButton, nullptr);
     ASSERT_NE(stopButton, nullptr);
-    EXPECT_EQ(views->GetStoreCapillariesTask(), list->GetStoreRow());
-    EXPECT_EQ(views->GetFocusTask(), list->GetFocusRow());
-    EXPECT_EQ(views->GetReplaceCapillariesTask(), list->GetReplaceRow());
+    EXPECT_EQ(views->TaskView().GetStoreCapillariesTask(), list->GetStoreRow());
+    EXPECT_EQ(views->TaskView().GetFocusTask(), list->GetFocusRow());
+    EXPECT_EQ(views->TaskView().GetReplaceCapillariesTask(), list->GetReplaceRow());
     const int fill = 0;
     ASSERT_EQ(list->GetTaskName(fill, TRUE), "Matrix Fill and Prerun");
     CZQ_HistoryList* history = view->GetHistoryList();
     const int rows = history->GetRowCount();
 
     const auto startStep = [&](int task) {
-        views->SetIdle(FALSE);
-        views->SetActiveTask(task);
-        views->LogProtocolSent();
+        views->TaskView().SetIdle(FALSE);
+        views->TaskView().SetActiveTask(task);
+        views->TaskView().LogProtocolSent();
         pump();
         EXPECT_EQ(list->GetRunningRow(), task);
         EXPECT_FALSE(startButton->IsEnabled());
@@ -1272,19 +1273,19 @@ TEST_F(MainFrameWindow, AStepsStartAndEndReachTheTaskViewSoTheNextTaskCanStart)
         << history->GetRowText(rows);
 
     // Done: the workflow moves on to the prerun, which the operator can start at once.
-    views->AddActivity("Done");
-    views->OnProtocolFinished();
+    views->ActivityLog().AddActivity("Done");
+    views->TaskView().OnProtocolFinished();
     pump();
     EXPECT_EQ(list->GetRunningRow(), -1);
     EXPECT_FALSE(frame->IsTaskRunning());
     EXPECT_EQ(list->CTaskList::GetCurSel(), list->GetPrerunRow());
-    EXPECT_EQ(views->GetNextTask(), list->GetPrerunRow());
+    EXPECT_EQ(views->TaskView().GetNextTask(), list->GetPrerunRow());
     EXPECT_TRUE(startButton->IsEnabled());
     EXPECT_FALSE(stopButton->IsEnabled());
 
     // Stopped: the same task is offered again.
     startStep(list->GetPrerunRow());
-    views->ResetToTask(list->GetPrerunRow());
+    views->TaskView().ResetToTask(list->GetPrerunRow());
     pump();
     EXPECT_EQ(list->GetRunningRow(), -1);
     EXPECT_FALSE(frame->IsTaskRunning());
@@ -1544,9 +1545,9 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     CTaskListBox* list = tavik.frame()->GetTaskView()->GetTaskList();
     // The engine reports the first task sent: the workflow runs until its end comes.
     const int fill = 0;
-    views->SetIdle(FALSE);
-    views->SetActiveTask(fill);
-    views->LogProtocolSent();
+    views->TaskView().SetIdle(FALSE);
+    views->TaskView().SetActiveTask(fill);
+    views->TaskView().LogProtocolSent();
     pump();
     ASSERT_EQ(list->GetRunningRow(), fill);
 

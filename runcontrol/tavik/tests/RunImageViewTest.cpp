@@ -86,12 +86,12 @@ void feedRecordedRun(CTavikViews& views, CBrickListCtrl& bricks, int packets)
             }
             currents[std::size_t(b)] = (b >= 30 && b < 34 && p > 200 && p < 260) ? 5000 : 500;
         }
-        views.SetBrickFullPaint(FALSE);
+        views.BrickDisplay().SetBrickFullPaint(FALSE);
         for (int b = 0; b < 96; ++b)
-            views.SetBrickCurrentClass(b, currents[std::size_t(b)] >= 5000 ? 2 : 0);
-        views.AddBrickScanData(values, currents);
+            views.BrickDisplay().SetBrickCurrentClass(b, currents[std::size_t(b)] >= 5000 ? 2 : 0);
+        views.BrickDisplay().AddBrickScanData(values, currents);
         if (p % 50 == 49 || p == packets - 1)
-            views.RedrawBricks();
+            views.BrickDisplay().RedrawBricks();
     }
     (void)bricks;
 }

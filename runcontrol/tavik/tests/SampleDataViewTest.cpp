@@ -5,7 +5,8 @@
 #include <tavikui/ElectrophrgrmDlg.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/RunFileSet.h>
-#include <tavikui/RunImagePanes.h>
+#include <tavikcore/StatusBarView.h>
+#include <tavikcore/ViewSlot.h>
 #include <tavikcore/RunImageParameters.h>
 #include <tavikui/RunImageView.h>
 #include <tavikcore/RunTimePanes.h>
@@ -140,9 +141,9 @@ public:
 // intensities (no normalising).
 class SampleDataPane : public FakeViews {
 public:
-    CRunImagePanes panes;
+    CZQESDView* view = nullptr;
     int loads = 0;
-    void GetChannelBoxes(BOOL ticked[4]) override { panes.GetChannelBoxes(ticked); }
+    void GetChannelBoxes(BOOL ticked[4]) override { page().GetChannelBoxes(ticked); }
     void GetTraceSwitches(BOOL& separation, BOOL& normalise) override
     {
         separation = FALSE;
@@ -152,15 +153,21 @@ public:
                               const std::vector<int>& channels) override
     {
         ++loads;
-        panes.ShowElectropherogram(std::move(traces), channels);
+        page().ShowElectropherogram(std::move(traces), channels);
     }
-    void SetDisplayState(int id) override { panes.SetDisplayState(id); }
+    void SetDisplayState(int id) override { page().SetDisplayState(id); }
     void ShowInstrumentStatus(const int* readings, float temperature) override
     {
-        panes.ShowInstrumentStatus(readings, temperature);
+        page().ShowInstrumentStatus(readings, temperature);
     }
-    BOOL IsSelectingCapillaries() override { return panes.IsSelectingCapillaries(); }
-    void ClearCapillarySelection() override { panes.ClearCapillarySelection(); }
+    BOOL IsSelectingCapillaries() override { return page().IsSelectingCapillaries(); }
+    void ClearCapillarySelection() override { page().ClearCapillarySelection(); }
+
+private:
+    CSampleDataView& page()
+    {
+        return view ? static_cast<CSampleDataView&>(*view) : CViewSlot<CSampleDataView>::None();
+    }
 };
 
 class SampleData : public ui::testing::GuiTest {
@@ -204,7 +211,7 @@ protected:
         ASSERT_TRUE(view->Create(frame, 59649, CRect(0, 260, 900, 640)));
         ASSERT_TRUE(view->CreateGraphView(doc.get()));
         view->SetDisplayState(IDS_NO_RUNNING_SAMPLES, -1);
-        pane.panes.m_pSampleView = view;
+        pane.view = view;
         view->m_pRunImageView = runImage;
         view->m_pRunImageParameters = &parameters;
         view->allowBrickSelection = [this](BOOL allow) { runImage->GetBrickCtrl()->EnableSelection(allow); };
@@ -597,8 +604,7 @@ TEST_F(StatusBar, RunTimePanesAndRunLengthChange)
     EXPECT_EQ(dialogs, 0) << "outside a run the pane takes no clicks";
 
     // The run document starts the run through its hooks.
-    CRunImagePanes panes;
-    panes.m_pStatusBar = bar;
+    CStatusBarView& panes = *bar;
     panes.SetStatusRunning(TRUE);
     EXPECT_TRUE(panes.IsStatusRunning());
     EXPECT_TRUE(bar->IsFullRunPanePopOut());

@@ -56,7 +56,7 @@ BOOL CTavikDoc::LoadElectropherogram()
 
     BOOL separation = FALSE, normalise = FALSE;
     if (ms_views)
-        ms_views->GetTraceSwitches(separation, normalise);
+        ms_views->BrickDisplay().GetTraceSwitches(separation, normalise);
     float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     if (separation) {
         const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
@@ -69,13 +69,13 @@ BOOL CTavikDoc::LoadElectropherogram()
                                    : 0.0f;
     }
     double baseline[4] = {0, 0, 0, 0};
-    if (const float* selected = ms_views ? ms_views->GetSelectedBrickBaseline() : nullptr)
+    if (const float* selected = ms_views ? ms_views->BrickDisplay().GetSelectedBrickBaseline() : nullptr)
         for (int k = 0; k < 4; ++k)
             baseline[k] = selected[k];
 
     BOOL ticked[4] = {FALSE, FALSE, FALSE, FALSE};
     if (ms_views)
-        ms_views->GetChannelBoxes(ticked);
+        ms_views->SampleDataView().GetChannelBoxes(ticked);
     std::vector<int> channels;
     std::vector<CElectropherogramTrace> traces;
     for (int i = 0; i < 4; ++i) {
@@ -106,6 +106,6 @@ BOOL CTavikDoc::LoadElectropherogram()
         traces.push_back(std::move(trace));
     }
     if (ms_views)
-        ms_views->ShowElectropherogram(std::move(traces), channels);
+        ms_views->SampleDataView().ShowElectropherogram(std::move(traces), channels);
     return TRUE;
 }

@@ -186,7 +186,7 @@ std::string CTavikDoc::FillPlaceholders(const std::string& command, int protocol
         std::string value = GetPlaceholderValue(found->second[std::size_t(i - 1)], nullptr, protocol,
                                                 injectionOnly, advanceBuffer);
         if (!injectionOnly && !advanceBuffer && iequals(keyword, kStr51805) && ms_views)
-            ms_views->SetRunTimeFromProtocol();
+            ms_views->StatusBar().SetRunTimeFromProtocol();
         if (value.empty())
             return noHandler(i);
         if (value == "\n")
@@ -207,13 +207,14 @@ std::string CTavikDoc::GetPlaceholderValue(int number, const CAttributes* attrib
     static const CRunParameters noRun;
     static const CSleepParameters noSleep;
     static const CAttributes noPlate;
-    const CRunParameters& r = ms_views ? ms_views->GetRunParameters() : noRun;
-    const CSleepParameters& s = ms_views ? ms_views->GetSleepParameters() : noSleep;
+    const CRunParameters& r = ms_views ? ms_views->TaskView().GetRunParameters() : noRun;
+    const CSleepParameters& s = ms_views ? ms_views->TaskView().GetSleepParameters() : noSleep;
     if (!attributes && ms_views)
         attributes = ms_views->GetCurrentPlate();
     const CAttributes& a = attributes ? *attributes : noPlate;
     const int type = CSampleioNaming::GetInstrumentType();
-    const bool injectionDropped = injectionOnly && (!ms_views || protocol != ms_views->GetInjectionTask());
+    const bool injectionDropped =
+        injectionOnly && (!ms_views || protocol != ms_views->TaskView().GetInjectionTask());
     const bool snp = CMacrosAndApps::IsSnp();
     auto d = [](int v) { return os::format("%d", v); };
     // Injection-only values are emptied outside the injection task.
@@ -264,7 +265,7 @@ std::string CTavikDoc::GetPlaceholderValue(int number, const CAttributes* attrib
             return " ";
         // A listing takes no run ID (PrepareRunPath): a first run lists the one it is about to take.
         if (m_csRunID.empty() && CEventInOut::IsListing())
-            return ms_views->GetNewRunID();
+            return ms_views->TaskView().GetNewRunID();
         return m_csRunID;
     case 22:
         return !ms_views ? " " : a.csPlateID.empty() ? " NULL " : a.csPlateID;

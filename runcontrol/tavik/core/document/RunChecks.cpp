@@ -53,7 +53,7 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
 {
     const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
     const int total = runTime ? *runTime : plate ? plate->nRunTime : 0;
-    const int elapsed = ms_views ? ms_views->GetElapsedRunMinutes() : 0;
+    const int elapsed = ms_views ? ms_views->StatusBar().GetElapsedRunMinutes() : 0;
     const int remaining = std::max(total - elapsed, 1);
 
     int capillaries = ms_nUsableCapillaries < 0 ? ms_nCapillaries : ms_nUsableCapillaries;

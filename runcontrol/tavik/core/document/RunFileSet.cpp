@@ -91,8 +91,8 @@ BOOL CRunFileSet::Build(const CTavikDoc& document)
     static const CSleepParameters noSleep;
     const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
     const CAttributes& a = plate ? *plate : noPlate;
-    const CRunParameters& r = views ? views->GetRunParameters() : noRun;
-    const CSleepParameters& s = views ? views->GetSleepParameters() : noSleep;
+    const CRunParameters& r = views ? views->TaskView().GetRunParameters() : noRun;
+    const CSleepParameters& s = views ? views->TaskView().GetSleepParameters() : noSleep;
     const bool snp = CMacrosAndApps::IsSnp();
     int wells = 96, wellRows = 8, instrumentCapillaries = 96;
     const int type = Sampleio::GetInstrumentType(&instrumentCapillaries, &wells, nullptr, &wellRows);
@@ -156,7 +156,7 @@ BOOL CRunFileSet::Build(const CTavikDoc& document)
         putFloat(t, cf::kPmtVoltage4, float(r.nPMTVoltage[3]));
     }
     os::storeLE16(t, cf::kNumCapillaries, std::uint16_t(usable < 0 ? instrumentCapillaries : usable));
-    putText(t, cf::kRunId, cf::kRunIdLen, views ? views->GetNewRunID() : std::string());
+    putText(t, cf::kRunId, cf::kRunIdLen, views ? views->TaskView().GetNewRunID() : std::string());
     putText(t, cf::kPlateId, 18, snp ? a.csPlateSetID : a.csPlateID);
     putInt(t, cf::kRaw, 1);
     putInt(t, cf::kScanRate, document.m_nScanRate);

@@ -35,7 +35,7 @@ int CTavikDoc::ChangeRunLength(int addedMinutes, int currentRunTime, long long e
     }
     if (ms_views) {
         ms_views->SetCurrentPlateRunTime(change.nNewRunTime);
-        ms_views->RefreshStepListing();
+        ms_views->TaskView().RefreshStepListing();
     }
     const std::vector<std::string> lines = {RunLengthCommand(change.nDelta),
                                             PauseCommand(change.nNewRunTime, elapsedSeconds)};

@@ -24,7 +24,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
     if (!plate)
         return FALSE;
     const std::string plateID = CMacrosAndApps::IsSnp() ? plate->csPlateSetID : plate->csPlateID;
-    const bool continuing = ms_views && ms_views->IsContinuingAtAnotherIndex();
+    const bool continuing = ms_views && ms_views->TaskView().IsContinuingAtAnotherIndex();
 
     if (record && rec && Sampleio::GetInstrumentType() == kInstrument96On384) {
         const int index = Sampleio::GetIndexPosition();
@@ -59,7 +59,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
 
     // A listing only shows the commands; it takes no new run ID.
     if (!CEventInOut::IsListing() && ms_views) {
-        m_csRunID = ms_views->GetNewRunID();
+        m_csRunID = ms_views->TaskView().GetNewRunID();
         if (rec)
             rec->csRunID = m_csRunID;
     }

@@ -185,7 +185,7 @@ BOOL CTavikDoc::OnScanData(const CPktcodec& packet)
         if (m_bFirstDataPending) {
             m_bFirstDataPending = FALSE;
             if (views)
-                views->SetDisplayState(53001);
+                views->SampleDataView().SetDisplayState(53001);
             CloseRunMappings();
         }
         const std::size_t b = std::size_t(std::abs(c - brick0));
@@ -198,18 +198,19 @@ BOOL CTavikDoc::OnScanData(const CPktcodec& packet)
             currents[s * caps + b] = current[s];
         }
         if (got > 0 && views)
-            views->SetBrickCurrentClass(int(b), ClassifyCurrent(current[got - 1]));
+            views->BrickDisplay().SetBrickCurrentClass(int(b), ClassifyCurrent(current[got - 1]));
     }
 
     if (views) {
-        views->SetBrickFullPaint(FALSE);
+        views->BrickDisplay().SetBrickFullPaint(FALSE);
         for (std::size_t s = 0; s < n; ++s)
-            views->AddBrickScanData(std::span<const std::uint32_t>(lines.data() + s * caps * 4, caps * 4),
-                                    std::span<const std::uint32_t>(currents.data() + s * caps, caps));
-        if (views->IsBrickRepaintDeferred())
-            views->SetBrickFullPaint(TRUE);
+            views->BrickDisplay().AddBrickScanData(
+                std::span<const std::uint32_t>(lines.data() + s * caps * 4, caps * 4),
+                std::span<const std::uint32_t>(currents.data() + s * caps, caps));
+        if (views->BrickDisplay().IsBrickRepaintDeferred())
+            views->BrickDisplay().SetBrickFullPaint(TRUE);
         else
-            views->RedrawBricks();
+            views->BrickDisplay().RedrawBricks();
     }
     return TRUE;
 }

@@ -117,12 +117,12 @@ void CTavikDoc::ClearInstructionOverride()
 {
     m_csInstructionOverride.clear();
     if (ms_views)
-        ms_views->RefreshInstructionCaption();
+        ms_views->TaskView().RefreshInstructionCaption();
 }
 
 BOOL CTavikDoc::SaveModified()
 {
-    if (!ms_views || ms_views->GetRunningStep() == -1)
+    if (!ms_views || ms_views->TaskView().GetRunningStep() == -1)
         return TRUE;
     return AfxMessageBox(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
@@ -152,7 +152,8 @@ void CTavikDoc::SetTitle(const char* title)
     std::string injection;
     const CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
     const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
-    const bool injectionLoop = event && ms_views && event->GetProtocol() == ms_views->GetInjectionTask() &&
+    const bool injectionLoop = event && ms_views &&
+                               event->GetProtocol() == ms_views->TaskView().GetInjectionTask() &&
                                CMacrosAndApps::IsSnp() && event->IsInLoop();
     if (injectionLoop) {
         const std::string plateID = plate && !plate->csPlateID.empty() ? ": " + plate->csPlateID : "";
@@ -201,7 +202,7 @@ BOOL CTavikDoc::SaveHistoryList()
 {
     if (!ms_views)
         return TRUE;
-    const int count = ms_views->GetActivityLogCount();
+    const int count = ms_views->ActivityLog().GetActivityLogCount();
     if (count <= m_nSavedHistoryRows)
         return TRUE;
     const std::string file = m_csDataSystemPath + "Tavik.ini";
@@ -211,7 +212,7 @@ BOOL CTavikDoc::SaveHistoryList()
         return failed();
     for (int i = m_nSavedHistoryRows; i < count; ++i)
         if (!WritePrivateProfileString(kHistorySection, os::format("%d", m_nFirstHistoryRow + i).c_str(),
-                                       ms_views->GetActivityLogRow(i).c_str(), file.c_str()))
+                                       ms_views->ActivityLog().GetActivityLogRow(i).c_str(), file.c_str()))
             return failed();
     m_nSavedHistoryRows = count;
     return TRUE;

@@ -153,7 +153,7 @@ BOOL CEventOut::ParseCommands(CCommandArray& commands)
     const char* pos = m_pPos;
     bool instructions = false;
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const BOOL injection = views && m_nProtocol == views->GetInjectionTask();
+    const BOOL injection = views && m_nProtocol == views->TaskView().GetInjectionTask();
     while (pos && pos < m_pEnd) {
         const std::string raw(pos);
         const std::string line = trim(raw);
@@ -257,7 +257,7 @@ BOOL CEventOut::ParseCommands(CCommandArray& commands)
     if (!pos || pos >= m_pEnd)
         m_pNextPos = m_pEnd;
     if (instructions && m_bRun && views)
-        views->RefreshInstructionCaption();
+        views->TaskView().RefreshInstructionCaption();
     m_nParsed += int(commands.size());
     m_nKept += int(commands.size());
     return TRUE;

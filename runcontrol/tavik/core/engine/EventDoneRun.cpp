@@ -44,7 +44,7 @@ BOOL CEventDone::AwaitsDataSet() const
     CTavikViews* views = CTavikDoc::GetTaskView();
     CPelixLink* link = CTavikDoc::GetLink();
     return m_bNormalEnd && views && link && m_nProtocol < CMacrosAndApps::GetProtocolCount() &&
-           m_nProtocol == views->GetInjectionTask() && link->IsAcquiring();
+           m_nProtocol == views->TaskView().GetInjectionTask() && link->IsAcquiring();
 }
 
 void CEventDone::EndRun()
@@ -52,32 +52,33 @@ void CEventDone::EndRun()
     CTavikViews* views = CTavikDoc::GetTaskView();
     CTavikDoc* document = ms_document;
     const bool sleep = m_nProtocol >= CMacrosAndApps::GetProtocolCount();
-    const bool injection = views && !sleep && m_nProtocol == views->GetInjectionTask();
+    const bool injection = views && !sleep && m_nProtocol == views->TaskView().GetInjectionTask();
 
     // The task view and the task list.
     if (views && m_bNormalEnd) {
-        views->AddActivity(tavik::ScanErrorText(kDoneId));
+        views->ActivityLog().AddActivity(tavik::ScanErrorText(kDoneId));
         if (sleep)
-            views->SetIdle(TRUE);
+            views->TaskView().SetIdle(TRUE);
         if (!m_bLogged) {
-            views->SetActiveTask(sleep ? views->GetStoreCapillariesTask() : m_nProtocol);
-            views->LogProtocolSent();
+            views->TaskView().SetActiveTask(sleep ? views->TaskView().GetStoreCapillariesTask()
+                                                  : m_nProtocol);
+            views->TaskView().LogProtocolSent();
         }
-        views->OnProtocolFinished();
+        views->TaskView().OnProtocolFinished();
     } else if (views) {
-        views->ResetToTask(sleep ? views->GetNextTask() : m_nProtocol);
+        views->TaskView().ResetToTask(sleep ? views->TaskView().GetNextTask() : m_nProtocol);
     }
     if (document)
         document->ClearInstructionOverride();
     if (views)
-        views->SelectAllSteps();
+        views->CommandOverride().SelectAllSteps();
     if (document)
         document->RefreshTitle();
 
     if (m_bNormalEnd) {
         pulseIfPresent(kFinishedEvent);
-        const std::string task =
-            sleep ? std::string(tavik::kStr51801) : (views ? views->GetTaskName(m_nProtocol) : std::string());
+        const std::string task = sleep ? std::string(tavik::kStr51801)
+                                       : (views ? views->TaskView().GetTaskName(m_nProtocol) : std::string());
         if (!task.empty())
             pulseIfPresent(std::string(kFinishedEvent) + " " + task);
     }
@@ -87,8 +88,8 @@ void CEventDone::EndRun()
 
     bool sleepPosted = false;
     if (injection) {
-        views->ShowInstrumentStatus(nullptr, kNoTemperature);
-        views->ClearCapillarySelection();
+        views->SampleDataView().ShowInstrumentStatus(nullptr, kNoTemperature);
+        views->SampleDataView().ClearCapillarySelection();
         std::vector<std::string> paths;
         if (document) {
             document->SetAcquiring(FALSE, FALSE);
@@ -99,8 +100,8 @@ void CEventDone::EndRun()
         if (document)
             document->CloseRunFiles(&paths);
         if (m_bNormalEnd) {
-            if (views->IsSleepOnTimeoutChecked()) {
-                views->PostSleepAfterRun();
+            if (views->TaskView().IsSleepOnTimeoutChecked()) {
+                views->TaskView().PostSleepAfterRun();
                 sleepPosted = true;
             }
             if (document)
@@ -119,18 +120,18 @@ void CEventDone::EndRun()
         catalog->SetRunningPlate("", "");
     // The pages keep the run's values while Sleep After Run follows on directly.
     if (views && (sleep || (injection && !sleepPosted)))
-        views->ReloadParameters();
+        views->TaskView().ReloadParameters();
 
     if (document) {
         const BOOL started = document->m_bAcquisitionStarted;
         document->m_bAcquisitionStarted = FALSE;
         if (!started && !sleep && views) {
-            views->ResetBrickDisplay(1, 1);
-            views->SetDisplayState(53000);
+            views->BrickDisplay().ResetBrickDisplay(1, 1);
+            views->SampleDataView().SetDisplayState(53000);
         }
     }
     if (views)
-        views->EnableParameterEditing(TRUE, TRUE);
+        views->TaskView().EnableParameterEditing(TRUE, TRUE);
     if (catalog)
         catalog->GetAttributesForUpdate()->csPlateID.clear();
 }

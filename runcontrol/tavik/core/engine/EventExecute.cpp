@@ -108,7 +108,7 @@ BOOL CEventOut::Execute(BOOL resume)
             return ContinueWith(kContinue);
         break;
     case kModifyNumCaps:
-        if (!m_bRun || !views || m_nProtocol != views->GetReplaceCapillariesTask())
+        if (!m_bRun || !views || m_nProtocol != views->TaskView().GetReplaceCapillariesTask())
             return ContinueWith(kContinue);
         break;
     case kSystemNotify:
@@ -156,9 +156,9 @@ BOOL CEventOut::Execute(BOOL resume)
     if (m_bRun) {
         if (!resume && !m_bLogged && m_nParsedBefore == 0 && views) {
             m_bLogged = TRUE;
-            views->SetIdle(FALSE);
-            views->SetActiveTask(m_nProtocol);
-            views->LogProtocolSent();
+            views->TaskView().SetIdle(FALSE);
+            views->TaskView().SetActiveTask(m_nProtocol);
+            views->TaskView().LogProtocolSent();
         }
         const int done =
             ExecuteInstruction(ms_csCurrentCommand, result, resume, ms_commands.front().m_csComment);
@@ -279,7 +279,7 @@ BOOL CEventOut::OnInstructionResult(int result)
         return ContinueWith(kContinue);
     case 3: {
         CTavikViews* views = CTavikDoc::GetTaskView();
-        const BOOL sleep = views && views->IsSleepOnTimeoutChecked();
+        const BOOL sleep = views && views->TaskView().IsSleepOnTimeoutChecked();
         if (ms_document)
             ms_document->SetAcquiring(FALSE, FALSE);
         if (views)
@@ -299,7 +299,7 @@ BOOL CEventOut::SendCommands()
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
     // The abort's commands are marked from the log's aborting line (-1).
-    if (m_bRun && views && ms_document && m_nProtocol == views->GetInjectionTask() &&
+    if (m_bRun && views && ms_document && m_nProtocol == views->TaskView().GetInjectionTask() &&
         ms_document->m_bRunFolderUsed && !ms_document->PublishRun())
         return (new CEventAbort(this))->Start();
     if (m_bRun && views)

@@ -147,7 +147,7 @@ CEventSend::CEventSend(int id, int step, int mode, int protocol) : CEventOut(mod
     m_bRun = id == kRunId;
     m_nStep = step;
     if (protocol < 0 && m_bRun && CTavikDoc::GetTaskView())
-        protocol = CTavikDoc::GetTaskView()->GetSelectedTask();
+        protocol = CTavikDoc::GetTaskView()->TaskView().GetSelectedTask();
     m_nProtocol = mode == kSleepStart ? CMacrosAndApps::GetProtocolCount() : protocol;
     m_pPos = CMacrosAndApps::GetMacroStart(m_nProtocol, TRUE, step);
     m_pEnd = CMacrosAndApps::GetMacroEnd(m_nProtocol, TRUE, step);
@@ -193,8 +193,8 @@ BOOL CEventAbort::Start()
             return FALSE;
         }
         if (CTavikViews* views = CTavikDoc::GetTaskView()) {
-            views->EnableButton(1, FALSE);
-            views->SelectAllSteps();
+            views->TaskView().EnableButton(1, FALSE);
+            views->CommandOverride().SelectAllSteps();
         }
         if (ms_document) {
             ms_document->ClearInstructionOverride();
@@ -268,16 +268,16 @@ BOOL CEventStop::Start()
     if (!m_bLogged) {
         m_bLogged = TRUE;
         if (m_bRun && views)
-            views->LogProtocolSent();
+            views->TaskView().LogProtocolSent();
     }
     if (m_bRun && views) {
-        views->AddActivity(m_csReason);
-        views->EnableButton(1, FALSE);
+        views->ActivityLog().AddActivity(m_csReason);
+        views->TaskView().EnableButton(1, FALSE);
     }
     if (!m_bRunAbort) {
         DeleteEvent(this);
         if (m_bRun && views)
-            views->PostStepStopped();
+            views->TaskView().PostStepStopped();
         return TRUE;
     }
     return CEventAbort::Start();

@@ -152,8 +152,8 @@ void CPelixLinkState::OnInquiryAnswer(const void* answer)
     if (running)
         m_bPelixRunning = TRUE;
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (m_pOwner && views && views->GetRunningStep() >= 0 &&
-        views->GetRunningStep() == views->GetInjectionTask())
+    if (m_pOwner && views && views->TaskView().GetRunningStep() >= 0 &&
+        views->TaskView().GetRunningStep() == views->TaskView().GetInjectionTask())
         m_pOwner->SetAcquiring(IsAcquiring(), m_pSession->PelixPausing());
     if (id == -1 || (id != kDone && !error))
         return;

@@ -89,7 +89,7 @@ BOOL CEventOut::RunScript()
     // A quoted program stays one argument: the splitter keeps the quoted path whole.
     std::string commandLine = arguments + " ";
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const bool injection = views && m_nProtocol == views->GetInjectionTask();
+    const bool injection = views && m_nProtocol == views->TaskView().GetInjectionTask();
     const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
     if (injection) {
         const std::string plateId = !plate                    ? std::string()

@@ -202,9 +202,9 @@ BOOL CEventSend::AnswerError(int answer)
     const std::size_t at = blank == std::string::npos ? first.size() : blank + 1;
     first.insert(at, std::string("/").append(label).append("/").append(ms_bNodeError ? " " : ""));
     if (CTavikViews* views = CTavikDoc::GetTaskView()) {
-        views->AddActivity(ms_csaErrorLines.front());
+        views->ActivityLog().AddActivity(ms_csaErrorLines.front());
         for (std::size_t i = 1; i < ms_csaErrorLines.size(); ++i)
-            views->AddActivityLine(ms_csaErrorLines[i]);
+            views->ActivityLog().AddActivityLine(ms_csaErrorLines[i]);
     }
     switch (answer) {
     case IDCANCEL:
@@ -227,11 +227,11 @@ BOOL CEventSend::ParseCommands(CCommandArray& commands)
     const bool sleep = m_nProtocol >= CMacrosAndApps::GetProtocolCount();
     if (sleep)
         return TRUE; // Sleep After Run is never left out
-    if (m_bRun && !views->IsProtocolSelected(m_nProtocol))
+    if (m_bRun && !views->CommandOverride().IsProtocolSelected(m_nProtocol))
         commands.clear();
     if (!commands.empty() && CTavikDoc::FindScriptKeyword(commands.front().m_csLine.c_str(), TRUE) == 0) {
         for (int i = int(commands.size()) - 1; i >= 0; --i)
-            if (!views->IsCommandSelected(m_nProtocol, m_nParsedBefore + i))
+            if (!views->CommandOverride().IsCommandSelected(m_nProtocol, m_nParsedBefore + i))
                 commands.erase(commands.begin() + i);
     }
     m_nKept = m_nKeptBefore + int(commands.size());

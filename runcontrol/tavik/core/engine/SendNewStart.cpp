@@ -112,9 +112,9 @@ BOOL CEventSendNew::ChangeInstalledArrays(CTavikViews& views)
 
 void CEventSendNew::ResetDisplays(CTavikViews& views)
 {
-    views.ResetBrickDisplay(1, 1);
-    if (m_nProtocol != views.GetInjectionTask()) {
-        views.SetDisplayState(53000);
+    views.BrickDisplay().ResetBrickDisplay(1, 1);
+    if (m_nProtocol != views.TaskView().GetInjectionTask()) {
+        views.SampleDataView().SetDisplayState(53000);
         return;
     }
     if (ms_document)
@@ -128,11 +128,11 @@ void CEventSendNew::ResetDisplays(CTavikViews& views)
         Sampleio::MapCapIndex(well, capillary, 0);
         if (record && well >= 0 && std::size_t(well) < record->csaFinalFileNames.size() &&
             Sampleio::IsNotUsedCapillary(record->csaFinalFileNames[std::size_t(well)].c_str()))
-            views.MarkCapillaryUnused(c);
+            views.BrickDisplay().MarkCapillaryUnused(c);
     }
     if (ms_document)
         ms_document->m_bAcquisitionStarted = FALSE;
-    views.SetDisplayState(53002);
+    views.SampleDataView().SetDisplayState(53002);
 }
 
 BOOL CEventSendNew::Start()
@@ -143,8 +143,8 @@ BOOL CEventSendNew::Start()
         ms_document->ClearInstructionOverride();
     CTavikViews* views = CTavikDoc::GetTaskView();
     const bool sleep = m_nProtocol >= CMacrosAndApps::GetProtocolCount();
-    const bool injection = views && !sleep && m_nProtocol == views->GetInjectionTask();
-    const bool focus = views && !sleep && m_nProtocol == views->GetFocusTask();
+    const bool injection = views && !sleep && m_nProtocol == views->TaskView().GetInjectionTask();
+    const bool focus = views && !sleep && m_nProtocol == views->TaskView().GetFocusTask();
     auto refuse = [this] {
         DeleteEvent(this);
         return FALSE;
@@ -157,7 +157,7 @@ BOOL CEventSendNew::Start()
         if (injection && !PrepareSnpInjection(*views))
             return refuse();
     }
-    if (views && m_bRun && !sleep && m_nProtocol == views->GetReplaceCapillariesTask()) {
+    if (views && m_bRun && !sleep && m_nProtocol == views->TaskView().GetReplaceCapillariesTask()) {
         const int type = Sampleio::GetInstrumentType();
         if ((type == kInstrument96 || type == 3) && !ChangeInstalledArrays(*views))
             return refuse();
@@ -176,8 +176,9 @@ BOOL CEventSendNew::Start()
     if (!Continue())
         return refuse();
     if (m_bRun && views) {
-        views->ClearMainPauseReached();
-        views->EnableParameterEditing(FALSE, m_nProtocol == views->GetStoreCapillariesTask());
+        views->StatusBar().ClearMainPauseReached();
+        views->TaskView().EnableParameterEditing(FALSE,
+                                                 m_nProtocol == views->TaskView().GetStoreCapillariesTask());
         if (!sleep)
             ResetDisplays(*views);
     }

@@ -11,13 +11,13 @@ CTavikLinkHooks::CTavikLinkHooks(CTavikDoc* document) : m_pDocument(document) { 
 void CTavikLinkHooks::ShowInstrumentStatus(const int readings[4], float temperature)
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        views->ShowInstrumentStatus(readings, temperature);
+        views->SampleDataView().ShowInstrumentStatus(readings, temperature);
 }
 
 BOOL CTavikLinkHooks::IsSelectingCapillaries()
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    return views ? views->IsSelectingCapillaries() : FALSE;
+    return views ? views->SampleDataView().IsSelectingCapillaries() : FALSE;
 }
 
 BOOL CTavikLinkHooks::IsWarningShown(const std::string& text)

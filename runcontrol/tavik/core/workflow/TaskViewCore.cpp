@@ -306,7 +306,7 @@ BOOL CTaskViewCore::AskPassword()
 void CTaskViewCore::SelectAllSteps()
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        views->SelectAllSteps();
+        views->CommandOverride().SelectAllSteps();
 }
 
 BOOL CTaskViewCore::OverrideStep(int task, int step)

@@ -124,7 +124,7 @@ void CBaseCallingDlg::OnOK()
     CEventInOut* running = CEventInOut::FindEvent(CEventInOut::kRunId);
     CTavikViews* views = CTavikDoc::GetTaskView();
     CTavikDoc* document = CEventInOut::GetDocument();
-    if (running && views && document && running->GetProtocol() == views->GetInjectionTask()) {
+    if (running && views && document && running->GetProtocol() == views->TaskView().GetInjectionTask()) {
         auto checked = [this](int id) {
             auto* box = dynamic_cast<wxCheckBox*>(GetDlgItem(id));
             return box && box->GetValue() ? 1 : 0;

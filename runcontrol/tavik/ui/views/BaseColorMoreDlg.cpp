@@ -103,7 +103,7 @@ CBaseColorMoreDlg::CBaseColorMoreDlg(wxWindow* parent, CTavikViews* views, const
         this, &m_wnd, iniFile.empty() ? CTavikDoc::GetDataSystemPath() + "Preferences.ini" : iniFile);
     m_pSettings->Load();
     if (m_pViews)
-        m_pViews->SetBrickImageParameters(*this, FALSE);
+        m_pViews->BrickDisplay().SetBrickImageParameters(*this, FALSE);
 }
 
 CBaseColorMoreDlg::~CBaseColorMoreDlg() = default;
@@ -112,7 +112,7 @@ BOOL CBaseColorMoreDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pViews)
-        m_pViews->SetBrickFullPaint(TRUE);
+        m_pViews->BrickDisplay().SetBrickFullPaint(TRUE);
     m_pSettings->Create();
     ledgrid::BindSettingsControls(
         this, *m_pSettings, {IDC_SAVE_AS, IDC_DEFAULT, IDC_REMOVE, kEdits, kChecks, [this] { OnSaveAs(); }});

@@ -142,7 +142,7 @@ BOOL CCapMinCurrent::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pViews)
-        m_pViews->SetBrickFullPaint(TRUE);
+        m_pViews->BrickDisplay().SetBrickFullPaint(TRUE);
     LayOut();
     m_pSettings->Create();
     ledgrid::BindSettingsControls(this, *m_pSettings, {IDC_SAVE_AS, IDC_DEFAULT, IDC_REMOVE, kFields});

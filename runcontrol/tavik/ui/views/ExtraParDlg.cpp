@@ -91,7 +91,7 @@ BOOL CExtraParDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pViews)
-        m_pViews->SetBrickFullPaint(TRUE);
+        m_pViews->BrickDisplay().SetBrickFullPaint(TRUE);
     m_pSettings->Create();
     ledgrid::BindSettingsControls(this, *m_pSettings, {IDC_SAVE_AS, IDC_DEFAULT, IDC_REMOVE, kFields});
     return TRUE;

@@ -112,7 +112,7 @@ void CParameterPage::ShowRange(int control)
 void CParameterPage::refused(CDataExchange* dx, int control)
 {
     if (dx->m_bSaveAndValidate && m_pViews) {
-        m_pViews->SelectParameterTab(m_nTab);
+        m_pViews->TaskView().SelectParameterTab(m_nTab);
         ShowRange(control);
     }
 }
@@ -162,7 +162,7 @@ void CParameterPage::bindPageEvents()
                 wxEVT_BUTTON,
                 [this](wxCommandEvent&) {
                     if (m_pViews)
-                        m_pViews->FocusTaskList();
+                        m_pViews->TaskView().FocusTaskList();
                 },
                 ui::wxIdOf(id));
         }
@@ -296,11 +296,11 @@ void CSleepParView::OnSleepAfterRun()
             }
         }
         if (m_pViews)
-            m_pViews->FocusTaskList();
+            m_pViews->TaskView().FocusTaskList();
         EnableControls(FALSE);
         return;
     }
-    if (!m_pViews || m_pViews->CanEditSleepParameters()) {
+    if (!m_pViews || m_pViews->TaskView().CanEditSleepParameters()) {
         EnableControls(TRUE);
         Navigate();
     }

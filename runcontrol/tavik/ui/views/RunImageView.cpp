@@ -1,11 +1,14 @@
 // RunImageView.cpp -- the run image view's form, its layout and the capillary navigation.
 #include <tavikui/RunImageView.h>
 
+#include <tavikcore/RunImageParameters.h>
+
 #include <sampleio/Sampleio.h>
 #include <ui/Commands.h>
 #include <ui/DialogTemplate.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include <wx/stattext.h>
 
@@ -162,4 +165,56 @@ void CRunImageView::OnActivate()
     SetSize(size);
     const wxSize client = GetClientSize();
     LayoutControls(client.x, client.y);
+}
+
+void CRunImageView::AddBrickScanData(std::span<const std::uint32_t> values,
+                                     std::span<const std::uint32_t> currents)
+{
+    if (m_pBricks)
+        m_pBricks->AddScanData(values, currents);
+}
+
+void CRunImageView::SetBrickCurrentClass(int brick, int currentClass)
+{
+    if (m_pBricks && brick >= 0 && brick < int(m_pBricks->State().currentClass.size()))
+        m_pBricks->State().currentClass[std::size_t(brick)] = currentClass;
+}
+
+void CRunImageView::SetBrickFullPaint(BOOL on)
+{
+    if (m_pBricks)
+        m_pBricks->m_bFullPaint = on;
+}
+
+void CRunImageView::SetBrickImageParameters(const CRunImageParameters& p, BOOL recompute)
+{
+    if (m_pBricks)
+        m_pBricks->SetImageParameters(p.m_nWindowRows, p.m_fRawNoiseMultiplier, p.m_fSeparatedNoiseMultiplier,
+                                      p.m_bHideBelowNoise, p.m_bSpectralSeparation, recompute);
+}
+
+BOOL CRunImageView::IsBrickRepaintDeferred()
+{
+    return m_pBricks ? m_pBricks->IsRepaintDeferred() : FALSE;
+}
+
+void CRunImageView::RedrawBricks()
+{
+    if (!m_pBricks)
+        return;
+    // The packet's cells are painted now; the next paint (an exposure, say) paints everything.
+    // The display paints through its own picture, which only an invalidation renders anew: a
+    // plain refresh would show the picture of the run's start again.
+    m_pBricks->Invalidate(FALSE);
+    m_pBricks->Update();
+    m_pBricks->m_bFullPaint = TRUE;
+    m_pBricks->m_bOneShotFullPaint = FALSE;
+}
+
+const float* CRunImageView::GetSelectedBrickBaseline()
+{
+    const float* baseline = nullptr;
+    if (m_pBricks)
+        m_pBricks->GetSelectedCapillaryData(&baseline);
+    return baseline;
 }

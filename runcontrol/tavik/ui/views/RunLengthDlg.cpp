@@ -42,7 +42,7 @@ CRunLengthDlg* CRunLengthDlg::ForRun(CTavikDoc& document, wxWindow* parent)
     CTavikViews* views = CTavikDoc::GetTaskView();
     const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
     return new CRunLengthDlg(
-        views ? views->GetElapsedRunMinutes() : 0, plate ? plate->nRunTime : 0,
+        views ? views->StatusBar().GetElapsedRunMinutes() : 0, plate ? plate->nRunTime : 0,
         CPlateParamSettings::GetMaxRunTime(),
         [&document](int runTime) { return document.CheckDiskSpace(nullptr, &runTime); }, parent);
 }

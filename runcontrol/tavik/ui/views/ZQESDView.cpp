@@ -16,6 +16,8 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -348,12 +350,28 @@ void CZQESDView::OnZoomOut()
         m_pGraphView->OnViewZoomout();
 }
 
-void CZQESDView::GetChannelBoxes(BOOL ticked[4]) const
+void CZQESDView::GetChannelBoxes(BOOL ticked[4])
 {
     for (int k = 0; k < 4; ++k) {
         const auto* box = dynamic_cast<const wxCheckBox*>(item(IDC_CHANNEL1 + k));
         ticked[k] = box && box->GetValue() ? TRUE : FALSE;
     }
+}
+
+void CZQESDView::ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
+                                      const std::vector<int>& channels)
+{
+    if (m_pGraphView)
+        m_pGraphView->ShowTraces(std::move(traces), channels);
+}
+
+void CZQESDView::ShowInstrumentStatus(const int* readings, float temperature)
+{
+    std::uint32_t values[4] = {};
+    if (readings)
+        for (int k = 0; k < 4; ++k)
+            values[k] = static_cast<std::uint32_t>(readings[k]);
+    ShowInstrumentStatus(readings ? values : nullptr, double(temperature));
 }
 
 void CZQESDView::OnSize(UINT, int cx, int cy)

@@ -148,7 +148,7 @@ BOOL ZQ_CTaskView1::Create(wxWindow* parent, int id, const CRect& rect)
     };
     hooks.startStep = [this](int row, int step) {
         if (!StartTask(row, step, -1, FALSE) && m_pViews)
-            m_pViews->SelectAllSteps();
+            m_pViews->CommandOverride().SelectAllSteps();
     };
     hooks.overrideStep = [this](int row, int step) { OverrideStep(row, step); };
     hooks.startButton = [this] { return GetDlgItem(IDC_START)->GetScreenRect(); };
@@ -416,7 +416,7 @@ void ZQ_CTaskView1::OnStart()
     if (!IsPageShown())
         return;
     if (!StartTask(m_pTaskList->CTaskList::GetCurSel(), 0, 0, FALSE) && m_pViews)
-        m_pViews->SelectAllSteps();
+        m_pViews->CommandOverride().SelectAllSteps();
 }
 
 void ZQ_CTaskView1::OnStop()
@@ -475,7 +475,9 @@ int ZQ_CTaskView1::RunOverrideDialog(int protocol, const std::vector<std::string
                                      const std::string& taskName, const std::string& plateText,
                                      const std::string& stepName)
 {
-    return m_pViews ? m_pViews->RunOverrideDialog(protocol, lines, taskName, plateText, stepName) : IDCANCEL;
+    return m_pViews
+               ? m_pViews->CommandOverride().RunOverrideDialog(protocol, lines, taskName, plateText, stepName)
+               : IDCANCEL;
 }
 
 BOOL ZQ_CTaskView1::LogProtocolSent(int protocol)
@@ -543,7 +545,7 @@ void ZQ_CTaskView1::GetTemperatureSettings(float& lowest, float& highest, float&
     m_pRunPage->GetTemperatureRange(lowest, highest, bandLow, bandHigh, set);
 }
 
-BOOL ZQ_CTaskView1::IsSleepOnTimeoutChecked() const
+BOOL ZQ_CTaskView1::IsSleepOnTimeoutChecked()
 {
     const auto* box = dynamic_cast<wxCheckBox*>(m_pSleepPage->GetDlgItem(runpar::SleepAfterRun));
     return box && box->GetValue();
@@ -573,4 +575,84 @@ int ZQ_CTaskView1::ShowMessage(const std::string& text, unsigned type)
     if (m_pViews)
         return m_pViews->ShowMessage(text, type, 0);
     return CTaskViewCore::ShowMessage(text, type);
+}
+
+// The run document's side.
+
+const CRunParameters& ZQ_CTaskView1::GetRunParameters()
+{
+    return m_pRunPage ? m_pRunPage->m_state.m_values : CTaskViewPage::GetRunParameters();
+}
+
+const CSleepParameters& ZQ_CTaskView1::GetSleepParameters()
+{
+    return m_pSleepPage ? m_pSleepPage->m_state.m_values : CTaskViewPage::GetSleepParameters();
+}
+
+int ZQ_CTaskView1::GetInjectionTask()
+{
+    return m_pTaskList->GetInjectRow();
+}
+
+int ZQ_CTaskView1::GetReplaceCapillariesTask()
+{
+    return m_pTaskList->GetReplaceRow();
+}
+
+int ZQ_CTaskView1::GetRunningStep()
+{
+    return m_pTaskList->GetRunningRow();
+}
+
+int ZQ_CTaskView1::GetSelectedTask()
+{
+    return m_pTaskList->GetCurSel();
+}
+
+int ZQ_CTaskView1::GetFocusTask()
+{
+    return m_pTaskList->GetFocusRow();
+}
+
+int ZQ_CTaskView1::GetStoreCapillariesTask()
+{
+    return m_pTaskList->GetStoreRow();
+}
+
+int ZQ_CTaskView1::GetNextTask()
+{
+    return m_pTaskList->GetNextRow();
+}
+
+std::string ZQ_CTaskView1::GetTaskName(int protocol)
+{
+    return m_pTaskList->GetTaskName(protocol, TRUE);
+}
+
+void ZQ_CTaskView1::SetActiveTask(int protocol)
+{
+    m_pTaskList->SetActiveTask(protocol, FALSE);
+}
+
+void ZQ_CTaskView1::LogProtocolSent()
+{
+    const int running = m_pTaskList->GetRunningRow();
+    LogProtocolSent(running >= 0 ? running : m_pTaskList->GetCurSel());
+}
+
+void ZQ_CTaskView1::PostStepStopped()
+{
+    ResetToTask(m_pTaskList->GetRunningRow());
+    ui::postMessage(this, kStartSleepMessage);
+}
+
+void ZQ_CTaskView1::PostSleepAfterRun()
+{
+    ui::postMessage(this, kStartSleepMessage);
+}
+
+void ZQ_CTaskView1::FocusTaskList()
+{
+    if (m_pTaskList)
+        m_pTaskList->SetFocus();
 }

@@ -1,19 +1,26 @@
-// TavikViews.h -- what the run document asks of the windows: the run and sleep parameter pages,
-// the task list, the activity log, the focus settings, the plate catalog's current plate, and the
-// windows it has re-made when the application or the installed arrays change.
+// TavikViews.h -- how the run document reaches the windows: each page through its own interface
+// (the task view, the activity log, the brick display, the sample-data view, the status bar, the
+// command override), and the main frame through the members that are its own: its boxes, timers
+// and dialogs, the focus settings, the plate catalog's current plate, the windows it makes again
+// when the application or the installed arrays change, and remote control.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include <tavikcore/ActivityLogView.h>
+#include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandOverrideView.h>
+#include <tavikcore/SampleDataView.h>
+#include <tavikcore/StatusBarView.h>
+#include <tavikcore/TaskViewPage.h>
+#include <tavikcore/ViewSlot.h>
 
 #include <ui/MessageBox.h>
 #include <ui/Types.h>
 
 struct CAttributes;
-struct CRunImageParameters;
 
 /// What the marker dialog of a later injection asks and what the operator answered.
 struct CMarkerDialogRequest {
@@ -27,61 +34,32 @@ struct CMarkerDialogChoices {
     BOOL askMarkerAgain = TRUE, askPlateIDAgain = TRUE, copySampleNames = TRUE;
 };
 
-/// The run parameters of the workflow task view (times in the units its pages show).
-struct CRunParameters {
-    int nHighPressureTime = 0; // s
-    int nFlushTime1 = 0, nFlushTime2 = 0, nFlushTime = 0; // s
-    int nLowPressureTime = 0, nLowPressureTime1 = 0, nLowPressureTime2 = 0; // s
-    int nPMTVoltage[4] = {0, 0, 0, 0};
-    float fRunTemperature = 0; // degrees C
-    int nUserInputTime = 0; // s
-    float fPrerunTime = 0; // min
-    float fPrerunVoltage = 0; // kV
-    float fRelaxationTime = 0; // min
-    int nPreinjectionTime = 0; // s
-    float fPreinjectionVoltage = 0; // kV
-};
-
-/// The sleep parameters of the workflow task view.
-struct CSleepParameters {
-    float fSleepTime = 0; // h
-    float fSleepTemperature = 0; // degrees C
-};
-
-/// One channel of a capillary's electropherogram: a point per scan, x from 1.0 in steps of 1/105.
-struct CElectropherogramTrace {
-    int channel = 0;
-    std::string name;
-    std::vector<double> values;
-    double xStart = 1.0, xStep = 1.0 / 105;
-};
-
-/// The windows as the document reaches them; a program without a task view passes none.
+/// The windows as the document reaches them; a program without a task view passes none. Each
+/// page answers through its own interface, set by whoever makes the page; a page that does not
+/// exist answers with that interface's do-nothing defaults. The virtual members are the main
+/// frame's own.
 class CTavikViews {
 public:
     virtual ~CTavikViews() = default;
-    virtual const CRunParameters& GetRunParameters() = 0;
-    virtual const CSleepParameters& GetSleepParameters() = 0;
-    /// The protocol index of the task list's injection task.
-    virtual int GetInjectionTask() = 0;
-    /// The status bar shows that the run time comes from the protocol.
-    virtual void SetRunTimeFromProtocol() = 0;
+
+    CActivityLogView& ActivityLog() const { return m_activityLog.Get(); }
+    void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
+    CBrickDisplayView& BrickDisplay() const { return m_brickDisplay.Get(); }
+    void SetBrickDisplay(CBrickDisplayView* display) { m_brickDisplay.Set(display); }
+    CCommandOverrideView& CommandOverride() const { return m_commandOverride.Get(); }
+    void SetCommandOverride(CCommandOverrideView* selection) { m_commandOverride.Set(selection); }
+    CSampleDataView& SampleDataView() const { return m_sampleDataView.Get(); }
+    void SetSampleDataView(CSampleDataView* view) { m_sampleDataView.Set(view); }
+    CTaskViewPage& TaskView() const { return m_taskView.Get(); }
+    void SetTaskView(CTaskViewPage* view) { m_taskView.Set(view); }
+    CStatusBarView& StatusBar() const { return m_statusBar.Get(); }
+    void SetStatusBarView(CStatusBarView* bar) { m_statusBar.Set(bar); }
+
     virtual int GetFocusPosition() = 0;
     /// The plate catalog box's current plate, or null.
     virtual const CAttributes* GetCurrentPlate() = 0;
-    /// The activity log's rows as its list shows them.
-    virtual int GetActivityLogCount() = 0;
-    virtual std::string GetActivityLogRow(int row) = 0;
 
     // What the windows do for the run document; a program without them does nothing.
-    /// The run ID the task view gives the coming run.
-    virtual std::string GetNewRunID() { return {}; }
-    /// A line of the activity log, with the time and blanks for protocol, run and plate.
-    virtual void AddActivity(const std::string& text) { (void)text; }
-    /// A further line of the activity log's last entry, without the time.
-    virtual void AddActivityLine(const std::string& text) { (void)text; }
-    /// A step stopped without its abort script: the task view goes on with Sleep After Run.
-    virtual void PostStepStopped() { }
     /// Runs the script dialog of `keyword` (a string id) with `text` modally and returns its
     /// answer: 1 go on, 2 repeat the loop, 3 stop, 100 injection time expired.
     virtual int RunScriptDialog(int keyword, const std::string& text, int pass)
@@ -91,12 +69,6 @@ public:
         (void)pass;
         return 1;
     }
-    /// The protocol index of the task list's "Replace Capillaries" task.
-    virtual int GetReplaceCapillariesTask() { return -1; }
-    /// The task view's running protocol step, -1 when none runs.
-    virtual int GetRunningStep() { return -1; }
-    /// The task view's "Materials and Instructions" caption shows the instruction text again.
-    virtual void RefreshInstructionCaption() { }
     /// The step override dialog is replaced by one for `protocols` protocols.
     virtual void RecreateOverrideDialog(int protocols) { (void)protocols; }
     /// The plate parameter view shows its instrument-parameter page again.
@@ -125,8 +97,6 @@ public:
         (void)timer;
         (void)milliseconds;
     }
-    /// The sleep page's "sleep after this run" choice.
-    virtual BOOL IsSleepOnTimeoutChecked() { return FALSE; }
     /// Posts the injection time-out box (`type` its flags) to the main frame.
     virtual void PostInjectionTimeExpired(const std::string& text, unsigned type)
     {
@@ -146,33 +116,6 @@ public:
         (void)count;
         return IDOK;
     }
-    /// The command override: whether protocol `protocol` or its command `index` is selected, and
-    /// everything selected again.
-    virtual BOOL IsProtocolSelected(int protocol)
-    {
-        (void)protocol;
-        return TRUE;
-    }
-    virtual BOOL IsCommandSelected(int protocol, int index)
-    {
-        (void)protocol;
-        (void)index;
-        return TRUE;
-    }
-    virtual void SelectAllSteps() { }
-    /// "Override Commands" for `protocol`'s lines, run modally by the owner of the selection; IDOK
-    /// when the operator confirmed it.
-    virtual int RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
-                                  const std::string& taskName, const std::string& plateText,
-                                  const std::string& stepName)
-    {
-        (void)protocol;
-        (void)lines;
-        (void)taskName;
-        (void)plateText;
-        (void)stepName;
-        return IDCANCEL;
-    }
     /// The command log marks `count` commands from `first` and scrolls to them.
     virtual void HighlightCommands(int first, int count)
     {
@@ -182,8 +125,6 @@ public:
     virtual void AddAbortingLine() { }
     /// The command log marks the lines of the loop's new pass.
     virtual void RedrawConditionalMarks() { }
-    /// The task list's selected task, for a step started without a protocol.
-    virtual int GetSelectedTask() { return -1; }
     /// Remote control is enabled and a client is connected.
     virtual BOOL IsRemoteControl() { return FALSE; }
     /// The current remote command succeeded.
@@ -191,20 +132,6 @@ public:
     /// A user command was sent under remote control: the client is told its command succeeded and
     /// the remote status waits for the command's end and the client's next request.
     virtual void BeginRemoteUserWait() { }
-    /// The task view, the task list and the activity log record a step as sent.
-    virtual void SetIdle(BOOL idle) { (void)idle; }
-    virtual void SetActiveTask(int protocol) { (void)protocol; }
-    virtual void LogProtocolSent() { }
-    virtual void EnableButton(int button, BOOL enable)
-    {
-        (void)button;
-        (void)enable;
-    }
-    virtual void EnableParameterEditing(BOOL enable, BOOL storeCapillaries)
-    {
-        (void)enable;
-        (void)storeCapillaries;
-    }
     /// The run parameter page's allowed range, the band around the set temperature and the set
     /// temperature, degrees C.
     virtual void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
@@ -216,31 +143,11 @@ public:
         bandHigh = 1000;
         set = 0;
     }
-    /// The protocol indexes of the task list's "Focus Capillaries" and "Store Capillaries" tasks.
-    virtual int GetFocusTask() { return -1; }
-    virtual int GetStoreCapillariesTask() { return -1; }
-    /// The status bar forgets that the run reached its main pause.
-    virtual void ClearMainPauseReached() { }
     /// The plate catalog box's current plate takes the run time changed during its run.
     virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
-    /// The task view lists the running step's commands again.
-    virtual void RefreshStepListing() { }
-    /// The capillary brick display and the sample-data view at the start of a step.
-    virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale)
-    {
-        (void)redraw;
-        (void)resetScale;
-    }
-    virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
-    /// The sample-data view shows string `id` (53000, 53002).
-    virtual void SetDisplayState(int id) { (void)id; }
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
     virtual void PostScriptEnded() { }
-    /// The minutes the status bar's run-time pane has counted for the running injection.
-    virtual int GetElapsedRunMinutes() { return 0; }
-    /// The task view goes on with a started run at another index position.
-    virtual bool IsContinuingAtAnotherIndex() { return false; }
     /// The run image view's window exists.
     virtual bool HasRunImageView() { return false; }
     /// Platewise's message box that does not wait for an answer (it copies `text`).
@@ -255,55 +162,14 @@ public:
         return IDCANCEL;
     }
 
-    // The run's scan data on its way to the capillary brick display, the current monitor, the
-    // status bar and the electropherogram graph.
-    /// One scan line: four channel values per brick, one current per brick.
-    virtual void AddBrickScanData(std::span<const std::uint32_t> values,
-                                  std::span<const std::uint32_t> currents)
-    {
-        (void)values;
-        (void)currents;
-    }
-    virtual void SetBrickCurrentClass(int brick, int currentClass)
-    {
-        (void)brick;
-        (void)currentClass;
-    }
-    virtual void SetBrickFullPaint(BOOL on) { (void)on; }
-    /// The brick display takes the run image attributes' scaling window, noise multipliers and
-    /// switches (`CBrickListCtrl::SetImageParameters`); with `recompute` it colours the rows again.
-    virtual void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute)
-    {
-        (void)parameters;
-        (void)recompute;
-    }
-    /// The display repaints only every second packet now (run mode with narrow rows, odd add count).
-    virtual BOOL IsBrickRepaintDeferred() { return FALSE; }
-    /// Repaints the bricks at once and arms the next full paint.
-    virtual void RedrawBricks() { }
-    /// The four baseline values of the selected brick while its separation is on, else null.
-    virtual const float* GetSelectedBrickBaseline() { return nullptr; }
+    // The run's scan data on its way to the current monitor, and the current plate's callers and
+    // sample names for the end of a run.
     virtual void SetCurrentMonitor(const std::byte* data, int serial)
     {
         (void)data;
         (void)serial;
     }
     virtual void EmptyCurrentMonitor() { }
-    /// The status bar's running state.
-    virtual BOOL IsStatusRunning() { return FALSE; }
-    virtual void SetStatusRunning(BOOL running) { (void)running; }
-    /// The sample-data view's channel boxes 1 to 4.
-    virtual void GetChannelBoxes(BOOL ticked[4])
-    {
-        for (int i = 0; i < 4; ++i)
-            ticked[i] = TRUE;
-    }
-    /// The run image attributes' spectral-separation and normalisation switches.
-    virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise)
-    {
-        separation = FALSE;
-        normalise = TRUE;
-    }
     /// The task view fills one base-caller list text per capillary from the plate catalog;
     /// FALSE when no capillary has a base caller (the view has said so).
     virtual BOOL CheckBaseCallers(std::vector<std::string>& callers)
@@ -317,45 +183,12 @@ public:
         (void)well;
         return {};
     }
-    /// The task list's text of protocol `protocol`'s row.
-    virtual std::string GetTaskName(int protocol)
-    {
-        (void)protocol;
-        return {};
-    }
-    /// The graph gets the traces of a loaded capillary; `channels` is its trace-to-channel table.
-    virtual void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
-                                      const std::vector<int>& channels)
-    {
-        (void)traces;
-        (void)channels;
-    }
 
-    // The end of a step on the run, and the scan controller link's view of the sample-data view.
-    /// The task view returns to idle after a finished step; the task list moves on.
-    virtual void OnProtocolFinished() { }
-    /// The task view returns to idle with task `protocol` selected and no task marked running.
-    virtual void ResetToTask(int protocol) { (void)protocol; }
-    /// The protocol index of the task list's recommended next task, -1 when none.
-    virtual int GetNextTask() { return -1; }
-    /// The sample-data view shows four instrument readings (null: none) and a temperature
-    /// (-1000: none).
-    virtual void ShowInstrumentStatus(const int* readings, float temperature)
-    {
-        (void)readings;
-        (void)temperature;
-    }
-    /// The sample-data view is in its capillary-selection state (a scan is under way), and leaves it.
-    virtual BOOL IsSelectingCapillaries() { return FALSE; }
-    virtual void ClearCapillarySelection() { }
-    /// Posts WM_USER+1 to the task view, which starts Sleep After Run when it handles it.
-    virtual void PostSleepAfterRun() { }
+    // The end of a step on the run.
     /// The remote status drops its pending remote command and ends any wait.
     virtual void ReleaseRemoteWait() { }
-    /// The run and sleep parameter pages restore their backups.
-    virtual void ReloadParameters() { }
 
-    // The script dialogs, the command log and the command override.
+    // The script dialogs.
     /// The main frame's tool-tip setting.
     virtual BOOL AreToolTipsEnabled() { return FALSE; }
     /// Runs the focus dialog, in protocol mode with Set and Stop; IDOK or IDCANCEL.
@@ -365,7 +198,7 @@ public:
         return IDOK;
     }
 
-    // The run and sleep parameter pages.
+    // What the run and sleep parameter pages ask of the frame.
     /// The task view's value-range pane shows an integer or a decimal range, or nothing.
     virtual void ShowValueRangeInt(int min, int max)
     {
@@ -378,12 +211,6 @@ public:
         (void)max;
     }
     virtual void ClearValueRange() { }
-    /// The task view brings its parameter tab forward (0 the sleep page, 1 the run page).
-    virtual void SelectParameterTab(int tab) { (void)tab; }
-    /// The focus goes to the task view's task list, when that window exists.
-    virtual void FocusTaskList() { }
-    /// Editing is allowed and the task list's running task is not "Store Capillaries".
-    virtual BOOL CanEditSleepParameters() { return TRUE; }
 
     // The plate set-up page, for the plate selection.
     /// The plate whose edit is open in the plate set-up page; empty when none.
@@ -394,4 +221,12 @@ public:
         (void)name;
         return FALSE;
     }
+
+private:
+    CViewSlot<CActivityLogView> m_activityLog;
+    CViewSlot<CBrickDisplayView> m_brickDisplay;
+    CViewSlot<CCommandOverrideView> m_commandOverride;
+    CViewSlot<CSampleDataView> m_sampleDataView;
+    CViewSlot<CStatusBarView> m_statusBar;
+    CViewSlot<CTaskViewPage> m_taskView;
 };

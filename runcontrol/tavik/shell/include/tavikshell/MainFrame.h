@@ -6,7 +6,6 @@
 #include <tavikcore/BrickScanState.h>
 #include <tavikcore/FrameCommands.h>
 #include <tavikcore/InstrumentIdentity.h>
-#include <tavikui/RunImagePanes.h>
 #include <tavikcore/TavikCommandLine.h>
 #include <tavikcore/TavikLinkHooks.h>
 #include <tavikcore/TavikStatus.h>
@@ -118,8 +117,8 @@ public:
     BOOL DefineRemotePlate(const std::string& text);
     ZQ_CTaskView1* GetTaskView() const { return m_pTaskView; }
     CRunImageView* GetRunImageView() const { return m_pRunImageView; }
-    CZQESDView* GetSampleView() const { return m_panes.m_pSampleView; }
-    CTavikStatusBar* GetTavikStatusBar() const { return m_panes.m_pStatusBar; }
+    CZQESDView* GetSampleView() const { return m_pSampleView; }
+    CTavikStatusBar* GetTavikStatusBar() const { return m_pStatusBar; }
     COverrideDlg* GetOverrideDlg() const { return m_pOverrideDlg.get(); }
     const tavik::InstrumentIdentity& GetInstrument() const { return m_instrument; }
     CExtraParDlg* GetExtraParDlg() const { return m_pExtraParDlg.get(); }
@@ -133,19 +132,9 @@ public:
     std::string GetFrameTitle() const;
 
     // The windows' side of the run document.
-    const CRunParameters& GetRunParameters() override;
-    const CSleepParameters& GetSleepParameters() override;
-    int GetInjectionTask() override;
-    void SetRunTimeFromProtocol() override { }
     /// Step times offset of the focus dialog (its last Set), for the protocol lines that ask for it.
     int GetFocusPosition() override;
     const CAttributes* GetCurrentPlate() override;
-    int GetActivityLogCount() override;
-    std::string GetActivityLogRow(int row) override;
-    /// The engine's rows reach the task view's activity log: a row with the time, or a further line.
-    void AddActivity(const std::string& text) override;
-    void AddActivityLine(const std::string& text) override;
-    std::string GetNewRunID() override;
     BOOL CheckBaseCallers(std::vector<std::string>& callers) override;
     std::string GetSampleName(int well) override;
     /// A box; under remote control nothing for information (-1), else a notice to the
@@ -161,24 +150,9 @@ public:
     void ClearValueRange() override;
     void SelectTab(int tab) override { SelectTab(tab, FALSE); }
     BOOL IsMainWindowActive() override { return IsActive(); }
-    int GetRunningStep() override;
-    int GetSelectedTask() override;
-    std::string GetTaskName(int protocol) override;
-    void SelectParameterTab(int tab) override;
-    void FocusTaskList() override;
     BOOL IsRemoteControl() override;
     bool HasRunImageView() override { return m_pRunImageView != nullptr; }
-    void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override;
-    void RefreshStepListing() override;
     void SetCurrentPlateRunTime(int minutes) override;
-    BOOL IsBrickRepaintDeferred() override;
-    /// The run document's scan lines and current classes reach the run image's bricks.
-    void AddBrickScanData(std::span<const std::uint32_t> values,
-                          std::span<const std::uint32_t> currents) override;
-    void SetBrickCurrentClass(int brick, int currentClass) override;
-    void SetBrickFullPaint(BOOL on) override;
-    void RedrawBricks() override;
-    const float* GetSelectedBrickBaseline() override;
     /// What the bricks take at a run's first packet: the noise rows of the run image attributes
     /// and the spectral matrix of the current plate's laser mode.
     CBrickScanState::RunStart GetBrickRunStart();
@@ -187,51 +161,13 @@ public:
 
     // The task view's side of a step: the engine reaches the task list, the buttons and the
     // parameter pages through these (shell/MainFrameTaskHooks.cpp).
-    void SetIdle(BOOL idle) override;
-    void SetActiveTask(int protocol) override;
-    void LogProtocolSent() override;
-    void EnableButton(int button, BOOL enable) override;
-    void EnableParameterEditing(BOOL enable, BOOL storeCapillaries) override;
-    void OnProtocolFinished() override;
-    void ResetToTask(int protocol) override;
-    int GetNextTask() override;
-    int GetFocusTask() override;
-    int GetStoreCapillariesTask() override;
-    int GetReplaceCapillariesTask() override;
-    BOOL IsSleepOnTimeoutChecked() override;
-    void PostSleepAfterRun() override;
-    void PostStepStopped() override;
-    void ReloadParameters() override;
     int RunScriptDialog(int keyword, const std::string& text, int pass) override;
     int RunArraysDialog(int& count) override;
     int RunFocusDialog(BOOL protocolMode) override;
 
-    // The command override dialog, owned here because the engine asks the frame what is selected.
+    // The command override dialog, owned here and made again when the protocols change; the
+    // engine asks it what is selected.
     void RecreateOverrideDialog(int protocols) override;
-    BOOL IsProtocolSelected(int protocol) override;
-    BOOL IsCommandSelected(int protocol, int index) override;
-    void SelectAllSteps() override;
-    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
-                          const std::string& plateText, const std::string& stepName) override;
-
-    // The run image tab's sample-data view and the status bar.
-    void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
-                              const std::vector<int>& channels) override
-    {
-        m_panes.ShowElectropherogram(std::move(traces), channels);
-    }
-    void GetChannelBoxes(BOOL ticked[4]) override { m_panes.GetChannelBoxes(ticked); }
-    void SetDisplayState(int id) override { m_panes.SetDisplayState(id); }
-    void ShowInstrumentStatus(const int* readings, float temperature) override
-    {
-        m_panes.ShowInstrumentStatus(readings, temperature);
-    }
-    BOOL IsSelectingCapillaries() override { return m_panes.IsSelectingCapillaries(); }
-    void ClearCapillarySelection() override { m_panes.ClearCapillarySelection(); }
-    BOOL IsStatusRunning() override { return m_panes.IsStatusRunning(); }
-    void SetStatusRunning(BOOL running) override { m_panes.SetStatusRunning(running); }
-    int GetElapsedRunMinutes() override { return m_panes.GetElapsedRunMinutes(); }
-    void ClearMainPauseReached() override { m_panes.ClearMainPauseReached(); }
 
     // Remote control. The server's thread calls the host's methods: they read snapshots taken
     // under locks, or post to this window, never touch windows themselves.
@@ -391,6 +327,8 @@ private:
     void connectSampleView(CZQESDView* sample);
     /// Every page window, absent ones null.
     std::array<wxWindow*, 4> pages() const;
+    /// The run document reaches each page that exists now, and the stand-ins of the others.
+    void connectPages();
     void createStatusBar();
     void onSize();
     void onClose(wxCloseEvent& event);
@@ -425,7 +363,8 @@ private:
     int m_nButtonBarHeight = -1; // what the bar asks for, taken before any layout moves its buttons
     ZQ_CTaskView1* m_pTaskView = nullptr;
     CRunImageView* m_pRunImageView = nullptr;
-    CRunImagePanes m_panes; // the sample-data view below the run image view, and the status bar
+    CZQESDView* m_pSampleView = nullptr; // below the run image view
+    CTavikStatusBar* m_pStatusBar = nullptr;
     CSplitterWnd* m_pRunSplitter = nullptr; // holds the run image view and the sample-data view
     BOOL m_bLayingOutRunPage = FALSE; // the frame itself sizes the run image page's panes
     BOOL m_bTabCreated[kTabCount] = {TRUE, FALSE, FALSE};

@@ -69,7 +69,7 @@ void COverrideDlg::SelectAllSteps()
         std::fill(selection.begin(), selection.end(), 1);
 }
 
-BOOL COverrideDlg::IsProtocolSelected(int p) const
+BOOL COverrideDlg::IsProtocolSelected(int p)
 {
     if (p < 0 || p >= m_nProtocols)
         return FALSE;
@@ -81,7 +81,7 @@ BOOL COverrideDlg::IsProtocolSelected(int p) const
 
 // The index counts the commands parsed so far in the running step; one past the array (a step
 // longer than any listed) is taken as selected rather than read.
-BOOL COverrideDlg::IsCommandSelected(int p, int index) const
+BOOL COverrideDlg::IsCommandSelected(int p, int index)
 {
     if (p < 0 || p >= m_nProtocols || m_selections[std::size_t(p)].empty())
         return TRUE;
@@ -89,6 +89,14 @@ BOOL COverrideDlg::IsCommandSelected(int p, int index) const
     if (index < 0 || index >= int(selection.size()))
         return TRUE;
     return selection[std::size_t(index)] != 0;
+}
+
+int COverrideDlg::RunOverrideDialog(int protocol, const std::vector<std::string>& lines,
+                                    const std::string& taskName, const std::string& plateText,
+                                    const std::string& stepName)
+{
+    SetProtocolSteps(protocol, lines, taskName, "", plateText, stepName);
+    return DoModal();
 }
 
 void COverrideDlg::SetProtocolSteps(int protocol, const std::vector<std::string>& lines,

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <tavikcore/ActivityHistory.h>
+#include <tavikcore/ActivityLogView.h>
 #include <tavikui/SzListCtrl.h>
 
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
-class CZQ_HistoryList : public CSzListCtrl {
+class CZQ_HistoryList : public CSzListCtrl, public CActivityLogView {
 public:
     CZQ_HistoryList(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
                     const wxSize& size = wxDefaultSize);
@@ -25,6 +27,13 @@ public:
     /// Each column's text preceded by "|"; "" for a row that does not exist.
     std::string GetRowText(int row) const { return m_rows.GetRowText(row); }
     int GetRowCount() const { return m_rows.GetItemCount(); }
+
+    // The run document's rows (a step's "Done", an error's lines): blanks for protocol, plate
+    // and run; only a first line carries the time.
+    int GetActivityLogCount() override { return GetRowCount(); }
+    std::string GetActivityLogRow(int row) override { return GetRowText(row); }
+    void AddActivity(const std::string& text) override { AddActivity(text, TRUE, "", "", "", nullptr); }
+    void AddActivityLine(const std::string& text) override { AddActivity(text, FALSE, "", "", "", nullptr); }
     /// Scrolls the last row into view once rows are shown.
     void EnsureLastVisible();
     /// The wall time of a row added without one.

@@ -3,6 +3,8 @@
 // on a click anywhere on the line.
 #pragma once
 
+#include <tavikcore/CommandOverrideView.h>
+
 #include <ui/Dialog.h>
 #include <ui/OwnerDrawListBox.h>
 
@@ -38,7 +40,7 @@ private:
     BOOL m_bDoubleClick = FALSE;
 };
 
-class COverrideDlg : public CDialog {
+class COverrideDlg : public CDialog, public CCommandOverrideView {
 public:
     enum {
         IDD = 175,
@@ -57,9 +59,12 @@ public:
     void SetProtocolSteps(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
                           const std::string& unused, const std::string& plateText,
                           const std::string& stepName);
-    void SelectAllSteps();
-    BOOL IsProtocolSelected(int protocol) const;
-    BOOL IsCommandSelected(int protocol, int index) const;
+    void SelectAllSteps() override;
+    BOOL IsProtocolSelected(int protocol) override;
+    BOOL IsCommandSelected(int protocol, int index) override;
+    /// The protocol's steps shown without an index position, run modally.
+    int RunOverrideDialog(int protocol, const std::vector<std::string>& lines, const std::string& taskName,
+                          const std::string& plateText, const std::string& stepName) override;
 
     /// The Preferences.ini key of the shown step's saved selection.
     std::string SelectionKey() const;

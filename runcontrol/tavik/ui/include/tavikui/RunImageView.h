@@ -2,15 +2,18 @@
 // above the live brick display, and the keys that step through the capillaries.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include <tavikcore/BrickDisplayView.h>
 #include <tavikui/BrickListCtrl.h>
 #include <ui/View.h>
 
-class CRunImageView : public CFormView {
+class CRunImageView : public CFormView, public CBrickDisplayView {
     DECLARE_DYNCREATE(CRunImageView)
 public:
     static constexpr int kLabelId = 1401;
@@ -33,6 +36,16 @@ public:
     void StepCapillary(int step);
     /// The view became active: lays itself out again.
     void OnActivate();
+
+    // The run document's scan data reaches the bricks; before they exist it goes nowhere.
+    void AddBrickScanData(std::span<const std::uint32_t> values,
+                          std::span<const std::uint32_t> currents) override;
+    void SetBrickCurrentClass(int brick, int currentClass) override;
+    void SetBrickFullPaint(BOOL on) override;
+    void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override;
+    BOOL IsBrickRepaintDeferred() override;
+    void RedrawBricks() override;
+    const float* GetSelectedBrickBaseline() override;
 
     /// Per-well sample names of the current plate (set by the main frame), or null.
     const std::vector<std::string>* m_pSampleNames = nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <tavikcore/TaskViewCore.h>
+#include <tavikcore/TaskViewPage.h>
 
 #include <ui/Gdi.h>
 #include <ui/View.h>
@@ -22,7 +23,7 @@ class wxButton;
 class wxNotebook;
 class wxStaticText;
 
-class ZQ_CTaskView1 : public CFormView, public CTaskViewCore {
+class ZQ_CTaskView1 : public CFormView, public CTaskViewCore, public CTaskViewPage {
     DECLARE_DYNCREATE(ZQ_CTaskView1)
 public:
     enum {
@@ -64,11 +65,11 @@ public:
     void ShowWhyStartIsOff(BOOL show);
     void UpdateProtocolCaption();
     /// The command log lists the step it listed last again (its lines may have changed).
-    void RefreshStepListing() { ListProtocolCommands(-1, 0); }
+    void RefreshStepListing() override { ListProtocolCommands(-1, 0); }
 
     BOOL LogProtocolSent(int protocol) override;
-    void ResetToTask(int task);
-    void OnProtocolFinished();
+    void ResetToTask(int task) override;
+    void OnProtocolFinished() override;
     BOOL UpdateAllData(BOOL save) override;
     void SaveParameters() override;
     void ReloadParameters() override;
@@ -76,12 +77,12 @@ public:
     void EnableParameterEditing(BOOL enable, BOOL sleepPageToo) override;
     void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
                                 float& set) const;
-    BOOL IsSleepOnTimeoutChecked() const;
+    BOOL IsSleepOnTimeoutChecked() override;
 
     /// A negative tab keeps the selected one.
     void SelectLogTab(int tab);
     void ShowLogPage();
-    void SelectParameterTab(int tab);
+    void SelectParameterTab(int tab) override;
     void ShowParameterPage(int tab);
     /// Sizes the tabs with their pages and logs to the page, the instructions to its bottom.
     void RecalcLayout();
@@ -107,6 +108,29 @@ public:
     BOOL SaveInstrumentTemplate(const std::string& path);
     /// The main frame toggled automation mode: both buttons off, or back to their wanted states.
     void SetAutomationMode(BOOL on);
+
+    // The run document's side: the parameter pages' values and the task list's rows, named by
+    // their protocol index.
+    const CRunParameters& GetRunParameters() override;
+    const CSleepParameters& GetSleepParameters() override;
+    int GetInjectionTask() override;
+    std::string GetNewRunID() override { return CTaskViewCore::GetNewRunID(); }
+    int GetReplaceCapillariesTask() override;
+    int GetRunningStep() override;
+    int GetSelectedTask() override;
+    int GetFocusTask() override;
+    int GetStoreCapillariesTask() override;
+    int GetNextTask() override;
+    std::string GetTaskName(int protocol) override;
+    void SetIdle(BOOL idle) override { CTaskViewCore::SetIdle(idle); }
+    void SetActiveTask(int protocol) override;
+    /// A stop before the step marked itself running logs the task the operator started.
+    void LogProtocolSent() override;
+    void EnableButton(int button, BOOL enable) override { CTaskViewCore::EnableButton(button, enable); }
+    /// The step ended without its abort script because sleep follows: the view starts it.
+    void PostStepStopped() override;
+    void PostSleepAfterRun() override;
+    void FocusTaskList() override;
 
 protected:
     CTaskList& TaskList() override;

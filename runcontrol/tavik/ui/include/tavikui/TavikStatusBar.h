@@ -2,6 +2,8 @@
 // and the full run time, which during a run stands out and takes a click to change the run length.
 #pragma once
 
+#include <tavikcore/StatusBarView.h>
+
 #include <ui/Types.h>
 
 #include <ctime>
@@ -12,7 +14,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
-class CTavikStatusBar : public wxStatusBar {
+class CTavikStatusBar : public wxStatusBar, public CStatusBarView {
 public:
     enum { ID_INDICATOR_ELAPSED = 300, ID_INDICATOR_FULL_RUN = 303, ID_INDICATOR_VALUE_RANGE = 305 };
     /// The fields: the message line, panes 305, 300 and 303, the date and the time.
@@ -42,6 +44,12 @@ public:
     BOOL IsFullRunPanePopOut() const { return m_bPopOut; }
     /// The run reached its main pause (set when its pause line is sent, cleared at the run's start).
     BOOL m_bMainPauseReached = FALSE;
+
+    // The run document's side.
+    BOOL IsStatusRunning() override { return IsRunning(); }
+    void SetStatusRunning(BOOL running) override { SetRunning(running); }
+    int GetElapsedRunMinutes() override { return GetElapsedMinutes(); }
+    void ClearMainPauseReached() override { m_bMainPauseReached = FALSE; }
 
     /// Pane 305: the plate parameter view's value range (FormatValueRange's kinds); FALSE for a kind
     /// it does not know.

@@ -6,11 +6,14 @@
 #include <tavikui/PushPinButton.h>
 #include <tavikui/TavikGraphView.h>
 
+#include <tavikcore/SampleDataView.h>
+
 #include <ui/View.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -19,7 +22,7 @@ class CRunImageView;
 struct CRunImageParameters;
 class wxListCtrl;
 
-class CZQESDView : public CFormView {
+class CZQESDView : public CFormView, public CSampleDataView {
     DECLARE_DYNCREATE(CZQESDView)
 public:
     enum {
@@ -67,14 +70,23 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     /// The channel boxes 1 to 4.
-    void GetChannelBoxes(BOOL ticked[4]) const;
+    void GetChannelBoxes(BOOL ticked[4]) override;
     /// The refresh interval in seconds, -1 while the timer is off.
     int GetRefreshInterval() const { return m_nRefreshInterval; }
     /// The Update button is held down (it is while pinned).
     BOOL IsUpdateHeldDown() const;
     BOOL IsCapillarySelectionActive() const { return m_bCapillarySelection; }
     /// The scan that made capillaries selectable has ended.
-    void ClearCapillarySelection() { m_bCapillarySelection = FALSE; }
+    void ClearCapillarySelection() override { m_bCapillarySelection = FALSE; }
+
+    // The run document's side.
+    void ShowElectropherogram(std::vector<CElectropherogramTrace> traces,
+                              const std::vector<int>& channels) override;
+    /// A state string (53000, 53002) without a mode.
+    void SetDisplayState(int id) override { SetDisplayState(id, -1); }
+    /// Readings with all bits set (-1) are missing.
+    void ShowInstrumentStatus(const int* readings, float temperature) override;
+    BOOL IsSelectingCapillaries() override { return IsCapillarySelectionActive(); }
     wxListCtrl* GetReadingsList() const;
     wxListCtrl* GetTemperatureList() const;
 
