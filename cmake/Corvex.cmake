@@ -31,7 +31,7 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
 option(CORVEX_TEST_CASES "Register every GoogleTest case as a CTest test of its own (ctest -R Suite.Case) instead of a few shards a test program" OFF)
-option(CORVEX_STRICT_TOOLKIT "Fail a window test whose program writes a toolkit error, critical or warning line" OFF)
+option(CORVEX_STRICT_TOOLKIT "Fail a window test whose program writes a toolkit error, critical or warning line" ON)
 option(CORVEX_FUZZ "Instrument the libraries for libFuzzer and link the fuzz targets with it (clang)" OFF)
 set(_corvex_clang FALSE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
