@@ -186,7 +186,8 @@ std::int32_t MemImg::getData(_irect rect, void* buffer, std::int32_t xStep, std:
             break;
         }
     }
-    if (report.in && error != IMG_ERR_CANCELLED)
+    // The closing report comes after a cancel too: the progress display waits for it.
+    if (report.in)
         report.in(rect.h, rect.h, 1);
     if (report.end)
         report.end(static_cast<std::int32_t>(static_cast<std::int64_t>(done) * yStep * 100 / rect.h), 0);
@@ -230,7 +231,8 @@ std::int32_t MemImg::setData(_irect rect, void* buffer)
             break;
         }
     }
-    if (report.in && error != IMG_ERR_CANCELLED)
+    // The closing report comes after a cancel too: the progress display waits for it.
+    if (report.in)
         report.in(rect.h, rect.h, 1);
     if (report.end)
         report.end(static_cast<std::int32_t>(static_cast<std::int64_t>(done) * 100 / rect.h), 0);

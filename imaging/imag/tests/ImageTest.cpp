@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -236,12 +237,32 @@ TEST_F(Image, MemoryImagesCopyAndWrite)
     EXPECT_EQ(copy->getHeight(), 2);
     EXPECT_EQ(copy->getPixelInt32(1, 1), 29 * 7);
     delete copy;
-    // Report callbacks: cancelling through the in-report callback stops the read with error 4.
-    CORE_SetInReportCallBack([](std::int32_t, std::int32_t, std::int32_t) { return 0; });
+    // Report callbacks: cancelling through the in-report callback stops the read with error 4;
+    // the final report (h, h, 1) still comes, that time and on every later read and write.
+    static std::vector<std::array<std::int32_t, 3>> reports;
+    static int answer = 0;
+    reports.clear();
+    answer = 0;
+    CORE_SetInReportCallBack([](std::int32_t done, std::int32_t total, std::int32_t unit) {
+        reports.push_back({done, total, unit});
+        return answer;
+    });
     const int previous = CORE_EnableReportCallBack(1);
     std::vector<std::uint16_t> out(30);
     image.getData(_irect{0, 0, 6, 5}, out.data(), 2, 2);
     EXPECT_EQ(image.getError(), IMG_ERR_CANCELLED);
+    using Report = std::array<std::int32_t, 3>;
+    EXPECT_EQ(reports, (std::vector<Report>{{0, 5, 1}, {5, 5, 1}}));
+    answer = 1;
+    for (const bool write : {false, true}) {
+        reports.clear();
+        if (write)
+            image.setData(_irect{0, 0, 6, 5}, all.data());
+        else
+            image.getData(_irect{0, 0, 6, 5}, out.data(), 2, 2);
+        ASSERT_FALSE(reports.empty()) << write;
+        EXPECT_EQ(reports.back(), (Report{5, 5, 1})) << write;
+    }
     std::int32_t raw = 0;
     image.getPixel(5, 4, raw, 0);
     EXPECT_EQ(raw, 29 * 7) << "single pixels switch the reports off";

@@ -22,6 +22,15 @@ ui::MessageBoxHandler& currentHandler()
     return handler;
 }
 
+ui::MessageBoxWatcher& currentWatcher()
+{
+    static ui::MessageBoxWatcher watcher;
+    return watcher;
+}
+
+// Set while the window API's box (messageBox) passes through AfxMessageBox.
+thread_local bool t_windowApiBox = false;
+
 // The caption goes beside the handler's arguments: every handler takes text and type alone.
 thread_local std::string t_caption;
 
@@ -31,10 +40,26 @@ int AfxMessageBox(const char* text, unsigned type)
 {
     std::string_view shown = text ? std::string_view(text) : std::string_view();
     ui::MessageBoxHandler handler;
+    ui::MessageBoxWatcher watcher;
     {
         std::lock_guard<std::mutex> guard(handlerLock());
         handler = currentHandler();
+        if (!t_windowApiBox)
+            watcher = currentWatcher();
     }
+    struct Watched {
+        const ui::MessageBoxWatcher& watcher;
+        explicit Watched(const ui::MessageBoxWatcher& heard) : watcher(heard)
+        {
+            if (watcher)
+                watcher(true);
+        }
+        ~Watched()
+        {
+            if (watcher)
+                watcher(false);
+        }
+    } watched(watcher);
     if (handler)
         return handler(shown, type);
     // One write per box so lines from several threads do not interleave mid-text.
@@ -65,9 +90,16 @@ int messageBox(const char* text, const char* caption, unsigned type)
 {
     struct Captioned {
         std::string previous;
-        explicit Captioned(const char* caption) : previous(std::exchange(t_caption, caption ? caption : ""))
+        bool windowApi;
+        explicit Captioned(const char* caption)
+            : previous(std::exchange(t_caption, caption ? caption : "")),
+              windowApi(std::exchange(t_windowApiBox, true))
         { }
-        ~Captioned() { t_caption = std::move(previous); }
+        ~Captioned()
+        {
+            t_caption = std::move(previous);
+            t_windowApiBox = windowApi;
+        }
     } captioned(caption);
     return AfxMessageBox(text, type);
 }
@@ -81,6 +113,12 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
 {
     std::lock_guard<std::mutex> guard(handlerLock());
     return std::exchange(currentHandler(), std::move(handler));
+}
+
+MessageBoxWatcher setMessageBoxWatcher(MessageBoxWatcher watcher)
+{
+    std::lock_guard<std::mutex> guard(handlerLock());
+    return std::exchange(currentWatcher(), std::move(watcher));
 }
 
 } // namespace ui

@@ -23,6 +23,7 @@ constexpr int kEscape = 0x1B;
 constexpr int kF1 = 0x70;
 constexpr int kF6 = 0x75;
 constexpr const char* kResetTemplatePrompt = "Resets to the system default template";
+constexpr const char* kTilePrompt = "Arranges the windows as non-overlapping tiles";
 
 constexpr ActionKey key(int modifiers, int virtualKey)
 {
@@ -73,10 +74,10 @@ const Action kActions[] = {
     {kToggleObjectBar, "&Draw Objects", "Toggles Object toolbar", "", {}, kCheck},
     {kToggleGraphBar, "&Graph", "Toggles Graph  toolbar", "", {}, kCheck},
     {kToggleQuantBar, "&Quant", "Toggles Qunatitationt toolbar", "", {}, kCheck},
-    // The toolkit's Window menu carries them.
-    {kTileHorizontal},
-    {kTileVertical},
-    {kCloseAll},
+    // The Window menu, which stands in for the toolkit's own.
+    {kTileHorizontal, "Tile &Horizontally", kTilePrompt},
+    {kTileVertical, "Tile &Vertically", kTilePrompt},
+    {kCloseAll, "Close &All", "Close All"},
     // Preferences.
     {kObjectFont, "&Objects..."},
     {kTextFont, "&Text Annotations..."},
@@ -247,6 +248,13 @@ const MenuPlace kMainMenu[] = {
     {"&Help"},
     {"&Help", kHomePage},
     {"&Help", kAbout, false},
+};
+
+const MenuPlace kWindowMenu[] = {
+    {"&Window", kTileHorizontal},
+    {"&Window", kTileVertical},
+    {"&Window"},
+    {"&Window", kCloseAll},
 };
 
 const MenuPlace kToolbarPopup[] = {
@@ -602,6 +610,11 @@ std::span<const MenuPlace> MainMenuPlaces()
 std::span<const MenuPlace> ToolbarPopupPlaces()
 {
     return kToolbarPopup;
+}
+
+std::span<const MenuPlace> WindowMenuPlaces()
+{
+    return kWindowMenu;
 }
 
 std::span<const MenuPlace> ImageMenuPlaces()

@@ -686,6 +686,7 @@ void MDrawObjectMgr::offsetCopy(MDrawObject& copy) const
 
 int MDrawObjectMgr::pasteWithOffset()
 {
+    ui::CWaitCursor wait;
     copySelection();
     return pasteCopies(8, [&](MDrawObject& copy) { offsetCopy(copy); });
 }
@@ -715,6 +716,7 @@ void MDrawObjectMgr::placeAtCursor(MDrawObject& copy) const
 
 int MDrawObjectMgr::pasteAtCursor()
 {
+    ui::CWaitCursor wait;
     return pasteCopies(7, [&](MDrawObject& copy) { placeAtCursor(copy); });
 }
 

@@ -652,6 +652,8 @@ TEST(ObjectManagerMoving, LongOperationsShowTheWaitCursorOnce)
          }},
         {"cutSelection", [](MDrawObjectMgr& m) { m.cutSelection(); }},
         {"pasteInPlace", [](MDrawObjectMgr& m) { m.pasteInPlace(); }},
+        {"pasteWithOffset", [](MDrawObjectMgr& m) { m.pasteWithOffset(); }},
+        {"pasteAtCursor", [](MDrawObjectMgr& m) { m.pasteAtCursor(); }},
         {"remove", [](MDrawObjectMgr& m) { m.remove(); }},
         {"deleteObjectsByName", [](MDrawObjectMgr& m) { m.deleteObjectsByName({"R3"}); }},
     };

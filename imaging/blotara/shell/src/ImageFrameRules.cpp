@@ -98,7 +98,7 @@ UndoItemState UndoItem(bool redo, std::size_t records, std::size_t codes, int he
     const std::string_view key = redo ? "\tCtrl+R" : "\tCtrl+Z";
     UndoItemState state;
     if (records == 0 || codes == 0) {
-        state.text = std::string("Can't ") + std::string(verb) + std::string(key);
+        state.text = redo ? "Can't Redo\tCtrl+R" : "Can't Undo\tCtrl+Z";
         return state;
     }
     state.enabled = true;

@@ -184,7 +184,18 @@ BOOL CBlotaraImageDoc::SaveModified()
             return 0;
         }
     }
-    return 1;
+    // The plain document's own question, for the document's own modified mark.
+    if (!IsModified())
+        return 1;
+    const std::string ask = "Save changes to " + GetTitle() + "?";
+    switch (AfxMessageBox(ask.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return DoSave(path.c_str(), TRUE);
+    case IDNO:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 BOOL CBlotaraImageDoc::DoSave(const char* path, BOOL replace)
@@ -258,7 +269,13 @@ SaveFileRequest saveRequest(int mode, bool dataSet)
 std::string CBlotaraImageDoc::SaveImageAs(int mode, CRect region)
 {
     const std::string source = GetPathName();
-    if (!IsFileExist(source.c_str()) || GetSize() == 0)
+    if (!IsFileExist(source.c_str())) {
+        // The file error ends the whole command, not only this step: the callers' own steps
+        // after it (marking the objects saved, the close going on) do not run either.
+        AfxMessageBox(kSourceNotFound, MB_ICONEXCLAMATION);
+        return kCancelled;
+    }
+    if (GetSize() == 0)
         return "";
     const std::optional<SaveTarget> target = chooseSaveTarget(mode);
     if (!target)

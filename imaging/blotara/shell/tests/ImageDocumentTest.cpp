@@ -425,8 +425,36 @@ TEST_F(ImageDocument, SavePromptSavesObjectsOrCancels)
         EXPECT_EQ(boxes[0], "Save Changes to the Blotara document \"" + source + "\"?");
         EXPECT_EQ(fs::exists(root / "x.dox"), c.saved);
         EXPECT_EQ(doc.AnyObjectsModified(), !c.saved);
+        // The document's own modified mark gets the plain document's question after the objects'.
+        doc.MergedManager()->setModified(0);
+        doc.SetModifiedFlag(1);
+        boxes.clear();
+        EXPECT_EQ(doc.SaveModified(), c.answer == IDCANCEL ? 0 : 1);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Save changes to " + doc.GetTitle() + "?"});
+        doc.SetModifiedFlag(0);
         doc.OnCloseDocument();
     }
+}
+
+// A document whose file has gone: Save As reports it without a file name, asks nothing, writes
+// nothing and leaves its objects marked unsaved; the close question is answered as cancelled.
+TEST_F(ImageDocument, SavingADocumentWhoseFileHasGoneReportsItAndEndsTheCommand)
+{
+    const std::string source = gel("gone.gel", 8, 17);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(source.c_str()), 1);
+    doc.MergedManager()->addSingleObject(std::make_unique<MRect>(CPoint(10, 10), CPoint(40, 30)), 0);
+    doc.MergedManager()->setModified(1);
+    fs::remove(source);
+    choose(at("elsewhere.gel"), ZQFileTypes::kGel);
+    doc.OnFileSaveAs();
+    EXPECT_EQ(boxes, std::vector<std::string>{CBlotaraImageDoc::kSourceNotFound});
+    EXPECT_TRUE(host.requests.empty()) << "no save dialog";
+    EXPECT_FALSE(fs::exists(at("elsewhere.gel")));
+    EXPECT_TRUE(doc.AnyObjectsModified());
+    EXPECT_EQ(doc.SaveImageAs(CBlotaraImageDoc::kCopy, CRect(0, 0, 5, 5)), CBlotaraImageDoc::kCancelled);
+    doc.MergedManager()->setModified(0);
+    doc.OnCloseDocument();
 }
 
 } // namespace

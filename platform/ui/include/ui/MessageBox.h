@@ -66,5 +66,10 @@ using MessageBoxHandler = std::function<int(std::string_view text, unsigned type
 /// Returns the handler that was installed before, so a caller can put it back. Thread-safe; the
 /// handler itself is called without the internal lock held, so it may show further boxes.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+/// Hears each AfxMessageBox open (true) and close (false) around whatever handler shows it, as
+/// the application object hears every box of the framework; boxes of the window API
+/// (messageBox) go past it. Returns the watcher it replaced; an empty one hears nothing.
+using MessageBoxWatcher = std::function<void(bool showing)>;
+MessageBoxWatcher setMessageBoxWatcher(MessageBoxWatcher watcher);
 
 } // namespace ui

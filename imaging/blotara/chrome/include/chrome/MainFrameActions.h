@@ -238,6 +238,8 @@ const char* PlacedText(const MenuPlace& place, const Action& action);
 std::span<const MenuPlace> MainMenuPlaces();
 /// The items of the toolbars' right-button menu, under its one popup.
 std::span<const MenuPlace> ToolbarPopupPlaces();
+/// The Window menu every frame's menu bar carries: the tiles and Close All.
+std::span<const MenuPlace> WindowMenuPlaces();
 /// The image frame's menu bar, shown while an image is the active tab.
 std::span<const MenuPlace> ImageMenuPlaces();
 /// The image frame's right-button menus: the "DrawObjects" popup, then the "Canvas" popup.

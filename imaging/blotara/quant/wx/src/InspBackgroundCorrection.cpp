@@ -8,6 +8,7 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <quant/BackgroundCorrectionList.h>
 #include <quant/QuantPreferences.h>
+#include <quantwx/ObjectPaneHost.h>
 #include <ui/DialogTemplate.h>
 #include <ui/HelpBook.h>
 #include <ui/WaitCursor.h>
@@ -92,8 +93,12 @@ void InspBackgroundCorrection::OnInitialUpdate()
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { OnSet(); }, ui::wxIdOf(IDC_SET));
         ui::bindHelpButton(this, ui::wxIdOf(IDC_HELP), "bgpane.html");
-        // Closing only hides the pane.
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+        // Closing only hides the pane, and the active image view learns that it is hidden.
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+            Hide();
+            if (const auto& closed = quantwx::objectPaneHost().paneClosed)
+                closed();
+        });
         for (const PaneMethodButton& b : kPaneButtons)
             Bind(
                 wxEVT_RADIOBUTTON, [this, id = b.id](wxCommandEvent&) { OnMethodClicked(id); },
@@ -181,10 +186,10 @@ void InspBackgroundCorrection::OnUpdate(ui::DocumentView*, LPARAM, CObject*)
             m_objects->SetSelection(lastEntry);
             any = true;
         }
-        if (const int method = bgcorrection::methodOf(*object); method >= 0) {
+        // An object without a quantitation state keeps the method, which is shown again.
+        if (const int method = bgcorrection::methodOf(*object); method >= 0)
             m_settings.method = method;
-            ShowMethod(method);
-        }
+        ShowMethod(m_settings.method);
     }
     if (lastEntry != wxNOT_FOUND)
         m_objects->SetFirstItem(lastEntry);

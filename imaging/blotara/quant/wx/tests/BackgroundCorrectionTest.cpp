@@ -2,6 +2,7 @@
 // and groups on a two-level image, and the Background Correction dialog over the preferences.
 #include "quantwx/CBackgroundCorrectionDlg.h"
 #include "quantwx/InspBackgroundCorrection.h"
+#include "quantwx/ObjectPaneHost.h"
 
 #include "../../tests/QuantTestImages.h"
 
@@ -215,6 +216,31 @@ TEST_F(BackgroundCorrection, PaneFollowsTheSelectedObjectsMethod)
     method(InspBackgroundCorrection::IDC_HISTOGRAM);
     pane->OnSet();
     EXPECT_EQ(settingsOf("B").method, CBgCorrectionSettings::kLinearRegression);
+}
+
+// A selected object without a quantitation state keeps the pane's method and shows it again over
+// a button the user pressed without Set; closing the pane tells the program once.
+TEST_F(BackgroundCorrection, StatelessObjectShowsTheMethodAgainAndClosingTellsTheProgram)
+{
+    MDrawObject* bare = manager.getObjectByName("B");
+    const std::unique_ptr<Notifier> state(bare->getOwner());
+    bare->setOwner(nullptr);
+    int closed = 0;
+    quantwx::setObjectPaneHost({{}, [&closed] { ++closed; }, {}});
+    open();
+    choose({"B"});
+    ASSERT_EQ(pane->Settings().method, CBgCorrectionSettings::kNone);
+    const auto on = [&](int id) { return dynamic_cast<wxRadioButton*>(pane->GetDlgItem(id))->GetValue(); };
+    method(InspBackgroundCorrection::IDC_LOCAL_MEDIAN);
+    pane->OnUpdate(nullptr, 0, nullptr);
+    EXPECT_TRUE(on(InspBackgroundCorrection::IDC_NONE));
+    EXPECT_FALSE(on(InspBackgroundCorrection::IDC_LOCAL_MEDIAN));
+
+    pane->Close();
+    pump();
+    EXPECT_FALSE(pane->IsShown());
+    EXPECT_EQ(closed, 1);
+    quantwx::setObjectPaneHost({});
 }
 
 TEST_F(BackgroundCorrection, DialogChangesTheRecordAtOnceAndThePreferencesOnOK)

@@ -9,9 +9,11 @@
 #include <ui/ViewFrame.h>
 #include <ui/WaitCursor.h>
 
+#include <wx/app.h>
 #include <wx/grid.h>
 #include <wx/timer.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <mutex>
@@ -78,8 +80,14 @@ std::function<void()> reports::setInspectorHider(std::function<void()> hider)
 
 void CExcelView::OnActivateView(BOOL activate, CView*, CView*)
 {
-    if (activate)
-        hideInspector();
+    if (!activate)
+        return;
+    hideInspector();
+    // The report's window lives in the main window, which comes to the front, shown.
+    if (auto* main = dynamic_cast<wxTopLevelWindow*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
+        main->Show();
+        main->Raise();
+    }
 }
 
 void CExcelView::SetSelection(CContainerItem* item)

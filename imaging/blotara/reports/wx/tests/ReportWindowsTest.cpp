@@ -189,6 +189,13 @@ TEST_F(ReportWindows, DoubleClickOpensTheReportAndClosingAsksFirst)
     view->GetGrid()->GetGridWindow()->SetFocus();
     pump();
     EXPECT_GT(hidden, 0);
+    // Its activation also brings the main window back, shown.
+    hidden = 0;
+    main->Hide();
+    view->OnActivateView(TRUE, view, nullptr);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(main->IsShown());
+    pump();
     reports::setInspectorHider(oldHider);
 
     // A real click on the cells selects the report's object.

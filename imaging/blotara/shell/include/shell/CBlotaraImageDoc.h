@@ -43,6 +43,8 @@ public:
         "You have not selected a region to copy.\nWould you like to copy whole image to the file?";
     static constexpr const char* kNoDiskSpace = "Not enough disk space to do export or copy!\n";
     static constexpr const char* kNeedsAtLeast = "The specified path should have at least  ";
+    /// The report of a document whose own file has gone: the file error without a file name.
+    static constexpr const char* kSourceNotFound = "An unnamed file was not found.";
 
     CBlotaraImageDoc();
     ~CBlotaraImageDoc() override;
@@ -59,7 +61,8 @@ public:
     virtual void OnCloseDocument();
     void SetPathName(const char* path) override;
 
-    /// The save prompt of modified draw objects; FALSE when the user cancelled.
+    /// The save prompt of modified draw objects, then the plain document's own question when the
+    /// document itself is marked modified; FALSE when the user cancelled.
     virtual BOOL SaveModified();
     virtual BOOL DoSave(const char* path, BOOL replace);
     void OnFileSaveAs();
@@ -70,7 +73,8 @@ public:
 
     /// The engine of Save As, copies, region saves and object export: the chosen path, "\cancel",
     /// "error" (whole-image copy declined, disk too full) or "" (a step failed; what it wrote is
-    /// deleted).
+    /// deleted). A document whose own file has gone reports it and ends the command as a cancel
+    /// does: nothing is asked, written or marked saved.
     std::string SaveImageAs(int mode, CRect region);
 
     static BOOL SaveDrawObjects(DOMDoc* document, const std::string& imagePath);

@@ -59,10 +59,18 @@ const std::vector<CBlotaraApp::Magnification>& CBlotaraApp::Magnifications()
     return table;
 }
 
-CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter) { }
+CBlotaraApp::CBlotaraApp() : m_fileFilter(kFileFilter)
+{
+    // Every box the program's code shows passes the application, as DoMessageBox's own do.
+    m_previousWatcher = ui::setMessageBoxWatcher([this](bool showing) {
+        m_messageBoxDepth += showing ? 1 : -1;
+        m_inMessageBox = m_messageBoxDepth > 0 ? 1 : 0;
+    });
+}
 
 CBlotaraApp::~CBlotaraApp()
 {
+    ui::setMessageBoxWatcher(std::move(m_previousWatcher));
     ClipBoard::clear();
 }
 

@@ -25,6 +25,7 @@
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 
 #include <algorithm>
+#include <cstddef>
 
 using DispXMgr = blotara::DispXMgr;
 IMPLEMENT_DYNCREATE(CBlotaraImageMDI, DispXMgr)
@@ -156,12 +157,26 @@ void CBlotaraImageMDI::ShowOverlay()
 void CBlotaraImageMDI::ShowSideBySide()
 {
     auto* doc = dynamic_cast<CBlotaraImageDoc*>(GetActiveDocument());
-    if (doc == nullptr || doc->GetDOMgrDoc() == nullptr || GetSideBySideSplitter() == nullptr)
+    if (doc == nullptr)
+        return;
+    const bool panes = GetSingleView() != nullptr && GetSideBySideSplitter() != nullptr;
+    if ((!panes && doc->nGetUnSepCount() <= 1) || doc->GetDOMgrDoc() == nullptr)
         return;
     m_nArrangement = blotara::kArrangementSideBySide;
     // Each channel view now reaches the merged objects beside its own.
     doc->GetDOMgrDoc()->selectChannel(0);
     DispXMgr::ShowSideBySide();
+    // The pane of the last channel shown ends up active.
+    CSplitterWnd* splitter = GetSideBySideSplitter();
+    if (splitter == nullptr)
+        return;
+    for (int c = 0; c < splitter->GetColumnCount(); ++c)
+        if (c < doc->GetSize() && c < static_cast<int>(doc->m_bChannelShown.size()) &&
+            doc->m_bChannelShown[static_cast<std::size_t>(c)])
+            if (auto* pane = dynamic_cast<CView*>(splitter->GetPane(0, c))) {
+                splitter->SetActivePane(0, c);
+                SetActiveView(pane, TRUE);
+            }
 }
 
 void CBlotaraImageMDI::ActiveViewTold(CView* view)

@@ -343,14 +343,20 @@ MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
 void CBlotaraImageView::OnInsertDrawObjects()
 {
     CBlotaraImageDoc* doc = GetImageDoc();
-    if (doc == nullptr || doc->GetDOMgrDoc() == nullptr)
+    if (doc == nullptr)
         return;
     ui::CWaitCursor wait;
     DOMgrDoc* holder = doc->GetDOMgrDoc();
     MDrawObjectMgr* target = nullptr;
+    // Without a holder the command ends, unless the view shows no one channel: then the file is
+    // still asked for and checked, and nothing takes its objects.
     if (Arrangement() == blotara::kArrangementSingle) {
+        if (holder == nullptr)
+            return;
         target = holder->getMergedDocument() ? holder->getMergedDocument()->getObjectManager() : nullptr;
     } else if (m_nChannelIndex >= 0) {
+        if (holder == nullptr)
+            return;
         DOMDoc* channel = holder->getDocument(m_nChannelIndex);
         target = channel ? channel->getObjectManager() : nullptr;
     }

@@ -137,6 +137,8 @@ int CMainFrame::OnCreate()
 
     if (!createBars())
         return -1;
+    // The toolkit's own Window menu closes documents without asking about their changes.
+    SetWindowMenu(CreateWindowMenu().release());
     LoadBarState();
     m_menuManager.AttachToFrame(this);
     for (UINT toolbar : blotara::picture::kMenuStrips)
@@ -419,9 +421,8 @@ void CMainFrame::bindCommands()
     Bind(wxEVT_MENU, &CMainFrame::onCloseAll, this, ID_CLOSE_ALL);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAutoTracer(); }, cmd(ID_AUTO_TRACER_SETUP));
-    // No address of the maker's page is known, so Home Page opens nothing.
     Bind(
-        wxEVT_MENU, [](wxCommandEvent&) {}, ID_HOME_PAGE);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHomePage(); }, ID_HOME_PAGE);
     bindHelpCommands();
     bindRecentFiles();
     Bind(wxEVT_UPDATE_UI, &CMainFrame::onUpdateFileOpen, this, cmd(ID_FILE_OPEN));

@@ -57,6 +57,12 @@ std::unique_ptr<wxMenuBar> CMainFrame::CreateMainMenu()
     return bar;
 }
 
+std::unique_ptr<wxMenu> CMainFrame::CreateWindowMenu()
+{
+    const std::vector<blotara::MenuRow> rows = blotara::MenuRowsOf(blotara::WindowMenuPlaces());
+    return blotara::BuildPopupMenu(rows, rows.front().popup);
+}
+
 std::unique_ptr<wxMenu> CMainFrame::CreateToolbarPopup()
 {
     const std::vector<blotara::MenuRow> rows = blotara::MenuRowsOf(blotara::ToolbarPopupPlaces());

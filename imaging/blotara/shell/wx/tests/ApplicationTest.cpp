@@ -6,6 +6,8 @@
 #include <shellwx/CMainFrame.h>
 #include <shellwx/CStartupSplashDlg.h>
 
+#include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MRect.h>
 #include <imag/DataSet.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <testkit/TempRoot.h>
@@ -15,6 +17,12 @@
 #include <ui/View.h>
 
 #include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,4 +139,27 @@ TEST_F(ApplicationTest, AboutNamesVersionAndBuild)
     capture(about);
     about->Destroy();
     pump();
+}
+
+TEST_F(ApplicationTest, LibraryMessagesRaiseTheMessageBoxFlagAsItsOwnDo)
+{
+    CBlotaraApp app;
+    std::vector<std::pair<std::string, int>> shown;
+    const auto previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned) {
+        shown.emplace_back(std::string(text), app.m_inMessageBox);
+        return IDOK;
+    });
+    // Space Evenly on objects that overlap: its message comes from the object library.
+    MDrawObjectMgr manager;
+    manager.addObject(std::make_unique<MRect>(CPoint(0, 0), CPoint(30, 10)), 0);
+    manager.addObject(std::make_unique<MRect>(CPoint(10, 20), CPoint(40, 30)), 0);
+    manager.selectAll();
+    EXPECT_EQ(manager.spaceSelection(0), 0);
+    app.DoMessageBox("its own", MB_OK, 0);
+    ui::messageBox("the window API's", "Blotara", MB_OK);
+    ui::setMessageBoxHandler(previous);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {MDrawObjectMgr::kNoSpace, 1}, {"its own", 1}, {"the window API's", 0}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(app.m_inMessageBox, 0);
 }

@@ -91,9 +91,13 @@ TEST_F(ImageView, FourChannelDataSetOpensInOverlayAndNamesEachChannelSideBySide)
     EXPECT_EQ(doc.GetTitle(), "x.ds") << "no channel suffix in overlay";
     EXPECT_EQ(frame->GetTitle(), "x.ds") << "the tab shows the title";
 
+    // The pane of the last channel shown becomes the active one.
+    doc.m_bChannelShown[3] = 0;
     frame->ShowSideBySide();
     pump();
+    doc.m_bChannelShown[3] = 1;
     EXPECT_EQ(frame->m_nArrangement, blotara::kArrangementSideBySide);
+    EXPECT_EQ(frame->GetActiveView(), splitter->GetPane(0, 2));
     auto* second = dynamic_cast<CBlotaraImageView*>(splitter->GetPane(0, 1));
     ASSERT_NE(second, nullptr);
     second->UpdateTitle();

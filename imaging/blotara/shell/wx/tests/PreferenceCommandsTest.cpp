@@ -9,6 +9,8 @@
 #include <shellwx/TemplateChoosers.h>
 
 #include <os/Profile.h>
+#include <os/Registry.h>
+#include <shell/HomePage.h>
 #include <quant/BgSettings.h>
 #include <quant/QuantPreferences.h>
 #include <quant/VolumeReport.h>
@@ -37,7 +39,9 @@
 #include <memory>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -313,6 +317,22 @@ TEST_F(PreferenceCommandsTest, MainMenuItemsShowTheirPromptsInTheStatusBar)
         {4829, "Volume Default Template"},
         {10032, "Resets to the system default template"},
     };
+    // The Window menu's tiles and Close All come with the frame, not from the toolkit.
+    const wxMenu* window = frame->GetWindowMenu();
+    ASSERT_NE(window, nullptr);
+    const std::pair<int, const char*> windowItems[] = {
+        {15816, "Arranges the windows as non-overlapping tiles"},
+        {15817, "Arranges the windows as non-overlapping tiles"},
+        {5818, "Close All"},
+    };
+    for (const auto& [id, prompt] : windowItems) {
+        ASSERT_NE(window->FindItem(id), nullptr) << id;
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id);
+        highlight.SetEventObject(frame);
+        frame->ProcessWindowEvent(highlight);
+        EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), prompt) << id;
+    }
+    EXPECT_EQ(window->GetMenuItemCount(), 4u) << "the toolkit's own Close All is gone";
     for (const auto& [id, prompt] : bar) {
         wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, ui::wxIdOf(id));
         highlight.SetEventObject(frame);
@@ -331,4 +351,55 @@ TEST_F(PreferenceCommandsTest, MainMenuItemsShowTheirPromptsInTheStatusBar)
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->GetHelp(), prompt) << id;
     }
+}
+
+TEST_F(PreferenceCommandsTest, HomePageOpensTheMakersPageOrTheRegisteredBrowser)
+{
+    std::vector<std::string> opened;
+    std::vector<std::vector<std::string>> started;
+    bool desktopOpens = true;
+    const auto opener = CMainFrame::SetAddressOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return desktopOpens;
+    });
+    const auto starter = CMainFrame::SetProgramStarter([&](const std::vector<std::string>& words) {
+        started.push_back(words);
+        return true;
+    });
+    frame->SetMenuBar(CMainFrame::CreateMainMenu().release());
+    const wxMenuItem* item = frame->GetMenuBar()->FindItem(10098);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabel(), "&Vantorel Home Page");
+
+    ui::sendCommand(frame, 10098);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], blotara::kHomePageAddress);
+    EXPECT_TRUE(started.empty()) << "the desktop opened it";
+
+    // The desktop cannot: the browser of the ".htm" file type gets the address in place of %1.
+    desktopOpens = false;
+    os::Registry::deleteKey("HKCR\\.htm");
+    ui::sendCommand(frame, 10098);
+    EXPECT_TRUE(started.empty()) << "no file type registered: nothing starts";
+    ASSERT_TRUE(os::Registry::setString("HKCR\\.htm", "", "htmlfile"));
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {R"("/opt/web browser/run" -nohome "%1" -new)",
+         {"/opt/web browser/run", "-nohome", blotara::kHomePageAddress}},
+        {"/usr/bin/viewer %1", {"/usr/bin/viewer", blotara::kHomePageAddress}},
+        {"/usr/bin/viewer --page", {"/usr/bin/viewer", "--page", blotara::kHomePageAddress}},
+    };
+    for (const auto& [command, words] : cases) {
+        ASSERT_TRUE(os::Registry::setString("HKCR\\htmlfile\\shell\\open\\command", "", command));
+        started.clear();
+        ui::sendCommand(frame, 10098);
+        ASSERT_EQ(started.size(), 1u) << command;
+        EXPECT_EQ(started[0], words) << command;
+    }
+    os::Registry::deleteKey("HKCR\\htmlfile");
+    started.clear();
+    ui::sendCommand(frame, 10098);
+    EXPECT_TRUE(started.empty()) << "the file type has no open command";
+    os::Registry::deleteKey("HKCR\\.htm");
+    CMainFrame::SetAddressOpener(opener);
+    CMainFrame::SetProgramStarter(starter);
 }

@@ -10,6 +10,7 @@
 #include <shellwx/ProgramWiring.h>
 #include <shellwx/ShellHost.h>
 
+#include <ui/MessageBox.h>
 #include <ui/Object.h>
 #include <ui/Types.h>
 
@@ -161,6 +162,8 @@ public:
     CMultiDocTemplate* m_pReportTemplate = nullptr;
     std::uint32_t m_splashStartTick = 0;
     std::int32_t m_closing = 0;
+    /// Raised while a message box of the program is up: DoMessageBox's, and every box library
+    /// code shows through AfxMessageBox.
     std::int32_t m_inMessageBox = 0;
     std::string m_fileFilter;
     std::string m_defaultExt = "txt";
@@ -170,6 +173,8 @@ private:
     void closeSplash();
     const FileKind* fileKindOf(const CMultiDocTemplate* tpl) const;
 
+    int m_messageBoxDepth = 0;
+    ui::MessageBoxWatcher m_previousWatcher;
     CMainFrame* m_mainFrame = nullptr;
     CStartupSplashDlg* m_splash = nullptr; // a window: it deletes itself when destroyed
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;

@@ -16,6 +16,7 @@
 #include <wx/aui/framemanager.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -117,6 +118,17 @@ public:
     /// The help book at `page` (a page file name of the book), its contents when `page` is empty;
     /// a message names the book when it cannot be read.
     void ShowHelp(const std::string& page) override;
+    /// Help > Home Page: the desktop opens the maker's page; when it cannot, the browser the
+    /// registry names for web pages is started with it; with neither, nothing happens.
+    void OnHomePage();
+    /// How the desktop opens an address (true when it did) and how a program is started from its
+    /// words (true when it was); tests put stand-ins here. Each returns the one it replaced.
+    using OpenAddress = std::function<bool(const std::string&)>;
+    using StartProgram = std::function<bool(const std::vector<std::string>&)>;
+    static OpenAddress SetAddressOpener(OpenAddress opener);
+    static StartProgram SetProgramStarter(StartProgram starter);
+    /// The toolkit's Window menu with the frame's own Tile and Close All commands.
+    static std::unique_ptr<wxMenu> CreateWindowMenu();
     /// The book of Index and Using Help, beside the program unless a test names another.
     void SetHelpBookPath(std::filesystem::path book) { m_helpBookPath = std::move(book); }
     /// The open help book; null before the first help was shown.
