@@ -1,10 +1,17 @@
 // Base caller: what is qkcore's own among the builds that share its sources: preprocessing always
-// through qvtxpre, and the read's begin and end from the caller's bounds or the gap histogram. The
-// older builds replace this file with their own.
+// through qvtxpre, the read's begin and end from the caller's bounds or the gap histogram, and the
+// band refinement's rules. The older builds replace this file with their own.
 #include <qkcore/BGapHist.h>
+#include <qkcore/FuzzyChecks.h>
 #include <qkcore/Wvfm.h>
 
 namespace qkcore {
+
+const RefineRules& refineRules()
+{
+    static constexpr RefineRules kRules{};
+    return kRules;
+}
 
 int Wvfm::preproc(TestOptions& opt)
 {

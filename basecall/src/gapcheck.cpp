@@ -39,15 +39,16 @@ double gcness(int N, int g, int c, int g0, int c0)
 int gapcheck(const numkit::IVector& expGap, const numkit::IVector& expWid, const numkit::IVector& gap,
              const numkit::IVector& wid, const numkit::Vector<char>& calls, int n, numkit::FMatrix& M)
 {
+    const RefineRules& rules = refineRules();
     numkit::DVector weights;
     numkit::IVector nG, nC;
     if (!weights.tryResize(1, std::max(n, 0)) || !nG.tryResize(1, std::max(n, 0)) ||
         !nC.tryResize(1, std::max(n, 0))) {
-        std::fprintf(stderr, "out of memory in fgapcheck, line %d\n", 172);
+        std::fprintf(stderr, "out of memory in fgapcheck, line %d\n", rules.outOfMemoryLine);
         return 0;
     }
 
-    const double bigwidX[] = {0.0, 0.4}, bigwidY[] = {0, 1};
+    const double bigwidX[] = {0.0, rules.wideBandEnd}, bigwidY[] = {0, 1};
     const double biggapX[] = {0.3, 0.7}, biggapY[] = {0, 1};
     const double nrgpX[] = {-0.5, 0.0, 0.5}, nrgpY[] = {0, 1, 0};
     const double smgpX[] = {-0.5, 0.0}, smgpY[] = {1, 0};
@@ -99,11 +100,12 @@ int gapcheck(const numkit::IVector& expGap, const numkit::IVector& expWid, const
         const double w = weights[i];
 
         const double r1 = std::max({std::min(b, w), std::min({e0, b, 1 - a1, 1 - a0}), c, e});
-        double u =
-            std::max({std::min(b, std::max(a0, a1)), std::min({b, 1 - w, 1 - e0}), std::min(b, 1 - a1)});
+        double u = std::max(std::min(b, std::max(a0, a1)), std::min({b, 1 - w, 1 - e0}));
+        if (rules.wideBandTerms)
+            u = std::max(u, std::min(b, 1 - a1));
         // A wide band after a gap just short of long may hold the missing band itself: judge the gap
         // with a quarter of the next one added.
-        if (a1 >= 0.95f && r1 < 0.4f && u < 0.4f && i < n) {
+        if (rules.wideBandTerms && a1 >= 0.95f && r1 < 0.4f && u < 0.4f && i < n) {
             const double ge2 = (gap[i] + (gap[i] + gap[i + 1]) / 4) / eg - 1;
             u = std::max(u, std::min(longGap->membership(ge2), a1));
         }

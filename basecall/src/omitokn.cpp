@@ -12,12 +12,13 @@ namespace qkcore {
 namespace {
 
 // A gap in step with the spacing gives 0 or 1, half a spacing off gives 0.5; gaps shorter than half
-// a spacing count as half off, gaps longer than a spacing as in step.
-double gapRatio(double gap, double expected)
+// a spacing count as half off, gaps longer than a spacing as in step (the older builds take their
+// remainder).
+double gapRatio(double gap, double expected, bool longGapInStep)
 {
     if (gap < expected / 2)
         return 0.5;
-    if (gap > expected)
+    if (gap > expected && longGapInStep)
         return 1.0;
     return std::fmod(gap, expected) / expected;
 }
@@ -28,19 +29,21 @@ int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const 
             const numkit::IVector& lgap, const numkit::IVector& rgap, const numkit::DVector& xband, int n,
             numkit::FMatrix& M)
 {
-    // Peaks at or below the mean trough level are noise; the level is capped so that a noisy baseline
-    // cannot declare real bands noise.
+    const RefineRules& rules = refineRules();
+    // Peaks at or below the mean trough level are noise; qkcore caps the level so that a noisy
+    // baseline cannot declare real bands noise.
     double m = 0.0;
     for (int i = 1; i <= n; ++i)
         m += troughHt[i];
     if (n > 0)
         m /= n;
-    m = std::min(m, static_cast<double>(0.05f));
+    if (rules.capTroughLevel)
+        m = std::min(m, static_cast<double>(0.05f));
 
     const double okSpX[] = {0.2, 0.5, 0.8}, okSpY[] = {1, 0, 1};
     const double tiXbX[] = {1.0, 1.4, 1.8}, tiXbY[] = {1, 0.5, 0};
     const double okXbX[] = {1.2, 1.4}, okXbY[] = {0, 1};
-    const double pkX[] = {m, m * 0.93 * 4 / 3}, lowY[] = {1, 0}, highY[] = {0, 1};
+    const double pkX[] = {m, m * rules.peakBreakpoint}, lowY[] = {1, 0}, highY[] = {0, 1};
     const FuzzySetPtr regular = makeFuzzySet(3, okSpX, okSpY);
     const FuzzySetPtr similar = makeFuzzySet(3, tiXbX, tiXbY);
     const FuzzySetPtr dominant = makeFuzzySet(2, okXbX, okXbY);
@@ -64,8 +67,8 @@ int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const 
         const double g = expGap[i];
         if (g == 0)
             return 0;
-        const double a =
-            std::max(regular->membership(gapRatio(lgap[i], g)), regular->membership(gapRatio(rgap[i], g)));
+        const double a = std::max(regular->membership(gapRatio(lgap[i], g, rules.longGapInStep)),
+                                  regular->membership(gapRatio(rgap[i], g, rules.longGapInStep)));
         const double hi = high->membership(peakHt[i]);
         const double lo = low->membership(peakHt[i]);
         const double w1 = std::min({dominant->membership(xband[i]), hi, a});
@@ -99,7 +102,7 @@ int omitokn(const numkit::IVector& expGap, const numkit::DVector& peakHt, const 
             known = seen.end() - 1;
         }
         const double c = known->c, h = known->h;
-        if (c == 0.0 && h == 0.0) {
+        if (c == 0.0 && h == 0.0 && rules.noRuleRow) {
             M[i][1] = 1.0f;
             M[i][2] = 0.5f;
         } else {

@@ -1,5 +1,6 @@
-// BaseListRepairsTest.cpp -- the repairs of a run of three packed bases and of null bases without
-// room, under each generation's settings, over a small list of bases with flat trends.
+// BaseListRepairsTest.cpp -- the repairs of a run of three packed bases, of a base split off its
+// neighbour and of null bases without room, under each generation's settings, over a small list of
+// bases with flat trends.
 #include <callkernel/BaseListRepairs.h>
 
 #include <gtest/gtest.h>
@@ -15,16 +16,17 @@ struct Base {
     double loc = 0.0;
     int code = 0;
     bool shares = false;
+    double sigma = 1.0;
     Base* left = nullptr;
     Base* right = nullptr;
 
     double getLocatn(int) const { return loc; }
     int getTraceCode(int) const { return code; }
     int getNumPeaks() const { return 1; }
-    double getSigma(int) const { return 1.0; }
+    double getSigma(int) const { return sigma; }
     int getStartPnt(int) const { return static_cast<int>(loc) - 1; }
     int getEndPnt(int) const { return static_cast<int>(loc) + 1; }
-    bool isAmbiguious() const { return code > 3; }
+    bool isAmbiguious() const { return false; }
     bool sharesPeakWithNeighbour() const { return shares; }
     Base* pnterToNext(int dir) const { return dir == -1 ? left : dir == 1 ? right : nullptr; }
 };
@@ -91,7 +93,8 @@ struct Host {
                                         .spanAsOneDifference = true,
                                         .tripletSpan = 2.80000001,
                                         .tripletFromRunStart = true,
-                                        .nullBesideSharedPeak = true}
+                                        .nullBesideSharedPeak = true,
+                                        .skipAfterNullRemoval = false}
               : callkernel::RepairRules{};
     static double trend(const double* c, int, double, double floor) { return std::max(c[0], floor); }
 };
@@ -138,10 +141,14 @@ TEST(BaseListRepairs, NullBaseWithoutRoomGoes)
         {"room for the null base", {0, 10, 20, 30, 40}, false, "ACNGT", "ACNGT"},
         // Within 2.4 intervals, beside a base sharing its peak: only the newer caller removes it.
         {"beside a shared peak", {0, 10, 20, 30, 40}, true, "ACGT", "ACNGT"},
+        // Two null bases side by side: the older caller goes on past the first one's right
+        // neighbour, so the second stays; the newer judges it next, beside C, and it goes too.
+        {"two side by side", {0, 10, 13, 16, 20, 30}, false, "ACGT", "ACNGT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        List newer("ACNGT", c.locs), older("ACNGT", c.locs);
+        const std::string codes = c.locs.size() == 6 ? "ACNNGT" : "ACNGT";
+        List newer(codes, c.locs), older(codes, c.locs);
         newer.at(1).shares = older.at(1).shares = c.shared;
         Host<true> hn;
         Host<false> ho;
@@ -150,6 +157,22 @@ TEST(BaseListRepairs, NullBaseWithoutRoomGoes)
         EXPECT_EQ(newer.codes(), c.newer);
         EXPECT_EQ(older.codes(), c.older);
     }
+}
+
+TEST(BaseListRepairs, NarrowBaseTouchingItsPartnerGoesWhenItsNeighboursLieWithinAnIntervalAndAFifth)
+{
+    // The Gs touch (one scan between them) and the narrow one's neighbours lie 12.00001 scans apart
+    // by one difference: just inside 1.200001 intervals. The two steps to the base add up to just
+    // past it; both callers take the one difference, so both remove the narrow G.
+    const std::vector<double> locs = {-10.0, 1.3, 9.0, 13.300010013580321, 23.3};
+    List newer("ATGGC", locs), older("ATGGC", locs);
+    newer.at(2).sigma = older.at(2).sigma = 0.4;
+    Host<true> hn;
+    Host<false> ho;
+    callkernel::removeSplitBase(hn, newer);
+    callkernel::removeSplitBase(ho, older);
+    EXPECT_EQ(newer.codes(), "ATGC");
+    EXPECT_EQ(older.codes(), "ATGC");
 }
 
 } // namespace

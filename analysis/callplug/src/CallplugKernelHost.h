@@ -28,6 +28,7 @@ struct CallplugKernelHost {
         .longReadOrders = true,
         .roomBoundByDivision = false,
         .nullBesideSharedPeak = true,
+        .skipAfterNullRemoval = false,
     };
     static constexpr callkernel::SeedGapRules kSeedGapRules{.midpoint = 0.500001, .scoreFromDip = true};
     using EventList = ZQBandEventList;

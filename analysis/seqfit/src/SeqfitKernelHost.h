@@ -32,6 +32,7 @@ struct SeqfitKernelHost {
         .longReadOrders = false,
         .roomBoundByDivision = true,
         .nullBesideSharedPeak = false,
+        .skipAfterNullRemoval = true,
     };
     static constexpr callkernel::SeedGapRules kSeedGapRules{.midpoint = 0.5, .scoreFromDip = false};
     using EventList = ZQBandEventList;

@@ -111,8 +111,9 @@ void CPlateParamTemplate::SetScreenStrings(CTemplateWindow* pWnd,
     }
     if (sheet)
         m_pCatalogBox->CalcFinalNames(samples, files, &finals);
+    // A well the template does not name keeps the name saved for it.
     if (plateSet)
-        CPlateParamSettings::m_csSampleNamesFrom_SNP_PSD = samples;
+        CPlateParamSettings::CopySampleNames(samples.data(), wells);
     if (pWnd)
         for (int i = 0; i < wells; ++i) {
             const std::string& text = sheet ? finals[std::size_t(i)] : samples[std::size_t(i)];

@@ -427,10 +427,11 @@ TEST_F(PlateParamViewTest, SampleNamesDuplicatesAndBlanks)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(names[7], "a_b");
     EXPECT_EQ(w.view->GetSampleCellByIndex(7), "a_b");
-    // Beside the table's frame stands nothing but the row headers: the form's marker bar is
-    // not shown.
+    // The form's marker bar stands on the frame's left edge, beside the middle rows.
     wxWindow* marker = w.view->GetSampleFormView()->GetDlgItem(26713);
-    EXPECT_TRUE(!marker || !marker->IsShown());
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->IsShown());
+    EXPECT_EQ(marker->GetPosition().x, w.view->GetSampleFormView()->GetFrame()->GetPosition().x);
     expectLegible(w.frame);
     w.view->SetSampleCellByIndex(9, "a:b");
     EXPECT_FALSE(w.view->CheckSampleNameSyntax(names.data(), TRUE));
@@ -1101,6 +1102,23 @@ TEST_F(PlateParamViewTest, APlateSetPlateIsSavedOnlyWithinItsSet)
     box->SetPlateSet("A C");
     messages.clear();
     EXPECT_TRUE(box->Save(TRUE, nullptr));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+}
+
+TEST_F(PlateParamViewTest, APlateSetTemplateKeepsTheSavedNamesOfTheWellsItDoesNotName)
+{
+    plate("S1", 1, "SNP", 2, [](CAttributes& a) { a.csPlateSetID = "S1"; });
+    SetupWindow w("SNP", 2);
+    w.select("S1");
+    pump();
+    const int a01 = Sampleio::GetCapIndex("A01", false), b01 = Sampleio::GetCapIndex("B01", false);
+    ASSERT_EQ(w.view->GetSavedSampleName(b01), "S" + std::to_string(b01));
+    testkit::writeFile(root / "drive_c/Corvex/a.tpl", "A01\tnew\r\n");
+    w.view->LoadTemplate("C:\\Corvex\\a.tpl");
+    pump();
+    EXPECT_EQ(w.view->GetSampleCellByIndex(a01), "new");
+    EXPECT_EQ(w.view->GetSavedSampleName(a01), "new");
+    EXPECT_EQ(w.view->GetSavedSampleName(b01), "S" + std::to_string(b01));
     EXPECT_TRUE(messages.empty()) << messages[0];
 }
 

@@ -587,11 +587,7 @@ void CPlateParamView::CleanSampleNames()
 
 void CPlateParamView::SaveSampleNames(const std::string* names, int count)
 {
-    if (int(m_csSampleNamesFrom_SNP_PSD.size()) < count)
-        m_csSampleNamesFrom_SNP_PSD.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        if (!names[i].empty())
-            m_csSampleNamesFrom_SNP_PSD[std::size_t(i)] = names[i];
+    CopySampleNames(names, count);
 }
 
 std::string CPlateParamView::GetSavedSampleName(int well) const

@@ -1,10 +1,20 @@
 // PlateSettings.cpp -- the shared settings' defaults and the base-caller lookups.
 #include <platewise/PlateSettings.h>
 
+#include <cstddef>
 #include <strings.h>
 
 CPlateParamSettings::CIniAttributes CPlateParamSettings::m_static_IniAttributes;
 std::vector<std::string> CPlateParamSettings::m_csSampleNamesFrom_SNP_PSD;
+
+void CPlateParamSettings::CopySampleNames(const std::string* names, int count)
+{
+    if (int(m_csSampleNamesFrom_SNP_PSD.size()) < count)
+        m_csSampleNamesFrom_SNP_PSD.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        if (!names[i].empty())
+            m_csSampleNamesFrom_SNP_PSD[std::size_t(i)] = names[i];
+}
 
 namespace {
 

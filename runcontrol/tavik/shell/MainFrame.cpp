@@ -157,16 +157,23 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-void CMainFrame::CompleteStartup()
+BOOL CMainFrame::CompleteStartup()
 {
     completePlatePage();
     CreateTabPage(kTabRunImage);
     CreateTabPage(kTabInstrumentControl);
+    // Under remote control the client drives the workflow from the injection on: the tasks
+    // enabled are those that follow it.
+    if (IsRemoteControl() && m_pTaskView) {
+        CTaskListBox* list = m_pTaskView->GetTaskList();
+        list->SetLastFinishedRow(list->GetInjectRow());
+        list->UpdateTaskStates();
+    }
     if (CMacrosAndApps::IsSnp())
         CreateTabControl(FALSE);
     ShowTabPage();
     // The server answers task names from the task view, which exists from here on.
-    startRemoteControl();
+    return startRemoteControl();
 }
 
 std::string CMainFrame::GetFrameTitle() const
@@ -428,13 +435,15 @@ void CMainFrame::onClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // The activity log and the start settings are kept before the document asks: a close the
+    // operator then cancels has still saved them.
+    if (m_pDoc)
+        m_pDoc->SaveHistoryList();
+    SaveStartSettings();
     if (m_pDoc && event.CanVeto() && !m_pDoc->SaveModified()) {
         event.Veto();
         return;
     }
-    if (m_pDoc)
-        m_pDoc->SaveHistoryList();
-    SaveStartSettings();
     CTavikDoc::SetViews(nullptr);
     Destroy();
 }

@@ -15,15 +15,19 @@
 
 #include <algorithm>
 
-void CMainFrame::startRemoteControl()
+BOOL CMainFrame::startRemoteControl()
 {
     if (m_pStatus || !IsRemoteControl())
-        return;
+        return TRUE;
     bindRemoteMessages();
     m_pStatus = std::make_unique<CTavikStatus>(*this);
     std::string text;
-    if (!m_pStatus->IsAttached(text))
-        AfxMessageBox(text.c_str());
+    if (m_pStatus->IsAttached(text))
+        return TRUE;
+    // A program under automation that no client can reach has nothing to do.
+    AfxMessageBox(text.c_str());
+    m_pStatus.reset();
+    return FALSE;
 }
 
 void CMainFrame::bindRemoteMessages()

@@ -127,7 +127,11 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
     frame->Show();
     // Shown: the scan controller link may post to it from here on.
     frame->ActivateLink();
-    frame->CompleteStartup();
+    if (!frame->CompleteStartup()) {
+        m_frame = nullptr;
+        frame->Destroy();
+        return FALSE;
+    }
 
     m_instance = std::make_unique<os::InstanceSocket>();
     m_instance->Listen(WindowClassPath(),

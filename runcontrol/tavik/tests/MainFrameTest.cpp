@@ -227,6 +227,22 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     views->StatusBar().SetStatusRunning(FALSE);
     EXPECT_FALSE(bar->IsRunning());
 
+    // The lock indicators follow the keyboard's Caps Lock and Num Lock.
+    const auto pane = [&](int field) { return bar->GetStatusText(field).utf8_string(); };
+    const auto toggled = [&](int keyCode) {
+        key(keyCode);
+        bar->UpdateLockPanes();
+        return std::make_pair(pane(CTavikStatusBar::kCapsField), pane(CTavikStatusBar::kNumField));
+    };
+    bar->UpdateLockPanes();
+    const std::string caps = pane(CTavikStatusBar::kCapsField), num = pane(CTavikStatusBar::kNumField);
+    EXPECT_TRUE(caps.empty() || caps == "CAP") << caps;
+    EXPECT_TRUE(num.empty() || num == "NUM") << num;
+    EXPECT_EQ(toggled(WXK_CAPITAL), std::make_pair(std::string(caps.empty() ? "CAP" : ""), num));
+    EXPECT_EQ(toggled(WXK_CAPITAL), std::make_pair(caps, num));
+    EXPECT_EQ(toggled(WXK_NUMLOCK), std::make_pair(caps, std::string(num.empty() ? "NUM" : "")));
+    EXPECT_EQ(toggled(WXK_NUMLOCK), std::make_pair(caps, num));
+
     // A scan makes the capillaries selectable; a brick's confirmation reaches the sample-data view.
     CBrickListCtrl& bricks = *frame->GetRunImageView()->GetBrickCtrl();
     sample->SetDisplayState(IDS_SELECT_CAPILLARY, 0);
@@ -377,6 +393,16 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     CTavikStatus* status = frame->GetRemoteStatus();
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(CTavikStatus::Get(), status);
+
+    // The client drives the workflow from the injection on: the tasks enabled are those the
+    // injection task's workflow string enables.
+    CTaskListBox* tasks = frame->GetTaskView()->GetTaskList();
+    ASSERT_GE(tasks->GetInjectRow(), 0);
+    EXPECT_EQ(tasks->GetLastFinishedRow(), tasks->GetInjectRow());
+    const std::string digits = CMacrosAndApps::GetStatusDigits(tasks->GetInjectRow());
+    for (int row = 0; row < tasks->GetCount() && row < int(digits.size()); ++row)
+        if (digits[std::size_t(row)] == '0' || digits[std::size_t(row)] == '1')
+            EXPECT_EQ(tasks->IsTaskEnabled(row), digits[std::size_t(row)] == '1') << row;
 
     const auto call = [](int code, std::vector<std::string> strings, int capacity = 0) {
         RemoteRequest request;
@@ -1452,6 +1478,26 @@ TEST_F(MainFrameWindow, TheOperatorAnswersEveryBoxOnTheScreenAndRemoteControlKee
     pump();
 }
 
+TEST_F(MainFrameWindow, UnderAutomationAServerNoClientCanReachEndsTheProgram)
+{
+    // Another program serves the remote-control socket already.
+    struct Other : CTavikRemoteBase {
+        HRESULT ExecuteCommand(void*, int*, int*, int, int*, BSTR*) override { return S_OK; }
+    } other;
+    std::string text;
+    ASSERT_TRUE(other.IsAttached(text)) << text;
+    setIdentifier("ZQ01");
+    ui::setMessageBoxHandler([this](std::string_view shown, unsigned) {
+        messages.emplace_back(shown);
+        return IDOK;
+    });
+    StartedTavik tavik;
+    EXPECT_FALSE(tavik.start({"/A"}));
+    pump();
+    EXPECT_EQ(messages, std::vector<std::string>{"Another Tavik is under remote control already."});
+    EXPECT_EQ(tavik.frame(), nullptr);
+}
+
 TEST_F(MainFrameWindow, TheActivityLogKeepsItsTitledColumnsAcrossAReloadAndHoldsTheTaskNames)
 {
     setIdentifier("ZQ01");
@@ -1548,8 +1594,11 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     views->TaskView().SetIdle(FALSE);
     views->TaskView().SetActiveTask(fill);
     views->TaskView().LogProtocolSent();
+    tavik.frame()->GetTaskView()->SelectParameterTab(1);
+    list->SetFocus();
     pump();
     ASSERT_EQ(list->GetRunningRow(), fill);
+    ASSERT_EQ(os::readProfileString("Global Parameters", "Instrument Param Page", "0", prefs.c_str()), "0");
 
     struct Shown : ui::testing::ShownMessageBox {
         bool seen = false;
@@ -1598,6 +1647,8 @@ TEST_F(MainFrameWindow, FileExitWhileAWorkflowRunsAsksTheOperatorAndCancelKeepsT
     ASSERT_NE(tavik.frame(), nullptr) << "Cancel closed the program";
     EXPECT_TRUE(tavik.frame()->IsShown());
     EXPECT_EQ(list->GetRunningRow(), fill) << "Cancel stopped the run";
+    // The start settings were written before the question, so a cancelled close kept them too.
+    EXPECT_EQ(os::readProfileString("Global Parameters", "Instrument Param Page", "", prefs.c_str()), "1");
 
     // OK: the program ends. The item shows its key, and the key asks the same.
     const wxMenuItem* exitItem = tavik.frame()->GetMenuBar()->FindItem(ui::wxIdOf(CMainFrame::kCmdExit));

@@ -124,7 +124,9 @@ TEST(SleepAfterRun, FieldChecks)
         {"12", 1, 16, TRUE, 12, ""},
         {"20", 1, 16, FALSE, 0, "Please enter a number between 1 and 16"},
         {"16", 1, 16, TRUE, 16, ""},
-        {"25,5", 25, 30, TRUE, 25.5f, ""}, // a comma is the decimal point
+        {"25,5", 25, 30, TRUE, 25, ""}, // the number ends at the comma
+        {"24,9", 25, 30, FALSE, 0, "Please enter a number between 25 and 30"},
+        {"29.5", 25, 30, TRUE, 29.5f, ""},
         {"24.9", 25, 30, FALSE, 0, "Please enter a number between 25 and 30"},
         {"-3", 1, 16, FALSE, 0, "Please enter a number"},
         {"1e1", 1, 16, FALSE, 0, "Please enter a number"},

@@ -121,7 +121,8 @@ TEST_F(ParameterPagesWindow, SleepAfterRunRefusesTwentyHours)
     pump();
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(box->GetValue());
-    EXPECT_FLOAT_EQ(page->m_state.m_values.fSleepTemperature, 25.5f);
+    // The temperature's number ends at the comma: twenty-five comma five is 25.
+    EXPECT_FLOAT_EQ(page->m_state.m_values.fSleepTemperature, 25.0f);
     EXPECT_FALSE(page->GetDlgItem(runpar::SleepTime)->IsEnabled());
     EXPECT_EQ(views.taskListFocus, 1);
     expectLegible(frame);

@@ -31,13 +31,15 @@ int CoDoSclCmd(const char* line)
     // The lock outlives every link, so it is safe to take first; holding it keeps the link from
     // being swapped out while the line is queued.
     std::lock_guard guard(LinkLock());
-    CPelixClientLink* link = ProcessLink();
-    if (!link)
-        return 2;
+    // The record is judged before the link: a busy scan controller says so even to a caller whose
+    // link has ended since the record was last refreshed.
     if (HostState(LinkHostRecord()) == host::kStateDown)
         return 2;
     if (ScanBusy(LinkHostRecord()))
         return 1;
+    CPelixClientLink* link = ProcessLink();
+    if (!link)
+        return 2;
     return link->Send(std::make_unique<SCAN_MSG>(kSclLine, line ? line : "")) ? 0 : 2;
 }
 

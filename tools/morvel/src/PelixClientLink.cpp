@@ -4,6 +4,7 @@
 
 #include <os/Clock.h>
 #include <os/NamedObjects.h>
+#include <os/Numbers.h>
 #include <scanlink/ScanlinkClient.h>
 
 #include <algorithm>
@@ -277,7 +278,8 @@ CPelixClientLink::CPelixClientLink()
 {
     ScanMsgSeed(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::lock_guard guard(shared().lock);
-    if (!shared().wake.isOpen() && !shared().wake.create("ProcID" + std::to_string(::getpid()), false, false))
+    if (!shared().wake.isOpen() &&
+        !shared().wake.create(os::format("ProcID%d", int(::getpid())), false, false))
         m_lastError = errno ? errno : -1;
 }
 

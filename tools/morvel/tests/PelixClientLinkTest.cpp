@@ -132,6 +132,30 @@ TEST_F(PelixClientLinkTest, HelloFirstThenSclLinesAsWholeRecords)
     EXPECT_EQ(ScanMsgText(SCAN_MSG::load(wire[2])), std::string(1008, 'r'));
 }
 
+TEST_F(PelixClientLinkTest, WithoutALinkTheLastRecordStillSaysDownOrBusy)
+{
+    // The link has ended, its last record stays: down gives 2, a busy scan 1, anything else 2.
+    const HOST_STATUS kept = [] {
+        std::lock_guard guard(LinkLock());
+        return LinkHostRecord();
+    }();
+    ASSERT_EQ(ProcessLink(), nullptr);
+    const struct {
+        std::uint32_t hostState, scanState;
+        int answer;
+    } cases[] = {{4, 60, 2}, {1, 59, 1}, {1, 60, 1}, {1, 61, 2}, {2, 62, 2}};
+    for (const auto& c : cases) {
+        {
+            std::lock_guard guard(LinkLock());
+            SetHostWord(LinkHostRecord(), host::kHostState, c.hostState);
+            SetHostWord(LinkHostRecord(), host::kScanState, c.scanState);
+        }
+        EXPECT_EQ(CoDoSclCmd("stopscan"), c.answer) << c.hostState << " " << c.scanState;
+    }
+    std::lock_guard guard(LinkLock());
+    LinkHostRecord() = kept;
+}
+
 TEST_F(PelixClientLinkTest, ALineQueuedBeforeTheLinkEndsStillReachesTheScanController)
 {
     // The scan controller is slow to answer the hello, so the line waits in the queue while the

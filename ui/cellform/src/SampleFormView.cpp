@@ -84,10 +84,6 @@ BOOL CSampleFormView::Create(wxWindow* parent, int id, const CRect& rect)
     if (!CFormView::Create(parent, id, rect))
         return FALSE;
     m_table->Create(this, TRUE);
-    // The marker bar carries nothing an operator can read; drawn by this toolkit it stands as a
-    // stray bracket against the table's frame beside rows C to E, so it is not kept.
-    if (wxWindow* marker = GetDlgItem(26713))
-        marker->Destroy();
     CRect table;
     m_table->GetWindowRect(&table);
     m_listMargins = offsetBetween(table.TopLeft(), GetScreenPosition());

@@ -106,6 +106,14 @@ TEST_F(SampleWindows, FormViewMapsWellsToCells)
     table->GetWindowRect(&t);
     const wxPoint tableTopLeft = view->ScreenToClient(wxPoint(t.left, t.top));
     EXPECT_EQ(tableTopLeft.x - frameRect.x, view->GetFrameMargins().cx);
+    // The marker bar keeps its size and stands on the frame's left edge, at its vertical centre.
+    wxWindow* marker = view->GetDlgItem(26713);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->IsShown());
+    const wxRect markerRect = marker->GetRect();
+    EXPECT_LT(markerRect.height, frameRect.height / 2);
+    EXPECT_EQ(markerRect.x, frameRect.x);
+    EXPECT_NEAR(markerRect.y + markerRect.height / 2.0, frameRect.y + frameRect.height / 2.0, 1.0);
     expectLegible(view);
 
     // Delete with no selection still tells the parent; with a selection it clears the cells.

@@ -20,8 +20,9 @@ struct RepairRules {
     double midpoint = 0.5;
     /// fillGaps: a neighbour of the gap with two peaks drops the one an event kept in the gap holds.
     bool stripNeighbourPeakInGap = false;
-    /// removeSplitBase: the span of a base's neighbours is one difference (newer) or the sum of the
-    /// two steps to the base (older); the two can part in the last bit.
+    /// removeSplitBase: the span of a base's neighbours in the second test (a shared start) is one
+    /// difference (newer) or the sum of the two steps to the base (older); the two can part in the
+    /// last bit. The first test (a narrow base touching its partner) takes one difference in both.
     bool spanAsOneDifference = false;
     /// checkTripplet: how far the bases either side of a run of three may lie, in base intervals.
     double tripletSpan = 3.30000001;
@@ -39,6 +40,10 @@ struct RepairRules {
     /// removeNullBase: a null base also goes where the neighbours lie within 2.4 intervals and
     /// either shares its peak with a neighbour of its own.
     bool nullBesideSharedPeak = false;
+    /// removeNullBase: after a removal the walk goes on past the right neighbour (older), which
+    /// then stands beside another base and is not judged in this walk; without it (newer) the
+    /// right neighbour is judged next.
+    bool skipAfterNullRemoval = true;
 };
 
 namespace detail {
@@ -268,7 +273,8 @@ void removeSplitBase(Host& host, List& list)
         const double predW = host.trend(cW, 1, lB, 0.0), predI = host.trend(cI, 2, lB, 5.0);
         const int c = codeOf(B);
         const int gapL = B->getStartPnt(0) - P->getEndPnt(0), gapR = N->getStartPnt(0) - B->getEndPnt(0);
-        const double span = r.spanAsOneDifference ? lN - lP : (lB - lP) + (lN - lB);
+        const double span = lN - lP;
+        const double sharedStartSpan = r.spanAsOneDifference ? span : (lB - lP) + (lN - lB);
         const auto* PP = leftOf(P);
         const auto* NN = rightOf(N);
         bool remove = false;
@@ -282,7 +288,7 @@ void removeSplitBase(Host& host, List& list)
                 remove = !runBefore && !runAfter;
             }
         }
-        if (!remove && span < 1.50000001 * predI) {
+        if (!remove && sharedStartSpan < 1.50000001 * predI) {
             const double lim2 = 2.30000001 * predI;
             remove = (NN && N->getStartPnt(0) == B->getStartPnt(0) && locOf(NN) - lP < lim2) ||
                      (PP && P->getStartPnt(0) == B->getStartPnt(0) && lN - locOf(PP) < lim2);
@@ -356,8 +362,13 @@ void removeNullBase(Host& host, List& list)
             if constexpr (r.nullBesideSharedPeak)
                 remove = remove || (gap < 2.40000001 * pred &&
                                     (P->sharesPeakWithNeighbour() || N->sharesPeakWithNeighbour()));
-            if (remove)
+            if (remove) {
                 list.remove(B);
+                if constexpr (r.skipAfterNullRemoval) {
+                    B = rightOf(next);
+                    continue;
+                }
+            }
         }
         B = next;
     }

@@ -32,6 +32,9 @@ public:
     static CIniAttributes m_static_IniAttributes;
     /// Sample names a plate-set parameter sheet gave.
     static std::vector<std::string> m_csSampleNamesFrom_SNP_PSD;
+    /// Copies each non-empty name of `names[0 .. count)` into the same entry of the saved names;
+    /// an empty name leaves its entry as it was.
+    static void CopySampleNames(const std::string* names, int count);
 
     /// Items split at "," and trimmed, joined by ", ".
     static std::string NormalizeBaseCallers(const char* list);

@@ -86,7 +86,7 @@ InstrumentIdentity identifyInstrument(std::string_view identifier, const std::st
                                   preferencesFile.c_str());
     } else {
         std::string stored = trim(readLimited("Laser Mode", "", 50, preferencesFile));
-        if (lower(stored) == "blue and green")
+        if (lower(stored) == lower("Blue And Green"))
             stored = kLaserModeNames[0];
         stored = lower(stored);
         for (const char* name : kLaserModeNames)

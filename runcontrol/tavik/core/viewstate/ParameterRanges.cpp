@@ -5,6 +5,7 @@
 #include <platewise/Attributes.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -154,9 +155,12 @@ BOOL ReadSleepNumber(const std::string& text, float& value, std::string& message
         message = "Please enter a number";
         return FALSE;
     }
-    std::string decimal = text;
-    std::replace(decimal.begin(), decimal.end(), ',', '.');
-    value = static_cast<float>(std::strtod(decimal.c_str(), nullptr));
+    // Read as the C library's atof reads it in the classic locale: the number ends at the first
+    // character that cannot continue it, so a comma ends it too ("25,5" is 25); nothing readable
+    // is 0.
+    double read = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), read);
+    value = static_cast<float>(read);
     return TRUE;
 }
 

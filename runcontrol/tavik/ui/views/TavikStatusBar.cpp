@@ -7,10 +7,17 @@
 
 #include <os/Clock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 
+#include <wx/utils.h>
+
 namespace {
+
+const char kCapsLockText[] = "CAP";
+const char kNumLockText[] = "NUM";
 
 long long tickCount()
 {
@@ -22,19 +29,26 @@ long long tickCount()
 
 CTavikStatusBar::CTavikStatusBar(wxWindow* parent, int id) : wxStatusBar(parent, id)
 {
-    const int widths[kFieldCount] = {-1, 120, 170, 190, 70, 110};
-    SetFieldsCount(kFieldCount, widths);
-    const int styles[kFieldCount] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL,
-                                     wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    SetFieldsCount(kFieldCount);
+    setWidths(70, 110);
+    int styles[kFieldCount];
+    std::fill(std::begin(styles), std::end(styles), wxSB_NORMAL);
     SetStatusStyles(kFieldCount, styles);
     SetStatusText(kValueRangePaneText, kValueRangeField);
     UpdateClock(std::time(nullptr));
+    UpdateLockPanes();
     m_clock.SetOwner(this);
     // Each tick also moves the elapsed run time: nothing else tells the pane that time passed.
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         UpdateClock(std::time(nullptr));
+        UpdateLockPanes();
         if (m_bRunning)
             UpdateElapsedTime();
+    });
+    // The lock indicators follow the keyboard when the program is idle, as after each key.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        UpdateLockPanes();
+        e.Skip();
     });
     m_clock.Start(1000);
     SetStatusText(kElapsedPaneText, kElapsedField);
@@ -56,7 +70,8 @@ long long CTavikStatusBar::elapsedMs() const
 void CTavikStatusBar::setPopOut(BOOL on)
 {
     m_bPopOut = on;
-    int styles[kFieldCount] = {wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+    int styles[kFieldCount];
+    std::fill(std::begin(styles), std::end(styles), wxSB_NORMAL);
     styles[kFullRunField] = on ? wxSB_RAISED : wxSB_FLAT;
     SetStatusStyles(kFieldCount, styles);
     Refresh();
@@ -167,10 +182,25 @@ void CTavikStatusBar::UpdateClock(std::time_t now)
     if (GetStatusText(kDateField) == date && GetStatusText(kTimeField) == time)
         return;
     // Each pane as wide as its text in the bar's font, with room for the pane's border.
-    int widths[kFieldCount] = {-1, 120, 170, 190, 0, 0};
-    widths[kDateField] = GetTextExtent(date).x + 12;
-    widths[kTimeField] = GetTextExtent(time).x + 12 + 24; // the last pane also holds the size grip
-    SetStatusWidths(kFieldCount, widths);
+    setWidths(GetTextExtent(date).x + 12, GetTextExtent(time).x + 12 + 24); // the last holds the grip
     SetStatusText(date, kDateField);
     SetStatusText(time, kTimeField);
+}
+
+void CTavikStatusBar::setWidths(int dateWidth, int timeWidth)
+{
+    // The lock indicators are as wide as their texts, whether shown or not.
+    const int caps = GetTextExtent(kCapsLockText).x + 12, num = GetTextExtent(kNumLockText).x + 12;
+    const int widths[kFieldCount] = {-1, 120, 170, 190, caps, num, dateWidth, timeWidth};
+    SetStatusWidths(kFieldCount, widths);
+}
+
+void CTavikStatusBar::UpdateLockPanes()
+{
+    const wxString caps = wxGetKeyState(WXK_CAPITAL) ? kCapsLockText : "";
+    const wxString num = wxGetKeyState(WXK_NUMLOCK) ? kNumLockText : "";
+    if (GetStatusText(kCapsField) != caps)
+        SetStatusText(caps, kCapsField);
+    if (GetStatusText(kNumField) != num)
+        SetStatusText(num, kNumField);
 }

@@ -105,8 +105,9 @@ private:
     CRangeTable m_ranges;
 };
 
-/// A field's number as "sleep after this run" reads it: only "0123456789.," may appear, and a
-/// comma stands for the decimal point. FALSE with "Please enter a number" otherwise.
+/// A field's number as "sleep after this run" reads it: only "0123456789.," may appear (FALSE with
+/// "Please enter a number" otherwise), and the number is what precedes the first comma or other
+/// character that cannot continue it ("25,5" is 25, "" is 0).
 BOOL ReadSleepNumber(const std::string& text, float& value, std::string& message);
 /// The check of one field when "sleep after this run" is ticked; on failure `message` holds
 /// "Please enter a number" or "Please enter a number between %.0f and %.0f".

@@ -62,6 +62,8 @@ public:
     void TaskFinished(const std::time_t* end, BOOL allowWait);
     /// Enables the rows by the workflow string of the last finished task.
     void UpdateTaskStates();
+    /// The row whose workflow string `UpdateTaskStates` reads next, as if it had finished.
+    void SetLastFinishedRow(int row) { m_nLastFinished = row; }
     /// After a restart: the state read from the activity log.
     void RestoreState(const std::string& protocol, BOOL waiting, BOOL expired,
                       const std::string& restoredTask, const std::time_t* end);

@@ -90,8 +90,10 @@ public:
     /// Identifies the instrument, makes the dialogs, starts the run document and builds the tab
     /// strip; 0, or -1 after a message (the program then ends).
     int OnCreate();
-    /// Once the frame is the program's window: the run image and instrument-control pages.
-    void CompleteStartup();
+    /// Once the frame is the program's window: the run image and instrument-control pages; under
+    /// remote control the task list as after the injection task, and the remote-control server.
+    /// FALSE when the server cannot serve (its text shown): the program then ends.
+    BOOL CompleteStartup();
 
     // The tab strip and its pages.
     void CreateTabControl(BOOL firstTime);
@@ -334,7 +336,7 @@ private:
     void onClose(wxCloseEvent& event);
     void bindFrameCommands();
     void appendApplicationsMenu(wxMenu* configure);
-    void startRemoteControl();
+    BOOL startRemoteControl();
     void bindRemoteMessages();
     void onRemotePlateCommand();
     void onRemoteRunCommand();

@@ -17,15 +17,18 @@
 class CTavikStatusBar : public wxStatusBar, public CStatusBarView {
 public:
     enum { ID_INDICATOR_ELAPSED = 300, ID_INDICATOR_FULL_RUN = 303, ID_INDICATOR_VALUE_RANGE = 305 };
-    /// The fields: the message line, panes 305, 300 and 303, the date and the time.
+    /// The fields: the message line, panes 305, 300 and 303, the Caps Lock and Num Lock
+    /// indicators, the date and the time.
     enum {
         kMessageField = 0,
         kValueRangeField = 1,
         kElapsedField = 2,
         kFullRunField = 3,
-        kDateField = 4,
-        kTimeField = 5,
-        kFieldCount = 6
+        kCapsField = 4,
+        kNumField = 5,
+        kDateField = 6,
+        kTimeField = 7,
+        kFieldCount = 8
     };
 
     explicit CTavikStatusBar(wxWindow* parent, int id = wxID_ANY);
@@ -56,6 +59,8 @@ public:
     BOOL ShowValueRange(int kind, const void* values);
     /// The date and time panes for `now`, each as wide as its text.
     void UpdateClock(std::time_t now);
+    /// The lock indicators: "CAP" while Caps Lock is on, "NUM" while Num Lock is on, else empty.
+    void UpdateLockPanes();
 
     /// A click at `point` (client pixels): inside pane 303 during a run, changes the run length.
     void OnLButtonDown(const wxPoint& point);
@@ -78,6 +83,7 @@ public:
 
 private:
     long long elapsedMs() const;
+    void setWidths(int dateWidth, int timeWidth);
     void setPopOut(BOOL on);
     void changeRunLength();
 
