@@ -1809,7 +1809,14 @@ TEST_F(StartedWorkflow, OverrideAndIgnoreAskForThePasswordAndAStepOutsideTheTemp
     // Outside the run page's band around its set temperature a focus step waits when asked.
     link.temperature = 45;
     answers = {IDYES};
+    // A step that started anyway would wait in its confirm box: it is stopped there.
+    bool confirmShown = false;
+    new WhenShown<CConfirmDialog>([&](CConfirmDialog* confirm) {
+        confirmShown = true;
+        clickButton(confirm, CConfirmDialog::IDC_STOP);
+    });
     overrideRow(list->GetFocusRow());
+    EXPECT_FALSE(confirmShown);
     ASSERT_EQ(messages.size(), 1u) << "no temperature question";
     EXPECT_EQ(messages[0],
               "The temperature is 45 degrees C. \nYou should wait until it reaches  40 degrees C as "
