@@ -10,6 +10,7 @@
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <sampleio/Sampleio.h>
+#include <ui/MessageBox.h>
 #include <testkit/TempRoot.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -56,7 +58,7 @@ std::string stem(int c)
     return text;
 }
 
-class NullViews : public CTavikViews, public CBrickDisplayView, public CTaskViewPage {
+class NullViews : public CTavikViews, public CNoBrickDisplay, public CNoTaskViewPage {
 public:
     NullViews()
     {
@@ -72,6 +74,15 @@ public:
     int GetInjectionTask() override { return -1; }
     int GetFocusPosition() override { return 0; }
     const CAttributes* GetCurrentPlate() override { return nullptr; }
+    int ShowMessage(const std::string&, unsigned, int) override { return IDOK; }
+    int RunPasswordDialog(std::string&) override { return IDCANCEL; }
+    int RunMarkerDialog(CMarkerDialogRequest&, void**) override { return IDCANCEL; }
+    CMarkerDialogChoices GetMarkerDialogChoices() override { return {}; }
+    BOOL AreToolTipsEnabled() override { return FALSE; }
+    void PostScriptEnded() override { }
+    void ShowAsyncMessage(const std::string&) override { }
+    void DropSampleForm() override { }
+    void RefreshInstrumentParameterPage() override { }
     std::size_t sink = 0;
     void AddBrickScanData(std::span<const std::uint32_t> v, std::span<const std::uint32_t>) override
     {

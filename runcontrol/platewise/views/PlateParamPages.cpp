@@ -66,6 +66,14 @@ void CPlateParamView::CreateSampleFormView(BOOL bFirst)
         placeSampleList(false);
 }
 
+void CPlateParamView::DropSampleFormView()
+{
+    if (m_pSampleForm)
+        m_pSampleForm->Destroy();
+    m_pSampleForm = nullptr;
+    m_bWidthsDone = FALSE;
+}
+
 void CPlateParamView::OnSwitchInstrParTab(BOOL bFirst)
 {
     if (bFirst)

@@ -1,6 +1,7 @@
 // MainFrame.cpp -- creation, the instrument, the tab strip and its pages, closing.
 #include <tavikshell/MainFrame.h>
 
+#include <tavikui/CommandLog.h>
 #include <tavikui/AutomationSamplesDlg.h>
 #include <tavikcore/BaseCallSpooler.h>
 #include <tavikcore/BaseColorDlg.h>
@@ -208,6 +209,7 @@ std::array<wxWindow*, 4> CMainFrame::pages() const
 void CMainFrame::connectPages()
 {
     SetActivityLog(m_pTaskView ? m_pTaskView->GetHistoryList() : nullptr);
+    SetCommandLog(m_pTaskView ? m_pTaskView->GetCommandLog() : nullptr);
     SetBrickDisplay(m_pRunImageView);
     SetCommandOverride(m_pOverrideDlg.get());
     SetSampleDataView(m_pSampleView);
@@ -303,6 +305,8 @@ void CMainFrame::CreateTabPage(int tab)
         ApplyBaseColors();
         // The run image attributes reach the bricks as they load, and set the refresh interval.
         m_pBaseColorMoreDlg = std::make_unique<CBaseColorMoreDlg>(nullptr, this);
+        if (m_pRunImageView)
+            m_pRunImageView->m_pImageParameters = m_pBaseColorMoreDlg.get();
         if (CBrickListCtrl* bricks = m_pRunImageView ? m_pRunImageView->GetBrickCtrl() : nullptr)
             bricks->State().onRunStart = [this] { return GetBrickRunStart(); };
         if (m_pSampleView)

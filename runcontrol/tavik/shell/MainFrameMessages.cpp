@@ -247,6 +247,9 @@ void CMainFrame::bindFrameMessages()
         ShowMessage(text, type ? type : MB_ICONINFORMATION, 1);
         return LRESULT(0);
     });
+    // A program a protocol started has ended: its step goes on.
+    ui::onMessage(this, CTavikDoc::kMsgScriptEnded,
+                  [](WPARAM wParam, LPARAM lParam) { return CTavikDoc::OnScriptEnded(wParam, lParam); });
     ui::onMessage(this, kRaiseFrame, [this](WPARAM, LPARAM) {
         Raise();
         return LRESULT(0);

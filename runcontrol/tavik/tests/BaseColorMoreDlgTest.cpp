@@ -5,6 +5,8 @@
 #include <tavikcore/RunImageParameters.h>
 #include <tavikcore/TavikViews.h>
 
+#include "FakeViews.h"
+
 #include <os/Profile.h>
 #include <testkit/TempRoot.h>
 #include <ui/DialogTemplate.h>
@@ -18,13 +20,11 @@
 
 namespace {
 
-class ImageParameterViews : public CTavikViews, public CBrickDisplayView {
+class ImageParameterViews : public FakeViews {
 public:
-    ImageParameterViews() { SetBrickDisplay(this); }
+    ImageParameterViews() = default;
     ImageParameterViews(const ImageParameterViews&) = delete;
     ImageParameterViews& operator=(const ImageParameterViews&) = delete;
-    int GetFocusPosition() override { return 0; }
-    const CAttributes* GetCurrentPlate() override { return nullptr; }
     void SetBrickImageParameters(const CRunImageParameters& parameters, BOOL recompute) override
     {
         given.push_back(parameters);

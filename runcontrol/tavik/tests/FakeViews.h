@@ -3,6 +3,7 @@
 
 #include <tavikcore/ActivityLogView.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandLogView.h>
 #include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
@@ -10,6 +11,7 @@
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
+#include <ui/MessageBox.h>
 
 #include <string>
 #include <vector>
@@ -27,20 +29,22 @@ struct FakeViewsState {
     BOOL statusRunning = FALSE;
 };
 
-// The fake answers for each page it stands in for, so a test overrides what it watches.
+// The fake answers for each page it stands in for, so a test overrides what it watches; what it
+// does not set answers as a program without that window does.
 class FakeViews : public CTavikViews,
                   public CActivityLogView,
-                  public CBrickDisplayView,
+                  public CNoCommandLog,
+                  public CNoBrickDisplay,
                   public CCommandOverrideView,
                   public CSampleDataView,
-                  public CStatusBarView,
-                  public CTaskViewPage,
+                  public CNoStatusBar,
+                  public CNoTaskViewPage,
                   public FakeViewsState {
 public:
     FakeViews() { connect(); }
     FakeViews(const FakeViews& other)
-        : CTavikViews(), CActivityLogView(), CBrickDisplayView(), CCommandOverrideView(), CSampleDataView(),
-          CStatusBarView(), CTaskViewPage(), FakeViewsState(other)
+        : CTavikViews(), CActivityLogView(), CNoCommandLog(), CNoBrickDisplay(), CCommandOverrideView(),
+          CSampleDataView(), CNoStatusBar(), CNoTaskViewPage(), FakeViewsState(other)
     {
         connect();
     }
@@ -62,11 +66,24 @@ public:
     BOOL IsStatusRunning() override { return statusRunning; }
     void SetStatusRunning(BOOL running) override { statusRunning = running; }
     void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
+    int ShowMessage(const std::string& text, unsigned flags, int) override
+    {
+        return AfxMessageBox(text.c_str(), flags);
+    }
+    int RunPasswordDialog(std::string&) override { return IDCANCEL; }
+    int RunMarkerDialog(CMarkerDialogRequest&, void**) override { return IDCANCEL; }
+    CMarkerDialogChoices GetMarkerDialogChoices() override { return {}; }
+    BOOL AreToolTipsEnabled() override { return FALSE; }
+    void PostScriptEnded() override { }
+    void ShowAsyncMessage(const std::string&) override { }
+    void DropSampleForm() override { }
+    void RefreshInstrumentParameterPage() override { }
 
 private:
     void connect()
     {
         SetActivityLog(this);
+        SetCommandLog(this);
         SetBrickDisplay(this);
         SetCommandOverride(this);
         SetSampleDataView(this);

@@ -13,7 +13,10 @@
 #include <tavikui/HistoryList.h>
 #include <tavikcore/LastRunRecord.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikui/CommandLog.h>
+#include <tavikcore/Events.h>
 #include <tavikui/OverrideDlg.h>
+#include <tavikui/PasswordDlg.h>
 #include <tavikcore/PelixLinkState.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikui/RunImageView.h>
@@ -28,6 +31,7 @@
 #include <tavikui/TavikStatusBar.h>
 #include <tavikui/ZQESDView.h>
 
+#include "FakeLink.h"
 #include "StartedTavik.h"
 #include "WhenShown.h"
 
@@ -1753,4 +1757,221 @@ TEST_F(MainFrameWindow, TheStoredCurrentThresholdsClassTheCapillariesCurrents)
         EXPECT_EQ(doc->ClassifyCurrent(c.current), c.currentClass) << c.current;
     tavik.frame()->Destroy();
     pump();
+}
+
+// The program started as its main starts it, on the instrument-control page, with the scan
+// controller standing idle at the run page's temperature (40 degrees C in the bundled template).
+class StartedWorkflow : public MainFrameWindow {
+protected:
+    void SetUp() override
+    {
+        MainFrameWindow::SetUp();
+        setIdentifier("ZQ01");
+        ASSERT_TRUE(tavik.start({}));
+        pump();
+        f = tavik.frame();
+        ASSERT_EQ(CTavikDoc::GetTaskView(), f);
+        previousLink = CTavikDoc::GetLink();
+        link.temperature = 40;
+        CTavikDoc::SetLink(&link);
+        f->SelectTab(CMainFrame::kTabInstrumentControl, TRUE);
+        pump();
+        view = f->GetTaskView();
+        list = view->GetTaskList();
+        log = view->GetCommandLog();
+        fill = 0;
+        ASSERT_EQ(list->GetTaskName(fill, TRUE), "Matrix Fill and Prerun");
+        // "Override..." from the context menu, then the first step ("Fill") from the step menu.
+        ui::setPopupMenuHandler([](wxMenu& menu, wxPoint) {
+            return menu.FindItem(CTaskListBox::kOverrideCommand) ? CTaskListBox::kOverrideCommand
+                                                                 : CTaskListBox::kFirstStepCommand;
+        });
+    }
+    void TearDown() override
+    {
+        ui::setPopupMenuHandler({});
+        CEventInOut::DeleteAllEvents();
+        CTavikDoc::SetLink(previousLink);
+        if (tavik.frame()) {
+            tavik.frame()->Destroy();
+            pump();
+        }
+        MainFrameWindow::TearDown();
+    }
+    void rightClickRow(int row)
+    {
+        click(list, wxPoint(20, row * list->GetItemHeight() + list->GetItemHeight() / 2), 0,
+              wxMOUSE_BTN_RIGHT);
+        pump();
+    }
+    static void clickButton(wxDialog* dialog, int id)
+    {
+        wxWindow* button = dialog->FindWindow(ui::wxIdOf(id));
+        EXPECT_NE(button, nullptr) << id;
+        if (!button)
+            return dialog->EndModal(wxID_CANCEL);
+        click(button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
+    }
+    // Clicks into the shown password dialog's field, types `password` and clicks OK.
+    static void enter(CPasswordDlg* dialog, const char* password)
+    {
+        wxWindow* edit = dialog->GetDlgItem(CPasswordDlg::IDC_PASSWORD);
+        EXPECT_EQ(wxWindow::FindFocus(), edit) << "the field has the focus when the dialog opens";
+        click(edit, wxPoint(edit->GetClientSize().x / 2, edit->GetClientSize().y / 2));
+        type(password);
+        pump();
+        clickButton(dialog, IDOK);
+        pump();
+    }
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < log->GetCount(); ++i)
+            lines.push_back(log->GetText(i));
+        return lines;
+    }
+    // The operator starts `row`'s first step out of turn with the right password, its lines left
+    // as offered.
+    void overrideRow(int row)
+    {
+        new WhenShown<CPasswordDlg>([&](CPasswordDlg* password) {
+            new WhenShown<COverrideDlg>([&](COverrideDlg* dialog) {
+                offered = dialog->GetList()->GetCount();
+                clickButton(dialog, IDOK);
+            });
+            enter(password, "wqk");
+        });
+        rightClickRow(row);
+    }
+
+    StartedTavik tavik;
+    CMainFrame* f = nullptr;
+    FakeLink link;
+    CPelixLink* previousLink = nullptr;
+    ZQ_CTaskView1* view = nullptr;
+    CTaskListBox* list = nullptr;
+    CCommandLog* log = nullptr;
+    int fill = -1;
+    int offered = -1;
+};
+
+TEST_F(StartedWorkflow, OverrideAndIgnoreAskForThePasswordAndAStepOutsideTheTemperatureWaits)
+{
+    // Outside the run page's band around its set temperature a focus step waits when asked.
+    link.temperature = 45;
+    answers = {IDYES};
+    // A step that started anyway would wait in its confirm box: it is stopped there.
+    bool confirmShown = false;
+    new WhenShown<CConfirmDialog>([&](CConfirmDialog* confirm) {
+        confirmShown = true;
+        clickButton(confirm, CConfirmDialog::IDC_STOP);
+    });
+    overrideRow(list->GetFocusRow());
+    EXPECT_FALSE(confirmShown);
+    ASSERT_EQ(messages.size(), 1u) << "no temperature question";
+    EXPECT_EQ(messages[0],
+              "The temperature is 45 degrees C. \nYou should wait until it reaches  40 degrees C as "
+              "specified in Instrument Parameters.\nDo you want to wait?");
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the step started at 45 degrees";
+    messages.clear();
+    link.temperature = 40;
+
+    // Cancel at the password: nothing starts.
+    bool asked = false;
+    new WhenShown<CPasswordDlg>([&](CPasswordDlg* password) {
+        asked = true;
+        clickButton(password, IDCANCEL);
+    });
+    rightClickRow(fill);
+    EXPECT_TRUE(asked) << "Override... started without the password";
+    EXPECT_EQ(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // A wrong password is refused in a box and the prompt stays, emptied; the right one opens
+    // "Override Commands", whose OK starts the step.
+    bool refusedAndKept = false;
+    std::string typedAfterRefusal = "?";
+    new WhenShown<CPasswordDlg>([&](CPasswordDlg* password) {
+        enter(password, "wqx");
+        refusedAndKept = password->IsModal() && password->IsShown();
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(password->GetDlgItem(CPasswordDlg::IDC_PASSWORD)))
+            typedAfterRefusal = edit->GetValue().utf8_string();
+        new WhenShown<COverrideDlg>([&](COverrideDlg* dialog) {
+            offered = dialog->GetList()->GetCount();
+            std::filesystem::create_directories(screenshotFolder());
+            capture(dialog).SaveFile(screenshotFolder() + "/MainFrameWindow.OverrideAfterPassword.png",
+                                     wxBITMAP_TYPE_PNG);
+            clickButton(dialog, IDOK);
+        });
+        enter(password, "wqk");
+    });
+    rightClickRow(fill);
+    EXPECT_EQ(messages, (std::vector<std::string>{"This is not a valid password"}));
+    EXPECT_TRUE(refusedAndKept);
+    EXPECT_EQ(typedAfterRefusal, "");
+    EXPECT_EQ(offered, 2) << "the Fill step's two lines";
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr) << "the override did not start the step";
+    messages.clear();
+
+    // The scan controller reports an error; Ignore asks for the password before it is accepted:
+    // Cancel shows the box again, the right password lets the step go on with its next line.
+    answers = {IDIGNORE, IDIGNORE};
+    int prompts = 0;
+    new WhenShown<CPasswordDlg>([&](CPasswordDlg* password) {
+        ++prompts;
+        // Watched for only once this one has ended.
+        clickButton(password, IDCANCEL);
+        new WhenShown<CPasswordDlg>([&](CPasswordDlg* again) {
+            ++prompts;
+            enter(again, "wqk");
+        });
+    });
+    const std::size_t sentBefore = link.sent.size();
+    EXPECT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51611, 3, 17));
+    pump();
+    EXPECT_EQ(prompts, 2);
+    ASSERT_EQ(messages.size(), 2u) << "the error box, then again after the cancelled password";
+    EXPECT_EQ(messages[0], "Error on node " + link.nodeText + "17\n");
+    EXPECT_EQ(link.sent.size(), sentBefore + 1) << "Ignore did not go on with the next line";
+    CZQ_HistoryList* history = view->GetHistoryList();
+    EXPECT_NE(history->GetRowText(history->GetRowCount() - 1).find("Error /Ignore/"), std::string::npos)
+        << history->GetRowText(history->GetRowCount() - 1);
+}
+
+TEST_F(StartedWorkflow, TheCommandLogMarksWhatRunsAndTheAbortAndTheNextRunResetsTheBricks)
+{
+    // The bricks still show the last run's scans until the next run starts.
+    CBrickListCtrl* bricks = f->GetRunImageView()->GetBrickCtrl();
+    ASSERT_NE(bricks, nullptr);
+    const std::vector<std::uint32_t> values(std::size_t(bricks->GetBrickCount()) * 4, 1000);
+    const std::vector<std::uint32_t> currents(std::size_t(bricks->GetBrickCount()), 20000);
+    f->BrickDisplay().AddBrickScanData(values, currents);
+    ASSERT_EQ(bricks->State().GetScanCount(), 1);
+
+    overrideRow(fill);
+    ASSERT_NE(CEventInOut::FindEvent(CEventInOut::kRunId), nullptr);
+    EXPECT_EQ(bricks->State().GetScanCount(), 0) << "the next run did not reset the bricks";
+    const std::vector<std::string> listed = logLines();
+    ASSERT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+    // Each line sent is marked while the scan controller runs it.
+    EXPECT_EQ(log->GetFirstHighlighted(), 0);
+    EXPECT_EQ(log->GetLastHighlighted(), 0);
+    ASSERT_TRUE(CEventInOut::DeliverCommandDone(CEventInOut::kRunId));
+    pump();
+    EXPECT_EQ(log->GetFirstHighlighted(), 1);
+    EXPECT_EQ(log->GetLastHighlighted(), 1);
+
+    // Abort in the error box: the marker follows the marked line, then the abort commands, marked.
+    answers = {IDABORT};
+    EXPECT_TRUE(CEventInOut::DeliverError(CEventInOut::kRunId, 51601, 3, 0));
+    pump();
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{listed[0], listed[1], " ... ",
+                                        "<<<<<<<<<<      Aborting:      >>>>>>>>>", " ", "hv 0"}));
+    EXPECT_EQ(log->GetFirstHighlighted(), 5);
+    EXPECT_EQ(log->GetLastHighlighted(), 5);
+    view->SelectLogTab(1);
+    pump();
+    expectLegible(f);
+    capture(f).SaveFile(screenshotFolder() + "/MainFrameWindow.CommandLogAborting.png", wxBITMAP_TYPE_PNG);
 }

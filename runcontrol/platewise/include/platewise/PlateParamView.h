@@ -120,6 +120,8 @@ public:
     void PreSwitchInstrParTab();
     void SetInstrParTabPage(int page);
     void CreateSampleFormView(BOOL bFirst);
+    /// The sample form goes (before the usable capillaries change); CreateSampleFormView makes it again.
+    void DropSampleFormView();
     void SetSampleListSize(BOOL bReset);
     void SwitchSize(BOOL bWider);
     void CalcWidths();

@@ -236,7 +236,7 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         return 1;
     case 2:
         if (keyword == kRepeatBoxEx && views)
-            views->RedrawConditionalMarks();
+            views->CommandLog().RedrawConditionalMarks(m_nLoopIndex == 0, m_nLoopIndex == m_nLoopCount - 1);
         result = 2;
         return 1;
     case 3:
@@ -303,7 +303,8 @@ BOOL CEventOut::SendCommands()
         ms_document->m_bRunFolderUsed && !ms_document->PublishRun())
         return (new CEventAbort(this))->Start();
     if (m_bRun && views)
-        views->HighlightCommands(m_nKind == kAbort ? -1 : m_nKeptBefore, int(ms_commands.size()));
+        views->CommandLog().HighlightCommands(m_nKind == kAbort ? -1 : m_nKeptBefore,
+                                              int(ms_commands.size()));
     CCommandArray lines;
     lines.push_back({std::string("//WORKFLOW ") + GetStepTitle(), {}});
     lines.insert(lines.end(), ms_commands.begin(), ms_commands.end());

@@ -203,7 +203,7 @@ BOOL CEventAbort::Start()
         if (auto* box = dynamic_cast<CPlateCatalogBoxTavik*>(CItemListBaseBox::GetExistingBox(200)))
             box->SetRunningPlate("", "");
         if (CTavikViews* views = CTavikDoc::GetTaskView())
-            views->AddAbortingLine();
+            views->CommandLog().AddAbortingLine();
         if (ms_document)
             ms_document->RefreshTitle();
     }

@@ -45,7 +45,7 @@ BOOL CEventSendNew::CheckTemperatures(CTavikViews& views, bool injection)
         return TRUE;
     const float t = link->GetTemperature();
     float lowest = 0, highest = 0, bandLow = 0, bandHigh = 0, set = 0;
-    views.GetTemperatureSettings(lowest, highest, bandLow, bandHigh, set);
+    views.TaskView().GetTemperatureSettings(lowest, highest, bandLow, bandHigh, set);
     if (injection && (t < lowest || t > highest)) {
         views.ShowMessage(
             ui::formatString(

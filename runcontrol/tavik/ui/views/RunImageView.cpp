@@ -193,6 +193,24 @@ void CRunImageView::SetBrickImageParameters(const CRunImageParameters& p, BOOL r
                                       p.m_bHideBelowNoise, p.m_bSpectralSeparation, recompute);
 }
 
+void CRunImageView::ResetBrickDisplay(BOOL redraw, BOOL resetScale)
+{
+    if (m_pBricks)
+        m_pBricks->ResetData(redraw, resetScale);
+}
+
+void CRunImageView::MarkCapillaryUnused(int capillary)
+{
+    if (m_pBricks)
+        m_pBricks->MarkCapillaryUnused(capillary);
+}
+
+void CRunImageView::GetTraceSwitches(BOOL& separation, BOOL& normalise)
+{
+    separation = m_pImageParameters ? m_pImageParameters->m_bSpectralSeparation : FALSE;
+    normalise = m_pImageParameters ? m_pImageParameters->m_bNormalise : TRUE;
+}
+
 BOOL CRunImageView::IsBrickRepaintDeferred()
 {
     return m_pBricks ? m_pBricks->IsRepaintDeferred() : FALSE;

@@ -540,9 +540,16 @@ void ZQ_CTaskView1::EnableParameterEditing(BOOL enable, BOOL sleepPageToo)
 }
 
 void ZQ_CTaskView1::GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
-                                           float& set) const
+                                           float& set)
 {
     m_pRunPage->GetTemperatureRange(lowest, highest, bandLow, bandHigh, set);
+}
+
+BOOL ZQ_CTaskView1::CanEditSleepParameters()
+{
+    const int running = m_pTaskList->GetRunningRow();
+    return CPlateParamSettings::m_static_IniAttributes.m_bEditMode &&
+           (running < 0 || running != m_pTaskList->GetStoreRow());
 }
 
 BOOL ZQ_CTaskView1::IsSleepOnTimeoutChecked()

@@ -13,13 +13,10 @@ struct CRunImageParameters;
 class CBrickDisplayView {
 public:
     virtual ~CBrickDisplayView() = default;
-    /// The capillary brick display and the sample-data view at the start of a step.
-    virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale)
-    {
-        (void)redraw;
-        (void)resetScale;
-    }
-    virtual void MarkCapillaryUnused(int capillary) { (void)capillary; }
+    /// The bricks forget the run shown (at a step's start and end, and while waiting for the
+    /// first scan again); `resetScale` also marks every capillary used again.
+    virtual void ResetBrickDisplay(BOOL redraw, BOOL resetScale) = 0;
+    virtual void MarkCapillaryUnused(int capillary) = 0;
     /// One scan line: four channel values per brick, one current per brick.
     virtual void AddBrickScanData(std::span<const std::uint32_t> values,
                                   std::span<const std::uint32_t> currents)
@@ -47,7 +44,20 @@ public:
     /// The four baseline values of the selected brick while its separation is on, else null.
     virtual const float* GetSelectedBrickBaseline() { return nullptr; }
     /// The run image attributes' spectral-separation and normalisation switches.
-    virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise)
+    virtual void GetTraceSwitches(BOOL& separation, BOOL& normalise) = 0;
+};
+
+/// A program without a brick display: nothing is reset or marked, and a trace is loaded raw and
+/// normalised.
+class CNoBrickDisplay : public CBrickDisplayView {
+public:
+    void ResetBrickDisplay(BOOL redraw, BOOL resetScale) override
+    {
+        (void)redraw;
+        (void)resetScale;
+    }
+    void MarkCapillaryUnused(int capillary) override { (void)capillary; }
+    void GetTraceSwitches(BOOL& separation, BOOL& normalise) override
     {
         separation = FALSE;
         normalise = TRUE;

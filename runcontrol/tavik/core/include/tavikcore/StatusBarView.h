@@ -8,8 +8,9 @@
 class CStatusBarView {
 public:
     virtual ~CStatusBarView() = default;
-    /// The status bar shows that the run time comes from the protocol.
-    virtual void SetRunTimeFromProtocol() { }
+    /// The run's PAUSE_RUNTIME line was expanded for sending: the run reached its main pause, so
+    /// its length may be changed from now on.
+    virtual void SetRunTimeFromProtocol() = 0;
     /// The status bar's running state.
     virtual BOOL IsStatusRunning() { return FALSE; }
     virtual void SetStatusRunning(BOOL running) { (void)running; }
@@ -17,4 +18,10 @@ public:
     virtual int GetElapsedRunMinutes() { return 0; }
     /// The status bar forgets that the run reached its main pause.
     virtual void ClearMainPauseReached() { }
+};
+
+/// A program without a status bar: the main pause is not tracked.
+class CNoStatusBar : public CStatusBarView {
+public:
+    void SetRunTimeFromProtocol() override { }
 };

@@ -55,7 +55,7 @@ public:
     /// The task view's running protocol step, -1 when none runs.
     virtual int GetRunningStep() { return -1; }
     /// The task view's "Materials and Instructions" caption shows the instruction text again.
-    virtual void RefreshInstructionCaption() { }
+    virtual void RefreshInstructionCaption() = 0;
     /// The sleep page's "sleep after this run" choice.
     virtual BOOL IsSleepOnTimeoutChecked() { return FALSE; }
     /// The task list's selected task, for a step started without a protocol.
@@ -80,7 +80,7 @@ public:
     /// The task view lists the running step's commands again.
     virtual void RefreshStepListing() { }
     /// The task view goes on with a started run at another index position.
-    virtual bool IsContinuingAtAnotherIndex() { return false; }
+    virtual bool IsContinuingAtAnotherIndex() = 0;
     /// The task list's text of protocol `protocol`'s row.
     virtual std::string GetTaskName(int protocol)
     {
@@ -104,5 +104,27 @@ public:
     /// The focus goes to the task view's task list, when that window exists.
     virtual void FocusTaskList() { }
     /// Editing is allowed and the task list's running task is not "Store Capillaries".
-    virtual BOOL CanEditSleepParameters() { return TRUE; }
+    virtual BOOL CanEditSleepParameters() = 0;
+    /// The run parameter page's allowed range, the band around the set temperature and the set
+    /// temperature, degrees C.
+    virtual void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
+                                        float& set) = 0;
+};
+
+/// A program without a task view: no caption, no run going on, the sleep page editable and any
+/// temperature accepted.
+class CNoTaskViewPage : public CTaskViewPage {
+public:
+    void RefreshInstructionCaption() override { }
+    bool IsContinuingAtAnotherIndex() override { return false; }
+    BOOL CanEditSleepParameters() override { return TRUE; }
+    void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
+                                float& set) override
+    {
+        lowest = -1000;
+        highest = 1000;
+        bandLow = -1000;
+        bandHigh = 1000;
+        set = 0;
+    }
 };

@@ -1,6 +1,6 @@
 // TavikViews.h -- how the run document reaches the windows: each page through its own interface
-// (the task view, the activity log, the brick display, the sample-data view, the status bar, the
-// command override), and the main frame through the members that are its own: its boxes, timers
+// (the task view, the activity log, the command log, the brick display, the sample-data view, the
+// status bar, the command override), and the main frame through the members that are its own: its boxes, timers
 // and dialogs, the focus settings, the plate catalog's current plate, the windows it makes again
 // when the application or the installed arrays change, and remote control.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include <tavikcore/ActivityLogView.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CommandLogView.h>
 #include <tavikcore/CommandOverrideView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
@@ -36,14 +37,16 @@ struct CMarkerDialogChoices {
 
 /// The windows as the document reaches them; a program without a task view passes none. Each
 /// page answers through its own interface, set by whoever makes the page; a page that does not
-/// exist answers with that interface's do-nothing defaults. The virtual members are the main
-/// frame's own.
+/// exist answers with that interface's stand-in, which does nothing. The virtual members are the
+/// main frame's own; those that only the frame can answer are pure.
 class CTavikViews {
 public:
     virtual ~CTavikViews() = default;
 
     CActivityLogView& ActivityLog() const { return m_activityLog.Get(); }
     void SetActivityLog(CActivityLogView* log) { m_activityLog.Set(log); }
+    CCommandLogView& CommandLog() const { return m_commandLog.Get(); }
+    void SetCommandLog(CCommandLogView* log) { m_commandLog.Set(log); }
     CBrickDisplayView& BrickDisplay() const { return m_brickDisplay.Get(); }
     void SetBrickDisplay(CBrickDisplayView* display) { m_brickDisplay.Set(display); }
     CCommandOverrideView& CommandOverride() const { return m_commandOverride.Get(); }
@@ -72,23 +75,19 @@ public:
     /// The step override dialog is replaced by one for `protocols` protocols.
     virtual void RecreateOverrideDialog(int protocols) { (void)protocols; }
     /// The plate parameter view shows its instrument-parameter page again.
-    virtual void RefreshInstrumentParameterPage() { }
+    virtual void RefreshInstrumentParameterPage() = 0;
     /// The start-up picture's timer stops before a message and starts again after one.
     virtual void KillSplashTimer() { }
     virtual void ResetSplashTimer() { }
     /// The plate parameter view drops its sample form before the usable capillaries change.
-    virtual void DropSampleForm() { }
+    virtual void DropSampleForm() = 0;
     /// After the usable capillaries changed: the monitor, the sample form, the splitter and the run
     /// panes are made again for the new count.
     virtual void RecreateCapillaryWindows() { }
 
     // What the protocol engine asks of the main frame, the task view and the command log.
     /// The main frame's message box with its severity; returns the button chosen.
-    virtual int ShowMessage(const std::string& text, unsigned flags, int severity)
-    {
-        (void)severity;
-        return AfxMessageBox(text.c_str(), flags);
-    }
+    virtual int ShowMessage(const std::string& text, unsigned flags, int severity) = 0;
     virtual void SelectTab(int tab) { (void)tab; }
     virtual BOOL IsMainWindowActive() { return TRUE; }
     /// Starts the main frame's timer `timer` (1 resumes an instruction, 2 flashes the window).
@@ -103,12 +102,9 @@ public:
         (void)text;
         (void)type;
     }
-    /// The password prompt that guards Ignore: IDOK with the text entered, or IDCANCEL.
-    virtual int RunPasswordDialog(std::string& password)
-    {
-        (void)password;
-        return IDCANCEL;
-    }
+    /// The password prompt that guards Ignore and "Override...": IDOK with the text entered, or
+    /// IDCANCEL.
+    virtual int RunPasswordDialog(std::string& password) = 0;
     /// The arrays question of the "Replace Capillaries" task: IDOK with the chosen count (preset
     /// to the installed one), or IDCANCEL.
     virtual int RunArraysDialog(int& count)
@@ -116,15 +112,6 @@ public:
         (void)count;
         return IDOK;
     }
-    /// The command log marks `count` commands from `first` and scrolls to them.
-    virtual void HighlightCommands(int first, int count)
-    {
-        (void)first;
-        (void)count;
-    }
-    virtual void AddAbortingLine() { }
-    /// The command log marks the lines of the loop's new pass.
-    virtual void RedrawConditionalMarks() { }
     /// Remote control is enabled and a client is connected.
     virtual BOOL IsRemoteControl() { return FALSE; }
     /// The current remote command succeeded.
@@ -132,35 +119,19 @@ public:
     /// A user command was sent under remote control: the client is told its command succeeded and
     /// the remote status waits for the command's end and the client's next request.
     virtual void BeginRemoteUserWait() { }
-    /// The run parameter page's allowed range, the band around the set temperature and the set
-    /// temperature, degrees C.
-    virtual void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
-                                        float& set)
-    {
-        lowest = -1000;
-        highest = 1000;
-        bandLow = -1000;
-        bandHigh = 1000;
-        set = 0;
-    }
     /// The plate catalog box's current plate takes the run time changed during its run.
     virtual void SetCurrentPlateRunTime(int minutes) { (void)minutes; }
     /// Posts message 0x842 to the main window. Called on a program watcher's thread, so it only
     /// queues the message.
-    virtual void PostScriptEnded() { }
+    virtual void PostScriptEnded() = 0;
     /// The run image view's window exists.
     virtual bool HasRunImageView() { return false; }
     /// Platewise's message box that does not wait for an answer (it copies `text`).
-    virtual void ShowAsyncMessage(const std::string& text) { (void)text; }
-    virtual CMarkerDialogChoices GetMarkerDialogChoices() { return {}; }
+    virtual void ShowAsyncMessage(const std::string& text) = 0;
+    virtual CMarkerDialogChoices GetMarkerDialogChoices() = 0;
     /// Runs the marker dialog modally; `dialogOut`, when given, points to it while it runs so that
     /// the end of the injection time can close it. IDOK (the choices remembered) or IDCANCEL.
-    virtual int RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut)
-    {
-        (void)request;
-        (void)dialogOut;
-        return IDCANCEL;
-    }
+    virtual int RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut) = 0;
 
     // The run's scan data on its way to the current monitor, and the current plate's callers and
     // sample names for the end of a run.
@@ -190,7 +161,7 @@ public:
 
     // The script dialogs.
     /// The main frame's tool-tip setting.
-    virtual BOOL AreToolTipsEnabled() { return FALSE; }
+    virtual BOOL AreToolTipsEnabled() = 0;
     /// Runs the focus dialog, in protocol mode with Set and Stop; IDOK or IDCANCEL.
     virtual int RunFocusDialog(BOOL protocolMode)
     {
@@ -224,9 +195,10 @@ public:
 
 private:
     CViewSlot<CActivityLogView> m_activityLog;
-    CViewSlot<CBrickDisplayView> m_brickDisplay;
+    CViewSlot<CCommandLogView, CNoCommandLog> m_commandLog;
+    CViewSlot<CBrickDisplayView, CNoBrickDisplay> m_brickDisplay;
     CViewSlot<CCommandOverrideView> m_commandOverride;
     CViewSlot<CSampleDataView> m_sampleDataView;
-    CViewSlot<CStatusBarView> m_statusBar;
-    CViewSlot<CTaskViewPage> m_taskView;
+    CViewSlot<CStatusBarView, CNoStatusBar> m_statusBar;
+    CViewSlot<CTaskViewPage, CNoTaskViewPage> m_taskView;
 };

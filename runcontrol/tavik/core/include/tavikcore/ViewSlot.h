@@ -1,10 +1,11 @@
 // ViewSlot.h -- how the run document reaches one page: the page while it exists, else a shared
-// instance of the page's interface whose members do nothing.
+// stand-in whose members do nothing.
 #pragma once
 
-/// `View` is a page interface whose members all have do-nothing defaults, so that a program
-/// without that page still runs.
-template <class View>
+/// `View` is a page interface; `Absent` answers for a page that does not exist, so that a program
+/// without that page still runs. A page's own window implements `View` itself, so an interface
+/// member it must answer is pure there and only the stand-in does nothing.
+template <class View, class Absent = View>
 class CViewSlot {
 public:
     View& Get() const { return m_pView ? *m_pView : None(); }
@@ -14,7 +15,7 @@ public:
     /// The stand-in for an absent page; it holds no state, so one serves every caller.
     static View& None()
     {
-        static View none;
+        static Absent none;
         return none;
     }
 

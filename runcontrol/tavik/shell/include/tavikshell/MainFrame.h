@@ -166,6 +166,17 @@ public:
     int RunScriptDialog(int keyword, const std::string& text, int pass) override;
     int RunArraysDialog(int& count) override;
     int RunFocusDialog(BOOL protocolMode) override;
+    /// "Enter Password:" over the frame; it refuses a wrong password itself.
+    int RunPasswordDialog(std::string& password) override;
+    int RunMarkerDialog(CMarkerDialogRequest& request, void** dialogOut) override;
+    CMarkerDialogChoices GetMarkerDialogChoices() override;
+    BOOL AreToolTipsEnabled() override { return m_startSettings.toolTips ? TRUE : FALSE; }
+    /// Queues 0x842 for the frame, which lets the run's event go on (any thread).
+    void PostScriptEnded() override;
+    void ShowAsyncMessage(const std::string& text) override;
+    // The plate set-up page's side of the run document.
+    void DropSampleForm() override;
+    void RefreshInstrumentParameterPage() override;
 
     // The command override dialog, owned here and made again when the protocols change; the
     // engine asks it what is selected.
@@ -237,7 +248,8 @@ public:
     CCurrentMonitorDlg* GetCurrentMonitor() const { return m_pCurrentMonitor.get(); }
     /// The monitor made again (its window too when the old one had one, shown as it was).
     void RecreateCurrentMonitor();
-    void RecreateCapillaryWindows() override { RecreateCurrentMonitor(); }
+    /// The current monitor and the plate set-up's sample form for the new capillary count.
+    void RecreateCapillaryWindows() override;
     void SetCurrentMonitor(const std::byte* data, int serial) override;
     void EmptyCurrentMonitor() override;
     /// The help book "tavik.htb" of the instrument-control folder at its contents.

@@ -75,10 +75,13 @@ void CCommandLog::ShowCommands(const CCommandArray& commands, BOOL clear, BOOL e
 
 void CCommandLog::HighlightCommands(int first, int count)
 {
+    if (first < 0)
+        first = m_nAbortStart;
     m_nFirstHighlighted = first;
     m_nHighlighted = count;
     m_nLastHighlighted = first + count - 1;
     RefreshAll();
+    ScrollToHighlight();
 }
 
 void CCommandLog::ScrollToHighlight()
@@ -101,6 +104,7 @@ void CCommandLog::AddAbortingLine()
     AddLine("<<<<<<<<<<      Aborting:      >>>>>>>>>");
     AddLine(" ");
     ResetHighlight(FALSE);
+    m_nAbortStart = GetCount();
     ShowCommands(m_abortCommands, FALSE, FALSE);
 }
 
@@ -118,6 +122,11 @@ BOOL CCommandLog::RedrawConditionalLines(CTavikDoc* document, BOOL firstPass, BO
         SetText(std::stoi(key), expanded);
     }
     return TRUE;
+}
+
+void CCommandLog::RedrawConditionalMarks(BOOL firstPass, BOOL lastPass)
+{
+    RedrawConditionalLines(CTavikDoc::GetDocument(), firstPass, lastPass);
 }
 
 void CCommandLog::DrawItem(DRAWITEMSTRUCT& dis) const

@@ -46,6 +46,13 @@ public:
     BOOL IsBrickRepaintDeferred() override;
     void RedrawBricks() override;
     const float* GetSelectedBrickBaseline() override;
+    void ResetBrickDisplay(BOOL redraw, BOOL resetScale) override;
+    void MarkCapillaryUnused(int capillary) override;
+    /// The switches of the run image attributes the main frame keeps; raw and normalised without.
+    void GetTraceSwitches(BOOL& separation, BOOL& normalise) override;
+
+    /// The run image attributes (set by the main frame, which keeps them), or null.
+    const CRunImageParameters* m_pImageParameters = nullptr;
 
     /// Per-well sample names of the current plate (set by the main frame), or null.
     const std::vector<std::string>* m_pSampleNames = nullptr;

@@ -76,7 +76,7 @@ public:
     void ApplyPlateParameters(const CAttributes& plate);
     void EnableParameterEditing(BOOL enable, BOOL sleepPageToo) override;
     void GetTemperatureSettings(float& lowest, float& highest, float& bandLow, float& bandHigh,
-                                float& set) const;
+                                float& set) override;
     BOOL IsSleepOnTimeoutChecked() override;
 
     /// A negative tab keeps the selected one.
@@ -131,6 +131,10 @@ public:
     void PostStepStopped() override;
     void PostSleepAfterRun() override;
     void FocusTaskList() override;
+    void RefreshInstructionCaption() override { UpdateProtocolCaption(); }
+    /// The plate selection chose a run the plate already has: the run goes on at another index.
+    bool IsContinuingAtAnotherIndex() override { return IsRunIDChosen() != 0; }
+    BOOL CanEditSleepParameters() override;
 
 protected:
     CTaskList& TaskList() override;

@@ -53,6 +53,7 @@ public:
     void SetStatusRunning(BOOL running) override { SetRunning(running); }
     int GetElapsedRunMinutes() override { return GetElapsedMinutes(); }
     void ClearMainPauseReached() override { m_bMainPauseReached = FALSE; }
+    void SetRunTimeFromProtocol() override { m_bMainPauseReached = TRUE; }
 
     /// Pane 305: the plate parameter view's value range (FormatValueRange's kinds); FALSE for a kind
     /// it does not know.
