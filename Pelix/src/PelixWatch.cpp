@@ -90,12 +90,15 @@ void WatchDog::handleMessage(QMSG& msg)
         if (changed && (!m_links.multiCast.Post(msg.id) || !m_links.test.Post(msg.id)))
             refused(__LINE__);
         m_instState = static_cast<int>(msg.id);
+        if (msg.id != kMsgInstrumentDown)
+            m_downReported = false;
         if (msg.id == kMsgInstrumentDown) {
             endAcquiring();
             // While the instrument stays away the check repeats every two seconds: the log and
-            // the communication log get its going once.
-            if (!changed)
+            // the communication log get its going once (the first check after start-up included).
+            if (m_downReported)
                 break;
+            m_downReported = true;
             const char* text = "WatchDog():  Get ESC down msg.\n";
             TraceText("%s", text);
             CommLogAdd(text);

@@ -205,7 +205,8 @@ TEST_F(WatchDogTest, InstrumentDownShowsTheShutdownBoxOnceEvenWithoutARun)
 
 TEST_F(WatchDogTest, AnInstrumentThatStaysDownIsTracedOncePerGoing)
 {
-    // The scan task announces every check of an instrument that is away: one line per going.
+    // The scan task announces every check of an instrument that is away (from start-up on, or
+    // after it went): one line per going.
     EnableMessageBoxes(false);
     for (int check = 0; check < 5; ++check)
         m_dog.post(kMsgInstrumentDown);

@@ -255,7 +255,7 @@ TEST_F(Link, TransferFailuresAreTracedAndShownOnce)
         const std::string text = out.text();
         const std::size_t at = text.find("SCSI IO: bad SCSI card selection\n");
         EXPECT_NE(at, std::string::npos) << text;
-        EXPECT_EQ(text.find("bad SCSI card selection", at + 1), std::string::npos) << text;
+        EXPECT_EQ(text.find("bad SCSI card selection", at + 10), std::string::npos) << text;
     }
     os::setClock(nullptr);
 }
