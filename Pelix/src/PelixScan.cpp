@@ -644,12 +644,15 @@ void ZQScan::flushQueue()
 void ZQScan::CheckInstrument()
 {
     const int state = CheckFirmwareVersion();
+    const bool changed = state != m_instState;
     m_instState = state;
     if (state != kStateRebooting)
         AnnounceState(state);
     if (state == kStateDown) {
         flushQueue();
-        Trace("ESC down flush command queue.\n");
+        // The check repeats every two seconds while the instrument is away: said once.
+        if (changed)
+            Trace("ESC down flush command queue.\n");
         return;
     }
     if (state != kStateRebooting)

@@ -84,16 +84,23 @@ void WatchDog::handleMessage(QMSG& msg)
     case kMsgInstrumentDown:
     case kMsgInstrumentRebooting:
     case kMsgInstrumentReady:
-    case kMsgScanning:
+    case kMsgScanning: {
         // The scan task announces every check; the others hear of changes only.
-        if (static_cast<int>(msg.id) != m_instState &&
-            (!m_links.multiCast.Post(msg.id) || !m_links.test.Post(msg.id)))
+        const bool changed = static_cast<int>(msg.id) != m_instState;
+        if (changed && (!m_links.multiCast.Post(msg.id) || !m_links.test.Post(msg.id)))
             refused(__LINE__);
         m_instState = static_cast<int>(msg.id);
+        if (msg.id != kMsgInstrumentDown)
+            m_downReported = false;
         if (msg.id == kMsgInstrumentDown) {
+            endAcquiring();
+            // While the instrument stays away the check repeats every two seconds: the log and
+            // the communication log get its going once (the first check after start-up included).
+            if (m_downReported)
+                break;
+            m_downReported = true;
             const char* text = "WatchDog():  Get ESC down msg.\n";
             TraceText("%s", text);
-            endAcquiring();
             CommLogAdd(text);
             CommLogFlush();
             CommLogStop();
@@ -104,6 +111,7 @@ void WatchDog::handleMessage(QMSG& msg)
             endAcquiring();
         }
         break;
+    }
     case kMsgStartScan:
         if (recordOf(msg) && !m_links.proc.Post(kMsgStartScan, msg.Take<SCAN_MSG>()))
             refused(__LINE__);

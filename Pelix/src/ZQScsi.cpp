@@ -121,7 +121,11 @@ void ZQScsi::ScsiClose()
 int ZQScsi::fail()
 {
     MessageBoxOnce(m_error.c_str(), "Corvex Error", MB_TOPMOST | MB_ICONERROR);
-    TraceText("%s\n", m_error.c_str());
+    // An instrument that is away fails every check the same way, several times a second on a
+    // fast clock: the log gets the failure once, and again only after a transfer went through.
+    if (m_error != m_lastFailure)
+        TraceText("%s\n", m_error.c_str());
+    m_lastFailure = m_error;
     EnableMessageBoxes(false);
     return 0;
 }
@@ -210,6 +214,7 @@ int ZQScsi::ScsiIo(int target, int timeoutSeconds, const std::uint8_t* cdb, int 
         m_error += "bad returned SCSI status";
         return fail();
     }
+    m_lastFailure.clear();
     return 1;
 }
 
@@ -270,8 +275,12 @@ int ZQScsi::ScsiInquiry(void* buffer, std::size_t n)
 int ZQScsi::CheckFirmwareVersion()
 {
     std::uint8_t data[64] = {};
-    if (!ScsiInquiry(data, sizeof data))
+    if (!ScsiInquiry(data, sizeof data)) {
+        // An instrument that stops answering was switched off or restarted: when it answers
+        // again it runs its boot firmware, which needs the download once more.
+        m_firmwareCheckPending = true;
         return kScsiNoAnswer;
+    }
     const std::size_t length = std::min<std::size_t>(data[4] >= 3 ? data[4] - 3u : 0u, sizeof data - 8);
     std::string text(reinterpret_cast<const char*>(data + 8), length);
     std::replace(text.begin(), text.end(), '\0', ' ');

@@ -202,3 +202,22 @@ TEST_F(WatchDogTest, InstrumentDownShowsTheShutdownBoxOnceEvenWithoutARun)
     EXPECT_EQ(boxes, std::vector<std::string>{"Corvex Error: Unknown instrument shutdown"});
     EXPECT_NE(traces().find("WatchDog():  Get ESC down msg.\n"), std::string::npos);
 }
+
+TEST_F(WatchDogTest, AnInstrumentThatStaysDownIsTracedOncePerGoing)
+{
+    // The scan task announces every check of an instrument that is away (from start-up on, or
+    // after it went): one line per going.
+    EnableMessageBoxes(false);
+    for (int check = 0; check < 5; ++check)
+        m_dog.post(kMsgInstrumentDown);
+    m_dog.post(kMsgInstrumentReady);
+    m_dog.post(kMsgInstrumentDown);
+    m_dog.post(kMsgInstrumentDown);
+    const std::string out = traces();
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("Get ESC down msg."); at != std::string::npos;
+         at = out.find("Get ESC down msg.", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << out;
+    EXPECT_FALSE(m_dog.Acquiring());
+}

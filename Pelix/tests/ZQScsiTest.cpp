@@ -249,8 +249,13 @@ TEST_F(Link, TransferFailuresAreTracedAndShownOnce)
     {
         Output out;
         std::uint8_t data[64];
-        EXPECT_EQ(link.ScsiInquiry(data, 64), 0);
-        EXPECT_NE(out.text().find("SCSI IO: bad SCSI card selection\n"), std::string::npos);
+        // The same failure again and again (an instrument checked while it is away) is one line.
+        for (int check = 0; check < 3; ++check)
+            EXPECT_EQ(link.ScsiInquiry(data, 64), 0);
+        const std::string text = out.text();
+        const std::size_t at = text.find("SCSI IO: bad SCSI card selection\n");
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("bad SCSI card selection", at + 10), std::string::npos) << text;
     }
     os::setClock(nullptr);
 }

@@ -62,5 +62,6 @@ private:
     os::Clock::time_point m_start;
     std::string m_dataName;
     int m_instState = 59;
+    bool m_downReported = false; // the instrument's going was traced; cleared by any other state
     FreeSpaceProbe m_freeSpace;
 };

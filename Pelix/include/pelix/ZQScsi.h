@@ -47,8 +47,8 @@ public:
     /// moved, within size), sums to 0 and carries the kind tag.
     int ScsiRecv(void* buffer, std::size_t size);
     int ScsiInquiry(void* buffer, std::size_t n);
-    /// 59 when the inquiry fails, 60 when the boot firmware's version is found while the check
-    /// is pending (it is then no longer pending), 61 otherwise.
+    /// 59 when the inquiry fails (the check is then pending again), 60 when the boot firmware's
+    /// version is found while the check is pending (it is then no longer pending), 61 otherwise.
     int CheckFirmwareVersion();
     int GetScsiTarget() const { return m_target; }
     int GetScsiPort() const { return m_portNumber; }
@@ -72,6 +72,7 @@ private:
     bool m_firmwareCheckPending = true;
     std::uint8_t m_inquiry[64] = {};
     std::string m_error;
+    std::string m_lastFailure; // the failure last traced, until a transfer succeeds
 };
 
 /// The process's link, used by the tasks.

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,9 +26,37 @@ namespace {
 // loaded machine before the host gives up on a target that hangs.
 constexpr auto kAnswerSlack = std::chrono::seconds(10);
 
+// A connection to the socket at `path`; errno value in *error when there is none.
+os::UniqueFd connectTo(const std::string& path, int* error)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        *error = ENAMETOOLONG;
+        return {};
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    os::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd) {
+        *error = errno;
+        return {};
+    }
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        *error = errno;
+        return {};
+    }
+    *error = 0;
+    return fd;
+}
+
+// The port is the adapter, the socket its cable to the instrument: an instrument switched off
+// and on again (its server ended and started anew) is on the same port, so a broken connection
+// is made again at the next transfer, as a bus finds a device that powered up.
 class SocketPort final : public Port {
 public:
-    explicit SocketPort(os::UniqueFd fd) : m_fd(std::move(fd)), m_buffer(wire::kMaxMessage) { }
+    SocketPort(os::UniqueFd fd, std::string path)
+        : m_fd(std::move(fd)), m_path(std::move(path)), m_buffer(wire::kMaxMessage)
+    { }
 
     int deviceList(std::span<std::byte> list) override
     {
@@ -57,6 +87,26 @@ private:
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return Result{EBADF};
+        if (m_brokenBy != 0) {
+            // While nothing serves the port the transfer fails as the break did.
+            int error = 0;
+            const os::UniqueFd fd = connectTo(m_path, &error);
+            // The new connection takes the old one's descriptor number, which close() may use
+            // from another thread at any time.
+            if (!fd || ::dup3(fd.get(), m_fd.get(), O_CLOEXEC) < 0)
+                return Result{m_brokenBy};
+            m_brokenBy = 0;
+            if (m_closed) // a close that came while the new connection was made
+                ::shutdown(m_fd.get(), SHUT_RDWR);
+        }
+        Result result = transfer(operation, request);
+        if (!m_closed && (result.error == EPIPE || result.error == ECONNRESET))
+            m_brokenBy = result.error;
+        return result;
+    }
+
+    Result transfer(std::uint8_t operation, const Request& request)
+    {
         const std::uint32_t serial = ++m_serial;
         const std::vector<std::byte> message = wire::encodeRequest(operation, serial, request);
         if (::send(m_fd.get(), message.data(), message.size(), MSG_NOSIGNAL) < 0)
@@ -95,6 +145,8 @@ private:
     }
 
     os::UniqueFd m_fd;
+    const std::string m_path;
+    int m_brokenBy = 0; // the errno value that broke the connection; 0 while it holds
     std::mutex m_mutex;
     std::atomic<bool> m_closed{false};
     std::uint32_t m_serial = 0;
@@ -118,19 +170,13 @@ std::unique_ptr<Port> openPort(int port, int* error)
     } catch (const std::exception&) {
         return fail(ENOENT);
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return fail(ENAMETOOLONG);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    os::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    int e = 0;
+    os::UniqueFd fd = connectTo(path, &e);
     if (!fd)
-        return fail(errno);
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return fail(errno);
+        return fail(e);
     if (error)
         *error = 0;
-    return std::make_unique<SocketPort>(std::move(fd));
+    return std::make_unique<SocketPort>(std::move(fd), path);
 }
 
 } // namespace scsi

@@ -255,3 +255,26 @@ TEST(ScsiPort, ClosingEndsAWaitingTransferAndLeavingResetsTheBus)
     waitUntil([&] { return served.target.resets() > 0; });
     EXPECT_GE(served.target.resets(), 1u);
 }
+
+TEST(ScsiPort, AnInstrumentStartedAgainIsReachedOnTheSamePort)
+{
+    testkit::TempRoot root;
+    std::vector<std::byte> sent(16, std::byte{7});
+    std::unique_ptr<scsi::Port> port;
+    {
+        ServedPort served;
+        port = scsi::openPort(3);
+        ASSERT_TRUE(port);
+        EXPECT_TRUE(port->passThrough(writeOf(sent)).ok());
+    }
+    // Nothing serves the port: every transfer fails the same way, without waiting.
+    const int broken = port->passThrough(writeOf(sent)).error;
+    EXPECT_TRUE(broken == EPIPE || broken == ECONNRESET) << broken;
+    EXPECT_EQ(port->passThrough(writeOf(sent)).error, broken);
+    ServedPort again;
+    EXPECT_TRUE(port->passThrough(writeOf(sent)).ok());
+    std::vector<std::byte> room(64);
+    const scsi::Result r = port->passThrough(readInto(room));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.moved, sent.size());
+}

@@ -26,7 +26,8 @@ namespace livepelix {
 /// A program of the test, ended with SIGKILL or SIGTERM and reaped.
 class Child {
 public:
-    explicit Child(std::vector<std::string> args, bool keepStdinOpen = false)
+    /// `output`: the file that takes the program's standard output; none: /dev/null.
+    explicit Child(std::vector<std::string> args, bool keepStdinOpen = false, const std::string& output = {})
     {
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -40,7 +41,8 @@ public:
             posix_spawn_file_actions_adddup2(&actions, m_stdin[0], 0);
             posix_spawn_file_actions_addclose(&actions, m_stdin[1]);
         }
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
         EXPECT_EQ(::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         if (keepStdinOpen)

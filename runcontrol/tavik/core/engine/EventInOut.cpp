@@ -189,7 +189,11 @@ BOOL CEventAbort::Start()
     if (m_bRun) {
         // A document without a link (the script alone) has no scan controller to stop.
         if (CPelixLink* link = CTavikDoc::GetLink(); link && !link->SendScl(tavik::kStr51820)) {
+            // No scan controller takes the abort script (it is gone, or its instrument is): the
+            // step ends without it, or the task would stay running with nothing left to end it.
             DeleteEvent(this);
+            if (CTavikViews* views = CTavikDoc::GetTaskView())
+                views->TaskView().PostStepStopped();
             return FALSE;
         }
         if (CTavikViews* views = CTavikDoc::GetTaskView()) {

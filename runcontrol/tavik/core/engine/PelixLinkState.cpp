@@ -28,6 +28,7 @@ constexpr int kRunningCode = 31;
 constexpr unsigned kYesNoCancelWarning = 0x33;
 constexpr const char* kSendFailed = "Failed to send command(s) to the Pelix";
 constexpr const char* kInquiryFailed = "Fail sending Q_INQUIRY";
+constexpr const char* kPelixNotRunning = "Pelix is not running.";
 constexpr const char* kSeeAgain =
     "Do you want to see this message again? Select \"No\" to ignore it during this run.";
 
@@ -159,6 +160,25 @@ void CPelixLinkState::OnInquiryAnswer(const void* answer)
         return;
     m_bCommandPending = FALSE;
     DeliverResult(id, error, node, nodeCode);
+}
+
+void CPelixLinkState::OnPelixGone()
+{
+    m_bPelixRunning = FALSE;
+    SetAcquiring(FALSE);
+    // The scan controller that was to answer the step's script is gone, and a new one knows
+    // nothing of it: the step would wait for ever. It ends here without its abort script, which
+    // no scan controller could run, and the operator (or the controlling program) is told.
+    m_bCommandPending = FALSE;
+    CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
+    if (!event || !dynamic_cast<CEventOut*>(event))
+        return;
+    CTavikViews* views = CTavikDoc::GetTaskView();
+    CPelixLinkHooks* hooks = ms_hooks;
+    if (views && views->IsRemoteControl() && hooks && hooks->IsRemoteWaiting())
+        hooks->RemoteWaitFailed();
+    (new CEventStop(event, FALSE, kPelixNotRunning))->Start();
+    showMessage(kPelixNotRunning, MB_OK | MB_ICONERROR, 1);
 }
 
 void CPelixLinkState::DeliverResult(int id, int errorFlag, int node, int nodeCode)

@@ -77,8 +77,9 @@ public:
     BOOL OnScanPacket(const void* packet);
     /// The sample-data view (and the intake) switch whether packets reach the document.
     void SetScanDisplay(BOOL on) override { m_bScanDisplay = on; }
-    /// Message 0x467.
-    void OnPelixGone() { m_bPelixRunning = FALSE; }
+    /// Message 0x467: no start until an answer says the scan controller runs again, and a step
+    /// that waited on it ends as failed.
+    void OnPelixGone();
     static void DeliverResult(int id, int errorFlag, int node, int nodeCode);
     static void CompleteCommand() { DeliverResult(kDone, 0, -1, -1); }
 
