@@ -44,10 +44,12 @@ until_ready() {
 }
 
 export CORVEX_ROOT=$work/root
-# Runs of a minute, a prerun of five: at this scale a prerun takes about a second.
-export CORVEX_TIME_SCALE=0.002
+# The clock fifty times faster, as the simulated runs have it: faster still, the instrument's
+# acknowledgements time out on a busy machine. A prerun of one minute then takes about a second.
+export CORVEX_TIME_SCALE=0.02
 "$src/scripts/install-root" "$build" "$CORVEX_ROOT" "$work/record" "$work/calls" 1 >"$work/setup.log" 2>&1 ||
   fail "install-root failed"
+sed -i 's/^PRERUN TIME\t.*/PRERUN TIME\t1/' "$CORVEX_ROOT/install/ic/Templates/Sequencing.ICP"
 "$build/sim/instrument/escsim" --boot --fifo 4096 --truth "$work/truth" >"$work/escsim.log" 2>&1 &
 pids+=($!)
 escsim_ready() { grep -qs 'Scsi0: target' "$work/escsim.log"; }
