@@ -7,7 +7,8 @@
 #    never refused, and each step's finished pulse comes.
 # 2. The injection is started and, while it asks "Select a Plate", Tavik gets SIGTERM: it ends
 #    with status 0, no crash, no sanitizer report.
-# 3. What the program wrote on standard error: no accelerator the toolkit cannot read.
+# 3. What the program wrote on standard error: no accelerator the toolkit cannot read. And the
+#    installation it ran from holds the help book.
 set -uo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
@@ -23,7 +24,11 @@ finish() {
     kill "$pid" 2>/dev/null
   done
   wait 2>/dev/null
-  [ -n "${KEEP_JOURNEY:-}" ] && echo "remote-journey: kept $work" >&2 || rm -rf "$work"
+  if [ -n "${KEEP_JOURNEY:-}" ]; then
+    echo "remote-journey: kept $work" >&2
+  else
+    rm -rf "$work"
+  fi
 }
 trap finish EXIT
 fail() {
@@ -38,7 +43,9 @@ until_ready() {
   local end=$((SECONDS + $1)) pid=$2
   shift 2
   until "$@"; do
-    kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ] || return 1
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; then
+      return 1
+    fi
     sleep 0.1
   done
 }
@@ -50,23 +57,25 @@ export CORVEX_TIME_SCALE=0.02
 "$src/scripts/install-root" "$build" "$CORVEX_ROOT" "$work/record" "$work/calls" 1 >"$work/setup.log" 2>&1 ||
   fail "install-root failed"
 sed -i 's/^PRERUN TIME\t.*/PRERUN TIME\t1/' "$CORVEX_ROOT/install/ic/Templates/Sequencing.ICP"
+# Help Topics opens the help book from the instrument-control folder.
+[ -s "$CORVEX_ROOT/install/ic/tavik.htb" ] || fail "install-root laid no help book in the instrument-control folder"
 "$build/sim/instrument/escsim" --boot --fifo 4096 --truth "$work/truth" >"$work/escsim.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 escsim_ready() { grep -qs 'Scsi0: target' "$work/escsim.log"; }
 until_ready 120 "${pids[-1]}" escsim_ready || fail "the instrument did not start"
 "$build/Pelix/pelix" >"$work/pelix.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 identified() {
   "$build/tools/regwalk/regwalk" HKEY_LOCAL_MACHINE 'SOFTWARE\Vantorel\Corvex' 2>/dev/null | grep -q 'InstrumentID=.'
 }
 until_ready 120 "${pids[-1]}" identified || fail "pelix did not find the instrument"
-# shellcheck source=../../../cmake/xvfb.sh
+# shellcheck source=cmake/xvfb.sh disable=SC1091
 . "$src/cmake/xvfb.sh"
 xvfb_start || fail "no X server"
-export DISPLAY=":$xvfb_display"
+export DISPLAY=":${xvfb_display:?}"
 "$build/runcontrol/tavik/tavik" /A >"$work/tavik.log" 2>&1 &
 tavik=$!
-pids+=($tavik)
+pids+=("$tavik")
 R=$build/sim/remote/remoteclient
 listed() { "$R" list >/dev/null 2>&1; }
 until_ready 120 "$tavik" listed || fail "Tavik did not come under remote control"
@@ -81,7 +90,9 @@ await_notice() {
     *"notice: command successful"*) return 0 ;;
     *notice:*) fail "plate $1: $said" ;;
     esac
-    kill -0 "$tavik" 2>/dev/null && [ "$SECONDS" -lt "$end" ] || fail "plate $1: no notice"
+    if ! kill -0 "$tavik" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; then
+      fail "plate $1: no notice"
+    fi
     sleep 0.05
   done
 }
