@@ -78,6 +78,12 @@ void CTavikRemoteBase::AddNotice(remotelink::NoticeKind kind, const std::string&
     m_notices.push_back({kind, text});
 }
 
+void CTavikRemoteBase::DropNotices()
+{
+    const std::lock_guard lock(m_noticeLock);
+    m_notices.clear();
+}
+
 void CTavikRemoteBase::CommandSuccessful()
 {
     AddNotice(remotelink::NoticeKind::CommandSuccessful, {});

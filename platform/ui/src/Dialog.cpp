@@ -7,7 +7,24 @@ IMPLEMENT_DYNAMIC(CDialog, CObject)
 
 CDialog::CDialog(const ui::DialogTemplate& tpl, wxWindow* parent) : m_template(tpl), m_parent(parent) { }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog()
+{
+    wxDialog::Unbind(wxEVT_SHOW, &CDialog::onShowEvent, this);
+    wxDialog::Unbind(wxEVT_SIZE, &CDialog::onSizeEvent, this);
+}
+
+void CDialog::onShowEvent(wxShowEvent& event)
+{
+    OnShowWindow(event.IsShown(), 0);
+    event.Skip();
+}
+
+void CDialog::onSizeEvent(wxSizeEvent& event)
+{
+    const wxSize client = GetClientSize();
+    OnSize(0, client.x, client.y);
+    event.Skip();
+}
 
 bool CDialog::build(wxWindow* parent)
 {
@@ -25,15 +42,10 @@ bool CDialog::build(wxWindow* parent)
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        OnShowWindow(event.IsShown(), 0);
-        event.Skip();
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        const wxSize client = GetClientSize();
-        OnSize(0, client.x, client.y);
-        event.Skip();
-    });
+    // Through members the destructor unbinds: the toolkit's part of the dialog hides it as it is
+    // destroyed, when the handlers of the derived dialog are gone.
+    wxDialog::Bind(wxEVT_SHOW, &CDialog::onShowEvent, this);
+    wxDialog::Bind(wxEVT_SIZE, &CDialog::onSizeEvent, this);
     // The toolkit's own init-dialog transfer would run again on show; ours ran already.
     Bind(wxEVT_INIT_DIALOG, [](wxInitDialogEvent&) {});
     CentreOnParent();

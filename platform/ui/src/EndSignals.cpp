@@ -2,9 +2,13 @@
 // the event loop, which then calls ours on the main thread, where windows may be closed.
 #include "ui/EndSignals.h"
 
+#include <ui/ModalState.h>
+
 #include <wx/app.h>
 
 #include <csignal>
+#include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -23,8 +27,9 @@ void onEndSignal(int)
         std::signal(signal, SIG_DFL);
     std::function<void()> handler = std::move(endHandler());
     endHandler() = nullptr;
+    // The handler closes windows: none may be under a dialog's loop when it does.
     if (handler)
-        handler();
+        afterModalDialogs(std::move(handler));
 }
 
 } // namespace

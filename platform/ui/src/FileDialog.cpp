@@ -1,6 +1,8 @@
 // FileDialog.cpp -- the file dialog's answer, and what its chooser is told once it shows.
 #include <ui/FileDialog.h>
 
+#include <ui/FileFilter.h>
+
 #include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -34,8 +36,12 @@ wxString nameToSave(const wxString& name, const wxString& wildcard)
 FileDialog::FileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                        const wxString& defaultFile, const wxString& wildcard, long style, const wxPoint& pos,
                        const wxSize& size, const wxString& name)
-    : wxFileDialog(parent, message, defaultDir, isSave(style) ? wxString() : defaultFile, wildcard, style,
-                   pos, size, name)
+    // The chooser matches patterns with regard to case, the files it lists were named without:
+    // an open dialog lists them all. A save dialog keeps its patterns, whose extension it adds.
+    : wxFileDialog(parent, message, defaultDir, isSave(style) ? wxString() : defaultFile,
+                   isSave(style) ? wildcard
+                                 : wxString::FromUTF8(ui::caseBlindFileFilter(wildcard.utf8_string())),
+                   style, pos, size, name)
 {
     if (isSave(style) && !defaultFile.empty()) {
         m_pendingName = nameToSave(defaultFile, wildcard);

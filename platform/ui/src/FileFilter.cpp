@@ -89,4 +89,26 @@ bool matchesFileFilter(std::string_view name, const FileFilterEntry& entry)
     return false;
 }
 
+std::string caseBlindFileFilter(std::string_view filter)
+{
+    // Fields alternate title and patterns, split by bars.
+    std::string out;
+    bool patterns = false;
+    for (const char c : filter) {
+        if (c == '|') {
+            patterns = !patterns;
+            out += c;
+        } else if (patterns && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+            const char low = folded(c);
+            out += '[';
+            out += low;
+            out += static_cast<char>(low - 'a' + 'A');
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace ui

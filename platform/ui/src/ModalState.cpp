@@ -2,10 +2,13 @@
 #include <ui/ModalState.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 #include <wx/modalhook.h>
 
 namespace ui {
@@ -82,6 +85,37 @@ ModalStateWindow::~ModalStateWindow()
 bool inModalState()
 {
     return depth() > 0;
+}
+
+bool cancelModalDialogs()
+{
+    // The toolkit lets an outer loop be ended under an inner one: each returns in its turn.
+    std::vector<wxDialog*> open;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            open.push_back(dialog);
+    for (wxDialog* dialog : open)
+        dialog->EndModal(wxID_CANCEL);
+    return !open.empty();
+}
+
+void afterModalDialogs(std::function<void()> then)
+{
+    // A caller may answer a cancelled dialog with another one (a box saying nothing was chosen):
+    // each round cancels what is open then. A program that keeps opening dialogs gets its `then`
+    // after a bound, as before.
+    constexpr int kRounds = 50;
+    struct Round {
+        static void run(std::function<void()> then, int left)
+        {
+            if (left == 0 || !cancelModalDialogs() || !wxTheApp) {
+                then();
+                return;
+            }
+            wxTheApp->CallAfter([then = std::move(then), left] { run(then, left - 1); });
+        }
+    };
+    Round::run(std::move(then), kRounds);
 }
 
 } // namespace ui

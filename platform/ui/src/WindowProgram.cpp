@@ -141,6 +141,12 @@ int runWindowProgram(std::string_view program, std::unique_ptr<wxApp> app, int a
 {
     if (!requireDisplay(program))
         return 1;
+    // The desktop's settings store (the file chooser keeps its view settings there) is reached
+    // over the session bus. Without one (a bare X server, a service's session) every change it
+    // saves fails with a warning line: the settings are then kept in memory for the run.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus)
+        ::setenv("GSETTINGS_BACKEND", "memory", 0);
     installWxMessageBoxes();
     wxApp::SetInstance(app.release()); // the toolkit owns and deletes it
     const int status = runStarted(program, argc, argv);

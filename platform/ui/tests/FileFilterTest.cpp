@@ -47,4 +47,13 @@ TEST(FileFilter, MatchesWildcardsWithoutRegardToCase)
         EXPECT_EQ(ui::matchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
+TEST(FileFilter, CaseBlindPatternsLeaveTitlesAlone)
+{
+    EXPECT_EQ(ui::caseBlindFileFilter("Template file (*.icp)|*.icp||"),
+              "Template file (*.icp)|*.[iI][cC][pP]||");
+    EXPECT_EQ(ui::caseBlindFileFilter("Data (*.Ds;*.gel2)|*.Ds;*.gel2|All (*.*)|*.*||"),
+              "Data (*.Ds;*.gel2)|*.[dD][sS];*.[gG][eE][lL]2|All (*.*)|*.*||");
+    EXPECT_EQ(ui::caseBlindFileFilter(""), "");
+}
+
 } // namespace

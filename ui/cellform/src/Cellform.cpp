@@ -72,7 +72,9 @@ CCellform::CCellform(wxWindow* parent) : CDialog(kTemplate, parent)
         m_tables[0]->SetColumnCaption(c, caption.c_str());
         m_tables[std::size_t(1 + c / 4)]->SetColumnCaption(c % 4, caption.c_str());
     }
-    m_menu.Append(200, "Clear Selected Cells      \t&Del");
+    // The toolkit reads the text after the tab as the key's name: the classic menu showed "&Del"
+    // as Del, an ampersand there is a name it cannot read.
+    m_menu.Append(200, "Clear Selected Cells      \tDel");
     m_menu.Append(201, "&Set Selected Cells ...");
     LOGFONT lf;
     lf.lfHeight = 16;

@@ -49,7 +49,9 @@ CSampleFormView::CSampleFormView() : CFormView(kForm)
         m_table->SetColumnCaption(c, std::to_string(c + 1).c_str());
     for (int r = 0; r < m_table->GetNumRows(); ++r)
         m_table->SetRowCaption(r, std::string(1, char('A' + r)).c_str());
-    m_menu.Append(200, "Clear Selected Cells      \t&Del");
+    // The toolkit reads the text after the tab as the key's name: the classic menu showed "&Del"
+    // as Del, an ampersand there is a name it cannot read.
+    m_menu.Append(200, "Clear Selected Cells      \tDel");
     m_menu.Append(201, "&Set Selected Cells ...");
     LOGFONT lf;
     lf.lfHeight = 16;

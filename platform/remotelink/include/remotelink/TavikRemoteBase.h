@@ -44,7 +44,7 @@ public:
     virtual HRESULT ExecuteCommand(void* unused, int* kind, int* command, int capacity, int* count,
                                    BSTR* strings) = 0;
 
-    /// Notices to the client, delivered with the answer to its next request.
+    /// Notices to the client, delivered with the answer to its next request that finds them.
     void CommandSuccessful();
     void FatalError(const std::string& text);
     void Warning(const std::string& text);
@@ -55,6 +55,11 @@ public:
     remotelink::RemoteReply Serve(const remotelink::RemoteRequest& request);
 
 protected:
+    /// A new command was taken: the notices of the commands before it that no client has
+    /// collected go, so that the answer to this one and the notices that follow are its own (the
+    /// wire names no command a notice belongs to).
+    void DropNotices();
+
     /// Receives the message of a refused command before the failure code is returned.
     std::string m_csErrorText;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <wx/dialog.h>
+#include <wx/event.h>
 
 #include <ui/DataExchange.h>
 #include <ui/DialogTemplate.h>
@@ -69,6 +70,8 @@ protected:
 private:
     bool build(wxWindow* parent);
     void rebuildControls();
+    void onShowEvent(wxShowEvent& event);
+    void onSizeEvent(wxSizeEvent& event);
 
     const ui::DialogTemplate& m_template;
     wxWindow* m_parent;

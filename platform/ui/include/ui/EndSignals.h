@@ -8,7 +8,8 @@
 namespace ui {
 
 /// Runs `onEnd` on the main thread, from the event loop, when one of the three signals arrives
-/// (empty: the signals' default action again). Needs the running wx application; false without it
+/// (empty: the signals' default action again). Modal dialogs open then are cancelled first and
+/// `onEnd` runs once their loops have returned (ui::afterModalDialogs). Needs the running wx application; false without it
 /// or when the toolkit refuses a signal.
 bool setEndSignalHandler(std::function<void()> onEnd);
 

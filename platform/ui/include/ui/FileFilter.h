@@ -24,4 +24,9 @@ bool matchesFilePattern(std::string_view name, std::string_view pattern);
 /// True when `name` matches one of the entry's patterns.
 bool matchesFileFilter(std::string_view name, const FileFilterEntry& entry);
 
+/// The filter with each letter of its patterns written as a class of both cases ("*.icp" becomes
+/// "*.[iI][cC][pP]"), titles as they were: for a chooser that matches patterns with regard to
+/// case, so that a file named in capitals (Sequencing.ICP) is listed as the old dialogs listed it.
+std::string caseBlindFileFilter(std::string_view filter);
+
 } // namespace ui

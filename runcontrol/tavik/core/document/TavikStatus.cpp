@@ -154,6 +154,7 @@ HRESULT CTavikStatus::DefinePlate(int kind, int names, int count, BSTR* strings)
         return Refuse(kWrongPlate, "Wrong Plate Name");
     if (!m_csRemoteCommand.empty())
         return Refuse(kBusy, "Tavik is busy");
+    DropNotices();
     m_csRemoteCommand = text;
     m_host.PostToMainWindow(kDefinePlate, 0);
     return S_OK;
@@ -205,6 +206,7 @@ HRESULT CTavikStatus::RunProtocol(int capacity, int count, int* countOut, BSTR* 
     }
     if (!m_csRemoteCommand.empty())
         return Refuse(kBusy, "Tavik is busy");
+    DropNotices();
     m_csRemoteCommand = task;
     m_csRequest = text;
     if (!waiting)
@@ -232,6 +234,7 @@ HRESULT CTavikStatus::ThreePart(int count, BSTR* strings)
         return Refuse(kWrongPlate, "Wrong Plate Name");
     if (!m_csRemoteCommand.empty())
         return Refuse(kBusy, "Tavik is busy");
+    DropNotices();
     m_csRemoteCommand = textOf(strings, 0) + "|" + second + "|" + textOf(strings, 2);
     m_host.PostToMainWindow(kThreePart, 0);
     return S_OK;

@@ -75,6 +75,15 @@ void CEventDone::EndRun()
     if (document)
         document->RefreshTitle();
 
+    // The client's notice of the step's end is raised before any waiter hears of it: a command
+    // the client sends next then finds it there and drops it, instead of having it arrive later
+    // as if it answered that command.
+    if (views && views->IsRemoteControl()) {
+        views->ReleaseRemoteWait();
+        if (m_bNormalEnd)
+            views->RemoteCommandSucceeded();
+    }
+
     if (m_bNormalEnd) {
         pulseIfPresent(kFinishedEvent);
         const std::string task = sleep ? std::string(tavik::kStr51801)
@@ -107,12 +116,6 @@ void CEventDone::EndRun()
             if (document)
                 tavik::SubmitToSpooler(*document, paths);
         }
-    }
-
-    if (views && views->IsRemoteControl()) {
-        views->ReleaseRemoteWait();
-        if (m_bNormalEnd)
-            views->RemoteCommandSucceeded();
     }
 
     CPlateCatalogBoxTavik* catalog = plateCatalog();

@@ -15,6 +15,21 @@
 using namespace tavik;
 using std::chrono::milliseconds;
 
+namespace {
+
+// The blink is for the operator's eye: its period is real time, however fast the process clock
+// runs (a fast clock would toggle it between two looks of the poll, and leave the row blank at
+// random). A manual clock takes the period as it is.
+os::Clock::duration blinkPeriod()
+{
+    const auto realSecond = std::chrono::duration<double>(os::clock().toReal(std::chrono::seconds(1)));
+    const double pace = realSecond.count() > 0 ? 1.0 / realSecond.count() : 1.0;
+    return std::chrono::duration_cast<os::Clock::duration>(
+        std::chrono::duration<double, std::milli>(CTaskList::kBlinkMilliseconds * pace));
+}
+
+} // namespace
+
 CTaskList::CTaskList() : m_wallAnchor(std::time(nullptr)), m_clockAnchor(os::clock().now()) { }
 
 std::time_t CTaskList::Now() const
@@ -133,7 +148,7 @@ void CTaskList::SetActiveTask(int row, BOOL immediateRepaint)
             ShowMessage(kStr53214, MB_ICONEXCLAMATION);
         else {
             std::lock_guard lock(m_lock);
-            m_blinkDue = os::clock().now() + milliseconds(kBlinkMilliseconds);
+            m_blinkDue = os::clock().now() + blinkPeriod();
         }
         if (IsAmong(m_waitEndingTasks, GetTaskName(row, TRUE))) {
             // The injection or a new prerun follows the prerun: its wait is over.
@@ -327,7 +342,7 @@ void CTaskList::OnTimer(UINT id)
         {
             std::lock_guard lock(m_lock);
             if (m_blinkDue)
-                m_blinkDue = os::clock().now() + milliseconds(kBlinkMilliseconds);
+                m_blinkDue = os::clock().now() + blinkPeriod();
             if (m_nRunning >= 0)
                 m_bBlink = !m_bBlink;
             running = m_nRunning;

@@ -23,7 +23,8 @@ CZQ_HistoryList::CZQ_HistoryList(wxWindow* parent, int id, const wxPoint& pos, c
 std::vector<double> CZQ_HistoryList::firstShares() const
 {
     // Each column starts as wide as its title or the longest text it usually holds, so the
-    // injection task's name and a whole date and time are not cut in a list of room.
+    // injection task's name, a failed step's status and a whole date and time are not cut in a list
+    // of room.
     const auto widest = [this](std::initializer_list<const char*> texts) {
         int width = 0;
         for (const char* text : texts)
@@ -37,6 +38,9 @@ std::vector<double> CZQ_HistoryList::firstShares() const
             shares.push_back(widest({t, "Inject Samples and Run"}));
         else if (title == "Date/Time")
             shares.push_back(widest({t, "12/31/26 12:59:59"}));
+        else if (title == "Status")
+            // A failed step's status names the answer and where it failed.
+            shares.push_back(widest({t, "Error /Abort/ on node 3"}));
         else
             shares.push_back(widest({t, "Sequencing"}));
     }
