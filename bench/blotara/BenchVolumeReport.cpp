@@ -2,13 +2,14 @@
 // with print on a 4000 x 6000 16-bit gel, for one rectangle and for 96: every rectangle quantified,
 // the view's picture redrawn with the rectangles selected (handles drawn inverted on the canvas
 // buffer, 1600 x 1000) and the result table printed on a 300 dpi page. Both contenders run on the
-// same steady clock; the median of R runs (default 5) of each is printed with their ratio and its
-// goal (96 rectangles within 1.5 times one). Run under xvfb-run: the buffer is a window-system
-// bitmap.
+// benchmarks' one clock, CPU time of the work alone, which a loaded machine does not stretch; the
+// median of R runs (default 5) of each is printed with their ratio and its goal (96 rectangles
+// within 1.5 times one). Run under xvfb-run: the buffer is a window-system bitmap.
 #include <quant/QntCoordinator.h>
 #include <quant/ReportOutput.h>
 #include <quant/VBlobList.h>
 
+#include <benchpeer/CpuClock.h>
 #include <drawobj/MRect.h>
 #include <imag/Img.h>
 #include <ui/WxDC.h>
@@ -17,7 +18,6 @@
 #include <wx/init.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +26,6 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 4000, kHeight = 6000;
 constexpr int kViewWidth = 1600, kViewHeight = 1000;
@@ -39,7 +38,7 @@ struct Phases {
 double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::uint32_t>& picture,
               Phases& phases)
 {
-    const auto start = Clock::now();
+    const double start = benchpeer::processCpuMs();
     QntCoordinator coordinator;
     CBgCorrectionSettings settings;
     settings.method = CBgCorrectionSettings::kLocalAverage;
@@ -52,7 +51,7 @@ double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::
             results.add(blob.get());
         objects.push_back(std::move(rect));
     }
-    const auto quantified = Clock::now();
+    const double quantified = benchpeer::processCpuMs();
     // The view shows the gel at a quarter of its size; handles are drawn in screen pixels.
     CBufferDC view(CSize{kViewWidth, kViewHeight});
     view.StretchPixels(CRect{0, 0, kViewWidth, kViewHeight}, kViewWidth, kViewHeight, picture);
@@ -61,22 +60,17 @@ double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::
     view.SetViewportExt(kWidth / 4, kHeight / 4);
     for (const auto& object : objects)
         object->draw(&view, TRUE, 0);
-    const auto drawn = Clock::now();
+    const double drawn = benchpeer::processCpuMs();
     CBufferDC page(CSize{2480, 3508}, 300);
     CDCReportPages pages(page);
     results.printReport(&page, 200, pages);
-    const auto end = Clock::now();
-    phases.quantify = std::chrono::duration<double>(quantified - start).count();
-    phases.view = std::chrono::duration<double>(drawn - quantified).count();
-    phases.table = std::chrono::duration<double>(end - drawn).count();
-    return std::chrono::duration<double>(end - start).count();
+    const double end = benchpeer::processCpuMs();
+    phases.quantify = quantified - start;
+    phases.view = drawn - quantified;
+    phases.table = end - drawn;
+    return end - start;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,13 +115,16 @@ int main(int argc, char** argv)
         single.push_back(report(gel, one, picture, p1));
         all.push_back(report(gel, plate, picture, p96));
     }
-    const double t1 = median(single), t96 = median(all);
-    std::printf("volume report, 1 rectangle     %9.3f ms (median of %d)\n", t1 * 1e3, runs);
-    std::printf("volume report, 96 rectangles   %9.3f ms (median of %d)\n", t96 * 1e3, runs);
+    const double t1 = benchpeer::median(single), t96 = benchpeer::median(all);
+    std::printf("volume report, 1 rectangle     %9.3f ms (CPU time of the work alone, median of %d)\n", t1,
+                runs);
+    std::printf("volume report, 96 rectangles   %9.3f ms (CPU time of the work alone, median of %d)\n", t96,
+                runs);
     for (const auto& [name, p] : {std::pair{"1 rectangle  ", p1}, std::pair{"96 rectangles", p96}})
-        std::printf("  last run, %s: quantify %8.3f ms, view %8.3f ms, table %8.3f ms\n", name,
-                    p.quantify * 1e3, p.view * 1e3, p.table * 1e3);
-    std::printf("96 rectangles / 1 rectangle: %.2f (goal <= 1.5)\n", t96 / t1);
+        std::printf("  last run, %s: quantify %8.3f ms, view %8.3f ms, table %8.3f ms\n", name, p.quantify,
+                    p.view, p.table);
+    std::printf("96 rectangles / 1 rectangle: %.2f (goal <= 1.5: %s)\n", t96 / t1,
+                t96 / t1 <= 1.5 ? "met" : "NOT met");
     wxEntryCleanup();
     return 0;
 }

@@ -13,7 +13,10 @@
 #include <wx/evtloop.h>
 #include <wx/print.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,6 +106,73 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> m_pages;
 };
 
+// Two printouts as one job: every page of the first, then every page of the second. Each is told
+// the job's device and paper as the job tells this one.
+class JoinedPrintout : public wxPrintout {
+public:
+    JoinedPrintout(const wxString& title, wxPrintout& first, wxPrintout& second)
+        : wxPrintout(title), m_parts{&first, &second}
+    { }
+    void OnPreparePrinting() override
+    {
+        for (std::size_t i = 0; i < 2; ++i) {
+            wxPrintout& part = *m_parts[i];
+            tell(part);
+            part.OnPreparePrinting();
+            int minPage = 1, maxPage = 0;
+            part.GetPageInfo(&minPage, &maxPage, &m_from[i], &m_to[i]);
+            if (!part.HasPage(m_from[i]))
+                m_to[i] = m_from[i] - 1;
+        }
+    }
+    int pageCount() const { return count(0) + count(1); }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override
+    {
+        *minPage = *from = 1;
+        *maxPage = *to = pageCount();
+    }
+    bool HasPage(int page) override { return page >= 1 && page <= pageCount(); }
+    bool OnPrintPage(int page) override
+    {
+        if (!HasPage(page))
+            return false;
+        const std::size_t i = page <= count(0) ? 0 : 1;
+        tell(*m_parts[i]);
+        // A page leaves no scale or clip of its own on the device for the next one.
+        wxDC* dc = GetDC();
+        double x = 1, y = 1;
+        if (dc != nullptr)
+            dc->GetUserScale(&x, &y);
+        const bool printed = m_parts[i]->OnPrintPage(m_from[i] + page - 1 - (i == 0 ? 0 : count(0)));
+        if (dc != nullptr) {
+            dc->DestroyClippingRegion();
+            dc->SetUserScale(x, y);
+        }
+        return printed;
+    }
+
+private:
+    int count(std::size_t i) const { return std::max(0, m_to[i] - m_from[i] + 1); }
+    void tell(wxPrintout& part) const
+    {
+        part.SetDC(GetDC());
+        int x = 0, y = 0;
+        GetPPIScreen(&x, &y);
+        part.SetPPIScreen(x, y);
+        GetPPIPrinter(&x, &y);
+        part.SetPPIPrinter(x, y);
+        GetPageSizePixels(&x, &y);
+        part.SetPageSizePixels(x, y);
+        GetPageSizeMM(&x, &y);
+        part.SetPageSizeMM(x, y);
+        part.SetPaperRectPixels(GetPaperRectPixels());
+    }
+
+    std::array<wxPrintout*, 2> m_parts;
+    std::array<int, 2> m_from{1, 1};
+    std::array<int, 2> m_to{0, 0};
+};
+
 } // namespace
 
 CReportPrinterDC::CReportPrinterDC(CReportPrintDlg* printDlg)
@@ -181,9 +251,13 @@ void CReportPrinterDC::FocusAbortDialog()
 
 bool CReportPrinterDC::replay()
 {
-    ReportPrintout printout(m_docName, calls(), devPixelsPerInch());
-    if (printout.pageCount() == 0)
+    ReportPrintout report(m_docName, calls(), devPixelsPerInch());
+    if (report.pageCount() == 0)
         return false;
+    std::optional<JoinedPrintout> joined;
+    if (m_leading)
+        joined.emplace(wxString::FromUTF8(m_docName), *m_leading, report);
+    wxPrintout& printout = joined ? static_cast<wxPrintout&>(*joined) : report;
     if (m_printData.GetPrintMode() == wxPRINT_MODE_FILE && !m_printData.GetFilename().empty()) {
         const std::string path = m_printData.GetFilename().utf8_string();
         return ui::printToFile(printout, path, &m_printData, [] { return GetReportUserAbort() != 0; });
@@ -200,6 +274,7 @@ bool CReportPrinterDC::EndReport()
     if (GetReportUserAbort() == 0 && m_hasPrinter)
         printed = replay();
     clear();
+    m_leading.reset();
     closeBox();
     return printed;
 }

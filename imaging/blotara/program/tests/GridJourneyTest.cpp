@@ -14,7 +14,10 @@
 
 #include <inspector/CInspectorWnd.h>
 #include <quantwx/InspVolumeReport.h>
+#include <reports/CExcelDoc.h>
+#include <shellwx/CBlotaraApp.h>
 #include <testkit/ToolRunner.h>
+#include <ui/DocTemplate.h>
 #include <ui/PrintDialogsToFiles.h>
 
 #include <wx/checkbox.h>
@@ -24,6 +27,7 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +63,73 @@ protected:
             }));
         EXPECT_TRUE(chosen);
     }
+
+    /// The cells of a grid as a report lists them ("R1C1", "R2C1", ...): every object selected and
+    /// reported, shown as a spreadsheet report or else printed to PostScript files.
+    std::vector<std::string> reportedCells(CBlotaraImageMDI* frame, bool print)
+    {
+        std::vector<std::string> cells;
+        EXPECT_TRUE(chooseFromMenu(M::ID_OBJECT_SELECT));
+        EXPECT_TRUE(chooseFromMenu(M::ID_SELECT_ALL));
+        EXPECT_TRUE(chooseFromMenu(M::ID_VOLUME_REPORT));
+        CMainFrame* main = program.app()->GetMainFrame();
+        auto* pane = dynamic_cast<InspVolumeReport*>(
+            main->FrameInspector()->FindPane(frame->ActiveObjectManager(), RUNTIME_CLASS(InspVolumeReport)));
+        if (pane == nullptr) {
+            ADD_FAILURE() << "no Volume Report pane";
+            return cells;
+        }
+        pane->DisplayBox()->SetValue(!print);
+        pane->OnDisplayCheck();
+        pane->PrintBox()->SetValue(print);
+        pane->OnPrintCheck();
+        const std::regex cell("R[0-9]+C[0-9]+");
+        const auto collect = [&](const std::string& text) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), cell); it != std::sregex_iterator();
+                 ++it)
+                cells.push_back(it->str());
+        };
+        if (print) {
+            const fs::path folder = m_root / ("print" + std::to_string(++m_prints));
+            fs::create_directories(folder);
+            std::vector<fs::path> printed;
+            {
+                ui::testing::PrintDialogsToFiles answers(folder);
+                EXPECT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
+                pump();
+                printed = answers.files;
+            }
+            std::string text;
+            for (const fs::path& ps : printed) {
+                std::string page;
+                EXPECT_EQ(testkit::runTool("ps2ascii '" + ps.string() + "'", &page), 0);
+                text += page;
+            }
+            const std::size_t table = text.find("Analysis Results");
+            EXPECT_NE(table, std::string::npos) << text;
+            collect(table == std::string::npos ? std::string() : text.substr(table));
+        } else {
+            const auto before = program.app()->m_pReportTemplate->GetDocuments();
+            EXPECT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
+            pump();
+            const auto after = program.app()->m_pReportTemplate->GetDocuments();
+            auto* report =
+                after.size() == before.size() + 1 ? dynamic_cast<CExcelDoc*>(after.back()) : nullptr;
+            if (report == nullptr || report->GetItem() == nullptr) {
+                ADD_FAILURE() << "no spreadsheet report";
+                return cells;
+            }
+            // Row by row: the cell names are the only texts that name a row and a column.
+            for (const auto& [at, value] : report->GetItem()->GetSheet().cells())
+                if (const auto* text = std::get_if<std::string>(&value))
+                    collect(*text);
+        }
+        main->MDIActivate(frame);
+        pump();
+        return cells;
+    }
+
+    int m_prints = 0;
 };
 
 TEST_F(GridJourney, AnEightByTwelveGridMakesNinetySixCells)
@@ -179,6 +250,54 @@ TEST_F(GridJourney, OverTheSelectedGridTheCursorMovesVerticesAndLines)
     EXPECT_TRUE(seen);
     pump();
     EXPECT_FALSE(owner->mouseMovesPending());
+}
+
+} // namespace
+
+namespace {
+
+// With Grid-Column Major ticked (as it starts), a grid's cells come out column by column in every
+// report: shown or printed, before and after a print, and after the image was closed and reopened.
+TEST_F(GridJourney, AGridsCellsKeepTheGridColumnOrderInEveryReport)
+{
+    const std::string path = copyGel();
+    auto* frame = startOn(path);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(program.app()->GetMainFrame()->GetPreferences()->LoadUseGridColumn(), 1);
+    chooseGrid("2", "3");
+    blotara::DispXCanvas* canvas = frame->ActiveImageView()->GetCanvas();
+    drag(canvas, at(canvas, 20, 20), at(canvas, 200, 120));
+    pump();
+    ASSERT_EQ(objectsOfType(frame->ActiveObjectManager(), kGridType).size(), 1u);
+
+    // With the grid tool still active, Object > Object Manager... from the menu opens the pane:
+    // the drag left no mouse capture behind that would keep the menu's click from the program.
+    EXPECT_EQ(frame->m_nCurrentMode, M::ID_GRID);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    ASSERT_TRUE(chooseFromMenu(M::ID_OBJECT_MANAGER));
+    pump();
+    CInspectorWnd* inspector = program.app()->GetMainFrame()->FrameInspector();
+    EXPECT_TRUE(inspector->IsShown());
+    EXPECT_NE(inspector->FindPane(frame->ActiveObjectManager(), CRuntimeClass::FromName("InspObjectMgr")),
+              nullptr);
+
+    const std::vector<std::string> columnMajor{"R1C1", "R2C1", "R1C2", "R2C2", "R1C3", "R2C3"};
+    EXPECT_EQ(reportedCells(frame, false), columnMajor) << "the first report, shown";
+    EXPECT_EQ(reportedCells(frame, true), columnMajor) << "printed";
+    EXPECT_EQ(reportedCells(frame, false), columnMajor) << "shown after the print";
+
+    answers = {IDYES, IDYES, IDNO, IDNO};
+    ASSERT_TRUE(chooseFromMenu(M::ID_FILE_SAVE));
+    pump();
+    answers = {IDNO, IDNO, IDNO};
+    ASSERT_TRUE(chooseFromMenu(M::ID_FILE_CLOSE));
+    pump();
+    ASSERT_NE(program.app()->OpenDocumentFile(path.c_str()), nullptr);
+    pump();
+    frame = dynamic_cast<CBlotaraImageMDI*>(program.app()->GetMainFrame()->GetActiveChild());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(objectsOfType(frame->ActiveObjectManager(), kGridType).size(), 1u) << "the grid was saved";
+    EXPECT_EQ(reportedCells(frame, false), columnMajor) << "shown after the image was reopened";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // ReportPrintJourneyTest.cpp -- the volume report printed through the print dialog the user sees:
 // the toolkit's own dialog, opened on its file printer writing PostScript (the choice a user made
 // before, as the program's printer set-up keeps it), where the user clicks the Postscript format and
-// Print; the file's text holds the report's volumes.
+// Print; the one file holds the image page and the table pages with the report's volumes.
 #include "BlotaraJourney.h"
 
 #include <display/SharedPrinterSetup.h>
@@ -70,27 +70,40 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
     ASSERT_TRUE(report->PrintBox()->GetValue());
 
     {
-        // Each dialog keeps the printer and file it opens on: the report's own, then its image
-        // page's.
+        // One print dialog: the image page goes into the file the report's dialog chose, ahead of
+        // the table, rather than a second dialog whose job the table's would replace.
         ui::testing::ToolkitPrintToFile dialogs({}, ui::testing::ToolkitPrintToFile::Format::postScript);
         ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
         pump();
-        ASSERT_EQ(dialogs.dialogs, 2) << "the print dialogs opened";
+        ASSERT_EQ(dialogs.dialogs, 1) << "the print dialogs opened";
         ASSERT_TRUE(dialogs.answered) << "the dialog offered its Postscript format";
-        ASSERT_EQ(dialogs.printed, 2);
+        ASSERT_EQ(dialogs.printed, 1);
     }
     ASSERT_TRUE(fs::exists(ps)) << "the report was written to the file the dialog chose; messages: "
                                 << testing::PrintToString(messages);
 
+    // Read back by ghostscript: the image page, then the header and table pages, in that order.
     std::string text;
-    ASSERT_EQ(testkit::runTool("ps2ascii '" + ps.string() + "'", &text), 0);
-    EXPECT_NE(text.find("Analysis Results"), std::string::npos) << text;
+    ASSERT_EQ(testkit::runTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" +
+                                   ps.string() + "'",
+                               &text),
+              0);
+    // Ghostscript writes a hyphen as a minus sign.
+    for (std::size_t minus = text.find("\u2212"); minus != std::string::npos; minus = text.find("\u2212"))
+        text.replace(minus, std::string("\u2212").size(), "-");
+    const std::size_t imagePage = text.find("-- Page 1 --");
+    const std::size_t table = text.find("Analysis Results");
+    ASSERT_NE(imagePage, std::string::npos) << "the image page is in the file\n" << text;
+    ASSERT_NE(table, std::string::npos) << "the table is in the file\n" << text;
+    EXPECT_LT(imagePage, table) << text;
+    EXPECT_NE(text.find("-- Page 2 --", table), std::string::npos) << text;
     for (const auto& object : manager->getObjectList()) {
         const auto* blob = dynamic_cast<const VBlob*>(object->getData());
         ASSERT_NE(blob, nullptr) << object->getName();
         char volume[32];
         std::snprintf(volume, sizeof volume, "%.2f", blob->volume);
-        EXPECT_NE(text.find(volume), std::string::npos) << object->getName() << " " << volume << "\n" << text;
+        EXPECT_NE(text.find(volume, table), std::string::npos) << object->getName() << " " << volume << "\n"
+                                                               << text;
     }
 }
 

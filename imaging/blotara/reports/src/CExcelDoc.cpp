@@ -30,7 +30,8 @@ BOOL CExcelDoc::SaveModified()
         if (answer == IDYES) {
             // The report stays open either way; the user is told when no program took the data.
             if (m_item && !m_item->OpenInServer())
-                AfxMessageBox(reports::kNoSpreadsheet, MB_OK | MB_ICONEXCLAMATION);
+                AfxMessageBox(reports::notShownMessage(m_item->GetWorkbookFile()).c_str(),
+                              MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
     }

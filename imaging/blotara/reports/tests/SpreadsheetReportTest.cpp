@@ -314,7 +314,13 @@ TEST_F(Reports, ClosingAReportAsksWhereItsDataIsSaved)
     answer = IDYES;
     boxes.clear();
     EXPECT_EQ(doc.SaveModified(), FALSE);
-    EXPECT_EQ(boxes, (std::vector<std::string>{kSaveFromSpreadsheet, reports::kNoSpreadsheet}));
+    // The workbook was written: the message names it on a second line.
+    const fs::path written = root / "cache" / "blotara" / "reports" / "Volume Report #2.xlsx";
+    EXPECT_TRUE(fs::is_regular_file(written));
+    EXPECT_EQ(boxes, (std::vector<std::string>{kSaveFromSpreadsheet, std::string(reports::kNoSpreadsheet) +
+                                                                         "\nThe report's workbook is " +
+                                                                         written.string()}));
+    EXPECT_EQ(reports::notShownMessage({}), reports::kNoSpreadsheet) << "no file written: the text alone";
     EXPECT_NE(doc.GetItem(), nullptr);
 
     const fs::path expected = root / "cache" / "blotara" / "reports" / "Volume Report #1.xlsx";

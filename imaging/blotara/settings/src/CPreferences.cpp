@@ -207,14 +207,24 @@ void CPreferences::saveObject(ObjectValue v, int value)
 
 int CPreferences::LoadUseGridColumn()
 {
-    return m_useGridColumn = blotara::profileInt(kPrefSection, kGridColumnKey, 1);
+    m_useGridColumn = blotara::profileInt(kPrefSection, kGridColumnKey, 1);
+    followGridColumn();
+    return m_useGridColumn;
 }
 
 void CPreferences::SaveUseGridColumn(int value)
 {
     blotara::writeProfileInt(kPrefSection, kGridColumnKey, value);
     m_useGridColumn = value;
-    m_volumeOptions.set(CVolumeReportOptions::GridColumn, value);
+    followGridColumn();
+}
+
+void CPreferences::followGridColumn()
+{
+    // Grids are numbered in the program-wide order: it is the stored preference's from the first
+    // reading on, so a grid's cells come out in one order whether or not a report was printed.
+    m_volumeOptions.set(CVolumeReportOptions::GridColumn, m_useGridColumn);
+    GetVolumeReportOptions().set(CVolumeReportOptions::GridColumn, m_useGridColumn);
 }
 
 int CPreferences::LoadUserBgCorrectionType()

@@ -8,6 +8,7 @@
 #include <ui/PrinterRecordingDC.h>
 
 #include <wx/cmndata.h>
+#include <wx/print.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -41,6 +42,9 @@ public:
     /// "Page %d" of the next page in the "Print" box; the number shown, or -1 without a box.
     int ShowPageNumber();
     void FocusAbortDialog();
+    /// Pages that go out before the report's own, in the same job: printed into one file, two
+    /// jobs would leave only the second. They are drawn when the report ends.
+    void PrintFirst(std::unique_ptr<wxPrintout> pages) { m_leading = std::move(pages); }
 
     /// The document's name as the printer got it.
     const std::string& GetDocName() const { return m_docName; }
@@ -60,6 +64,7 @@ private:
     std::int32_t m_nextPage = 1;
     bool m_hasPrinter = false;
     wxPrintData m_printData;
+    std::unique_ptr<wxPrintout> m_leading;
     wxWeakRef<wxWindow> m_mainWnd;
 };
 

@@ -5,6 +5,7 @@
 #include <reports/CExcelDoc.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ ReportDocuments* reportDocuments();
 inline constexpr const char* kNoOutputFile = "Could not open output file, No report will be generated!";
 inline constexpr const char* kNoSpreadsheet = "Couldn't create Excel Document!";
 inline constexpr const char* kProgramCaption = "Blotara";
+
+/// What the user is told when no spreadsheet program took a report's workbook: kNoSpreadsheet,
+/// and when the workbook was written, a second line naming the file, which is all the user has.
+std::string notShownMessage(const std::filesystem::path& workbook);
 
 /// How a spreadsheet report ended.
 enum class SheetReport {

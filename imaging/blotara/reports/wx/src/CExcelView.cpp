@@ -386,7 +386,8 @@ void CExcelView::OnLButtonDblClk(UINT flags, CPoint point)
         return;
     std::string error;
     if (!m_pSelection->OpenInServer(&error))
-        AfxMessageBox(reports::kNoSpreadsheet, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(reports::notShownMessage(m_pSelection->GetWorkbookFile()).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CExcelView::OnDraw(CDC* dc)

@@ -11,13 +11,51 @@
 #include <quant/CReportHeaderInfo.h>
 #include <quant/ReportOutput.h>
 
+#include <ui/Print.h>
+
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace reports {
 
 namespace {
 std::mutex g_lock;
 std::function<VolumeReportSource()> g_source;
+
+// The image view's page as the report prints it: marked "-- Page 1 --" below its header.
+class ImagePagePrintout : public CViewPrintout {
+public:
+    ImagePagePrintout(blotara::DispXContainer* view, const std::string& title)
+        : CViewPrintout(view, title), m_view(view)
+    { }
+    void OnPreparePrinting() override
+    {
+        const ReportPage mark(*m_view);
+        CViewPrintout::OnPreparePrinting();
+    }
+    bool OnPrintPage(int page) override
+    {
+        const ReportPage mark(*m_view);
+        return CViewPrintout::OnPrintPage(page);
+    }
+
+private:
+    struct ReportPage {
+        explicit ReportPage(blotara::DispXContainer& view) : view(view) { view.m_plainPrint = 0; }
+        ~ReportPage() { view.m_plainPrint = 1; }
+        ReportPage(const ReportPage&) = delete;
+        ReportPage& operator=(const ReportPage&) = delete;
+        blotara::DispXContainer& view;
+    };
+    blotara::DispXContainer* m_view;
+};
+
+bool printsToFile(const blotara::CReportPrintDlg* dialog)
+{
+    const wxPrintData* data = dialog ? dialog->m_pDevMode : nullptr;
+    return data != nullptr && data->GetPrintMode() == wxPRINT_MODE_FILE && !data->GetFilename().empty();
+}
 } // namespace
 
 void setVolumeReportSource(std::function<VolumeReportSource()> source)
@@ -49,6 +87,9 @@ VolumeReportSource imageViewSource(blotara::DispXContainer* view, CPreferences* 
         view->OnFilePrint();
         view->m_plainPrint = 1;
     };
+    source.imagePagePrintout = [view, title = source.title]() -> std::unique_ptr<wxPrintout> {
+        return std::make_unique<ImagePagePrintout>(view, title);
+    };
     return source;
 }
 
@@ -63,20 +104,31 @@ void CVolumeReport::Print(blotara::CReportPrintDlg* printDlg)
             source = reports::g_source();
     }
     CVolumeReportOptions options;
-    if (source.preferences)
+    if (source.preferences) {
+        // The grid order is the stored preference's, also when it changed since the image opened.
+        source.preferences->LoadUseGridColumn();
         source.preferences->ExchangeVolumeReportOptions(options, 0);
-    else
+    } else
         options.assign(GetVolumeReportOptions());
     SetVolumeReportOptions(options);
     options.assign(GetVolumeReportOptions());
 
-    if (!options.on(CVolumeReportOptions::ResultsOnly) && source.printImagePage)
-        source.printImagePage();
+    // A report printed to a file takes its image page into the same file, ahead of the table;
+    // printed on paper, the image page is a job of its own through the view's File Print.
+    std::unique_ptr<wxPrintout> imagePage;
+    if (!options.on(CVolumeReportOptions::ResultsOnly)) {
+        if (reports::printsToFile(printDlg) && source.imagePagePrintout)
+            imagePage = source.imagePagePrintout();
+        else if (source.printImagePage)
+            source.printImagePage();
+    }
 
     blotara::CReportPrinterDC dc(printDlg);
     CReportHeaderInfo header(source.document);
     if (!dc.BeginReport(source.title))
         return;
+    if (imagePage)
+        dc.PrintFirst(std::move(imagePage));
     dc.BeginReportPage();
     dc.FocusAbortDialog();
     header.DrawVolumeReportHeader(&dc, options, nullptr, nullptr, nullptr);

@@ -106,8 +106,9 @@ public:
     BLOTARA_OBJECT_ATTR_KEYS(BLOTARA_PREF_OBJECT)
 #undef BLOTARA_PREF_OBJECT
 
+    /// Loading and saving the grid-column preference also set the grid-column switch of the
+    /// derived volume options and of the program-wide ones (GetVolumeReportOptions).
     int LoadUseGridColumn();
-    /// Also sets the grid-column switch of the derived volume options.
     void SaveUseGridColumn(int value);
     int LoadUserBgCorrectionType();
     void SaveUserBgCorrectionType(int value);
@@ -224,6 +225,8 @@ private:
     void saveObject(ObjectValue v, int value);
     void deriveAreaOptions();
     void deriveVolumeOptions();
+    /// The record's and the program-wide report options take the grid-column preference.
+    void followGridColumn();
 
     std::int32_t m_useGridColumn = 1;
     std::int32_t m_userBgType = 0;

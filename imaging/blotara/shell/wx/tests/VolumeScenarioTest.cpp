@@ -221,7 +221,7 @@ print("rows", len(got), "bad", bad)
     EXPECT_NE(out.find("rows 12 bad 0\n"), std::string::npos) << out;
 
     // The printed report: the image page, then the header and the table.
-    ASSERT_EQ(printed.size(), 2u) << "an image page and the results";
+    ASSERT_EQ(printed.size(), 1u) << "one file: the image page and the results";
     std::string text;
     for (const fs::path& ps : printed) {
         ASSERT_TRUE(fs::exists(ps)) << ps;

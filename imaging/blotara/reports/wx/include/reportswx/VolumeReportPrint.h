@@ -4,7 +4,10 @@
 
 #include <settings/CPreferences.h>
 
+#include <wx/print.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 class ImgDoc;
@@ -25,6 +28,9 @@ struct VolumeReportSource {
     std::string title;
     /// Prints the image page of the report ("-- Page 1 --" below its header).
     std::function<void()> printImagePage;
+    /// The same page as a printout of its own, which the report prints in its own job when that
+    /// job writes a file: a second job into the file would replace the first.
+    std::function<std::unique_ptr<wxPrintout>()> imagePagePrintout;
 };
 
 /// The program tells the report where its active image window is; without a source the report
