@@ -2,8 +2,8 @@
 # window-odd-files.sh BUILD: starts each window program that opens a FILE argument once, with a FIFO
 # that has no writer as that file, on an X server of its own. The FIFO must be refused at once
 # with the program's open-failure box (an open of it would wait for ever): a window of the program
-# is on the screen within the limit. tagedit and morvel then end with status 1 once the box is
-# answered; blotara goes on with its main window and is ended by SIGTERM.
+# is on the screen within the limit (seconds, the second argument). The program is then killed:
+# what follows the box is the window tests' business.
 set -euo pipefail
 build=$1
 limit=${2:-10}
@@ -42,32 +42,22 @@ for program in tools/tagedit/tagedit tools/morvel/morvel imaging/blotara/blotara
   pid=$!
   window=
   for _ in $(seq 1 $((limit * 10))); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) || true
+    [ -z "$window" ] || break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
+  # The main window is shown only once its file has opened: the first window is the box.
   if [ -z "$window" ]; then
-    echo "window-odd-files: $name showed no window within $limit s for a FIFO argument" >&2
+    echo "window-odd-files: $name showed no box within $limit s for a FIFO argument" >&2
     head -5 "$work/$name.err" >&2
     failed=$((failed + 1))
-  elif [ "$name" != blotara ]; then
-    # The box answered, the program has nothing to show: it ends, status 1.
-    xdotool key --window "$window" Return 2>/dev/null || true
-    for _ in $(seq 1 $((limit * 10))); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+  else
+    awk -v n="$name" -v t="$(xdotool getwindowname "$window" 2>/dev/null)" -v a="$start" -v b="$(date +%s.%N)" \
+      'BEGIN { printf "window-odd-files: %s showed its box \"%s\" in %.1f s\n", n, t, b - a }'
   fi
-  kill -TERM "$pid" 2>/dev/null || true
-  status=0
-  wait "$pid" || status=$?
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   pid=
-  expected=1
-  [ "$name" != blotara ] || expected=143
-  if [ -n "$window" ] && [ "$status" -ne "$expected" ] && { [ "$name" != blotara ] || [ "$status" -ne 0 ]; }; then
-    echo "window-odd-files: $name ended with status $status, not $expected" >&2
-    failed=$((failed + 1))
-  fi
-  awk -v n="$name" -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "window-odd-files: %s done in %.1f s\n", n, b - a }'
 done
 [ "$failed" -eq 0 ]
