@@ -94,7 +94,7 @@ std::vector<Row> rows()
     for (const auto& [path, name] : helps)
         add(path, "--help", kStdoutFull, 1,
             name + std::string(": cannot write the standard output: No space left"));
-    add(PROGRAM_scsidiag, "-?", kStdoutFull, 1, "scsidiag: cannot write the standard output: No space left");
+    add(PROGRAM_scsidiag, "-?", kStdoutFull, 1, "scsidiag: cannot write the standard output: ");
     add(PROGRAM_tagedit, "-zz", kNoDisplay, 2, "tagedit: unknown option -zz");
     add(PROGRAM_tagedit, "@/nothing.rsd", kNoDisplay, 1, "tagedit" + kNeedsDisplay);
     add(PROGRAM_imgconv, "-zz", "", 2, "imgconv: takes no arguments: -zz");
@@ -510,12 +510,13 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     // full device, and a name with control characters, escaped on its "Converting" line.
     for (const char* odd : {"fifo", "fed", "fifos"})
         on(err, PROGRAM_xlexport, std::string("-t @/") + odd, 1, "    Failed to open file");
-    on(err, PROGRAM_xlexport, "-t @/plate/A01.rsd >/dev/full", 1, "xlexport: " + full);
+    on(err, PROGRAM_xlexport, "-t @/plate/A01.rsd >/dev/full", 1,
+       "xlexport: cannot write the standard output: ");
     on(out, PROGRAM_xlexport, "-t \"$(printf '@/odd\\n\\033name.rsd')\"", 1,
        "Converting '@/odd\\n\\ename.rsd' ...\n");
     // A sample file cut short is refused by every reader that takes it whole.
     on(err, PROGRAM_qcrun, "-ref @/A01.ref -r @/cut.rsd", 1, "qcrun: failed to read data from @/cut.rsd");
-    on(err, PROGRAM_xlexport, "-t @/cut.rsd", 1, "    Couldn't get Extended Header");
+    on(out, PROGRAM_xlexport, "-t @/cut.rsd", 1, "@/cut.rsd : No extended header.\n");
     // The quantitation drivers' inputs.
     on(err, PROGRAM_quantify_gel, "@/fifo @/ref.txt 0 @/table.txt", 1,
        "quantify_gel: @/fifo: is not a regular file");

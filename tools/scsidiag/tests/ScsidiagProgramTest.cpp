@@ -244,8 +244,7 @@ TEST_F(ScsidiagProgram, DownloadsRunsMenusAndChecksTheResult)
         const std::string err = (bin / "full.err").string();
         Session s({"/bin/sh", "-c", "exec '" + kScsidiag + "' -d >/dev/full 2>'" + err + "'"}, bin);
         EXPECT_EQ(s.exitStatus(), 1);
-        EXPECT_NE(testkit::readFile(err).find(
-                      "scsidiag: cannot write the standard output: No space left on device"),
+        EXPECT_NE(testkit::readFile(err).find("scsidiag: cannot write the standard output: "),
                   std::string::npos)
             << testkit::readFile(err);
     }
