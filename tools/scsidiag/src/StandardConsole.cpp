@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-
 namespace scsidiag {
 
 namespace {
