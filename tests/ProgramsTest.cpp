@@ -82,6 +82,19 @@ std::vector<Row> rows()
         add(path, "", "GDK_BACKEND=nonesuch", 1,
             name + std::string(": the window toolkit did not start: Unable to initialize GTK+"));
     }
+    // Every program's usage on a full device: one line and a failing status, never 0.
+    const std::pair<const char*, const char*> helps[] = {
+        {PROGRAM_tavik, "tavik"},           {PROGRAM_blotara, "blotara"},
+        {PROGRAM_morvel, "morvel"},         {PROGRAM_tagedit, "tagedit"},
+        {PROGRAM_imgconv, "imgconv"},       {PROGRAM_pelix, "pelix"},
+        {PROGRAM_escsim, "escsim"},         {PROGRAM_remoteclient, "remoteclient"},
+        {PROGRAM_zvmspooler, "zvmspooler"}, {PROGRAM_xlexport, "xlexport"},
+        {PROGRAM_simtraces, "simtraces"},   {PROGRAM_blotara_notify, "blotara_notify"},
+    };
+    for (const auto& [path, name] : helps)
+        add(path, "--help", kStdoutFull, 1,
+            name + std::string(": cannot write the standard output: No space left"));
+    add(PROGRAM_scsidiag, "-?", kStdoutFull, 1, "scsidiag: cannot write the standard output: ");
     add(PROGRAM_tagedit, "-zz", kNoDisplay, 2, "tagedit: unknown option -zz");
     add(PROGRAM_tagedit, "@/nothing.rsd", kNoDisplay, 1, "tagedit" + kNeedsDisplay);
     add(PROGRAM_imgconv, "-zz", "", 2, "imgconv: takes no arguments: -zz");
@@ -97,6 +110,8 @@ std::vector<Row> rows()
     add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
     add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
     add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
+    // A mistyped switch is named wherever it stands, the first word too.
+    add(PROGRAM_batchcall, "-zz", kStdoutAway, 1, "batchcall: warning: -zz is not a switch: ignored");
     add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
     add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
     add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
@@ -180,6 +195,22 @@ std::vector<Row> rows()
             name + std::string(": unknown option -zz (try ") + name + " --help)");
         add(path, "", kStdoutAway, 2, std::string("usage: ") + name);
     }
+    // A number that is no number, or one out of its range, is refused with the usage.
+    for (const char* method : {"zz", "7", "-1", "1x", ""})
+        add(PROGRAM_quantify_gel, std::string("@/gel.tif @/outlines.txt '") + method + "' @/table.txt", "", 2,
+            std::string("quantify_gel: METHOD must be a method from 0 to 5, not '") + method +
+                "'\nusage: quantify_gel GEL OUTLINES METHOD OUT",
+            "table.txt");
+    add(PROGRAM_find_spots, "@/spot.raw 64 48 zz 0 63 47 0 800 10 1 0", "", 2,
+        "find_spots: X0 must be a whole number, not 'zz'\nusage: find_spots RAW");
+    // The rectangle's corners in either order find the one spot.
+    for (const char* corners : {"0 0 63 47", "63 47 0 0"})
+        on(out, PROGRAM_find_spots, std::string("@/spot.raw 64 48 ") + corners + " 0 800 10 1 0", 0,
+           "36 20 10 26 16 22.500000 12.500000\n");
+    add(PROGRAM_find_spots, "@/spot.raw 64 48 0 0 63 47 2 800 10 1 0", "", 2,
+        "find_spots: ALGORITHM must be 0 or 1, not '2'");
+    add(PROGRAM_trace_wand, "@/spot.raw 64 48 800 zz 5 22,12", "", 2,
+        "trace_wand: XSIZE must be a whole number from 0");
     return r;
 }
 
@@ -192,8 +223,12 @@ void runRow(const Row& row, const fs::path& work)
     SCOPED_TRACE(fs::path(row.program).filename().string() + " " + args + " [" + env + "]");
     const fs::path errFile = work / ".row-stderr";
     // The row's own redirections come after the defaults, so they win.
-    const std::string command = "cd '" + work.string() + "' && timeout 60 env " + env + " '" + row.program +
-                                "' </dev/null 2>'" + errFile.string() + "' " + args;
+    // A FIFO (without a writer, or fed without end) is refused at once: such a row has 5 s.
+    const bool fifo = (row.args + row.env).find("fifo") != std::string::npos ||
+                      (row.args + row.env).find("fed") != std::string::npos;
+    const std::string command = "cd '" + work.string() + "' && timeout " + (fifo ? "5" : "60") + " env " +
+                                env + " '" + row.program + "' </dev/null 2>'" + errFile.string() + "' " +
+                                args;
     std::string out;
     EXPECT_EQ(testkit::runTool(command, &out), row.status) << out << testkit::readFile(errFile);
     const std::string err = testkit::readFile(errFile);
@@ -223,6 +258,16 @@ TEST(Programs, EveryProgramSaysWhatHappened)
     testkit::writeFile(work / "binary.bin", std::string("\x7f"
                                                         "ELF\x02\x01\x01\0\0\0",
                                                         10));
+    // A 64 x 48 image of 16-bit samples, dark but for one bright 6 x 6 spot at (20, 10).
+    {
+        std::string raw(64 * 48 * 2, '\0');
+        for (int y = 10; y < 16; ++y)
+            for (int x = 20; x < 26; ++x) {
+                raw[static_cast<std::size_t>(2 * (y * 64 + x))] = static_cast<char>(5000 & 0xff);
+                raw[static_cast<std::size_t>(2 * (y * 64 + x) + 1)] = static_cast<char>(5000 >> 8);
+            }
+        testkit::writeFile(work / "spot.raw", raw);
+    }
     // The base-calling settings batchcall looks for first, with no plug-in in them.
     fs::create_directories(work / "settings");
     testkit::writeFile(work / "settings" / "basecall.ini", "[Base Callers]\n");
@@ -327,6 +372,9 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     testkit::writeFile(work / "empty", "");
     testkit::writeFile(work / "ref.txt", "ACGTACGTAC\n");
     testkit::writeFile(work / "two.txt", "2\n\n");
+    fs::create_directories(work / "fifos");
+    ASSERT_EQ(::mkfifo((work / "fifos" / "a.rsd").c_str(), 0600), 0);
+    testkit::writeFile(work / "odd\n\x1bname.rsd", "not a sample file");
 
     // A read of the synthetic plate writer and its truth: qcrun calls it and then must write.
     ASSERT_EQ(testkit::runTool(std::string(PROGRAM_simtraces) + " --out '" + (work / "plate").string() +
@@ -345,6 +393,8 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
         for (std::size_t i = 0; i < truth.size(); i += 50)
             lines += truth.substr(i, 50) + "\n";
         testkit::writeFile(work / "A01.ref", lines);
+        // The sample cut short, as a copy that stopped would leave it.
+        testkit::writeFile(work / "cut.rsd", testkit::readFile(work / "plate" / "A01.rsd").substr(0, 40000));
     }
 
     // simclient's SCL folder; regwalk's hives of the odd kinds, one a hive.
@@ -455,6 +505,29 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
            std::string("simclient: cannot read @/") + odd + ": is not a regular file");
     on(err, PROGRAM_simclient, "--script @/empty", 1, "simclient: the script @/empty is empty");
     on(err, PROGRAM_simclient, "--script @/ref.txt --timeout 5 >/dev/full", 1, "simclient: " + full);
+
+    // xlexport: a sample file of each odd kind, alone or in a folder it exports, a good export on a
+    // full device, and a name with control characters, escaped on its "Converting" line.
+    for (const char* odd : {"fifo", "fed", "fifos"})
+        on(err, PROGRAM_xlexport, std::string("-t @/") + odd, 1, "    Failed to open file");
+    on(err, PROGRAM_xlexport, "-t @/plate/A01.rsd >/dev/full", 1,
+       "xlexport: cannot write the standard output: ");
+    on(out, PROGRAM_xlexport, "-t \"$(printf '@/odd\\n\\033name.rsd')\"", 1,
+       "Converting '@/odd\\n\\ename.rsd' ...\n");
+    // A sample file cut short is refused by every reader that takes it whole.
+    on(err, PROGRAM_qcrun, "-ref @/A01.ref -r @/cut.rsd", 1, "qcrun: failed to read data from @/cut.rsd");
+    on(out, PROGRAM_xlexport, "-t @/cut.rsd", 1, "@/cut.rsd : No extended header.\n");
+    // The quantitation drivers' inputs.
+    on(err, PROGRAM_quantify_gel, "@/fifo @/ref.txt 0 @/table.txt", 1,
+       "quantify_gel: @/fifo: is not a regular file");
+    for (const char* odd : {"fifo", "fed"}) {
+        on(err, PROGRAM_find_spots, std::string("@/") + odd + " 64 48 0 0 63 47 0 800 10 1 0", 1,
+           std::string("find_spots: @/") + odd + ": ");
+        on(err, PROGRAM_trace_wand, std::string("@/") + odd + " 64 48 800 5 5 22,12", 1,
+           std::string("trace_wand: @/") + odd + ": ");
+    }
+    // The simulator's set-up says what it did on standard output, which must get out.
+    on(err, PROGRAM_escsim, "--setup >/dev/full", 1, "escsim: " + full);
 
     for (const Row& row : r)
         runRow(row, work);

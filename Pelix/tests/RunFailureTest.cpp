@@ -63,6 +63,12 @@ TEST(RunFailure, ADataSetInAMissingFolderGoesToTheDefaultFolderAndABinaryNameIsR
     const std::string fallback = out.substr(out.find("==== end"));
     EXPECT_NE(fallback.find("simclient ended 0\n"), std::string::npos) << out;
     EXPECT_NE(fallback.find("Run9 holds 96 sample files\n"), std::string::npos) << out;
+    // The second client shows its own run's lines only, not the first run's last one.
+    const std::size_t log = out.find("==== simclient\n");
+    ASSERT_NE(log, std::string::npos) << out;
+    const std::string second = out.substr(log, out.find("==== pelix", log) - log);
+    EXPECT_NE(second.find("host: "), std::string::npos) << out;
+    EXPECT_EQ(second.find("Failed Creating Data Files"), std::string::npos) << out;
 }
 
 TEST(RunFailure, AFullDiskEndsEveryCapillaryAtTheSameLine)

@@ -348,7 +348,8 @@ int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
     sampleFiles = std::move(line.sampleFiles);
 
     for (const std::string& token : line.ignored)
-        std::fprintf(stderr, "batchcall: warning: %s is not a switch: ignored\n", token.c_str());
+        std::fprintf(stderr, "batchcall: warning: %s is not a switch: ignored\n",
+                     os::printableText(token).c_str());
     const auto given = [&](const char* key) {
         return std::any_of(line.groups.begin(), line.groups.end(),
                            [key](const SwitchGroup& g) { return Same(g.key, key); });

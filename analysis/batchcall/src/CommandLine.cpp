@@ -78,11 +78,14 @@ void CommandLine::GroupArguments(int argc, const char* const* argv)
             groups.push_back({upper, {}});
             continue;
         }
-        // A token before the first switch belongs to none and is dropped without a word.
+        // A word that looks like a switch but is none is named, wherever it stands: a mistyped
+        // switch must not pass unseen.
+        if (token.size() > 1 && token[0] == '-' &&
+            (std::isalpha(static_cast<unsigned char>(token[1])) || token[1] == '-'))
+            ignored.push_back(token);
+        // A token before the first switch belongs to none and is dropped.
         if (groups.empty())
             continue;
-        if (token.size() > 1 && token[0] == '-' && std::isalpha(static_cast<unsigned char>(token[1])))
-            ignored.push_back(token);
         groups.back().parameters.push_back(token);
     }
 }

@@ -46,9 +46,7 @@ int runBatchcall(int argc, char** argv)
     const int result = context.RunFromCommandLine(argc, argv);
     ui::setMessageBoxHandler({});
     // What the run printed must have got out: a full disk fails the run like any output.
-    if (!os::flushStandardOutput("batchcall"))
-        return 1;
-    return result ? 0 : 1;
+    return os::endProgram("batchcall", result ? 0 : 1);
 }
 
 } // namespace

@@ -117,10 +117,10 @@ TEST_F(ProgramTest, BasecallsAPlateAndReportsUnreadableSingleFiles)
     EXPECT_NE(startUpLog().find(FormatMessage(kMsgCannotLoad, {"fakeplugbad.so"})), std::string::npos);
 }
 
-// Words before the first switch belong to none: they are dropped without a word, and a run
-// without a switch, on a sound installation, has nothing to do and succeeds. An unknown word
-// written as a switch after one is named.
-TEST_F(ProgramTest, WordsBeforeTheFirstSwitchAreDroppedSilently)
+// Words before the first switch belong to none and are dropped, and a run without a switch, on a
+// sound installation, has nothing to do and succeeds. A word written as a switch that is none is
+// named on a warning line wherever it stands: a mistyped switch must not pass unseen.
+TEST_F(ProgramTest, WordsBeforeTheFirstSwitchAreDroppedAndMistypedSwitchesNamed)
 {
     const auto runWithErrors = [&](const std::string& args, std::string& err) {
         const std::string command = "cd '" + root.path().string() + "' && '" + (bin / "batchcall").string() +
@@ -131,10 +131,12 @@ TEST_F(ProgramTest, WordsBeforeTheFirstSwitchAreDroppedSilently)
     EXPECT_EQ(runWithErrors("", err), 0);
     EXPECT_EQ(err, "");
     EXPECT_EQ(startUpLog(), "Starting Batchcall.exe\n" + (bin / "batchcall").string() + "\n");
-    EXPECT_EQ(runWithErrors("--help -zz", err), 0);
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(runWithErrors("-RAW_TXT -zz", err), 0);
+    EXPECT_EQ(runWithErrors("word -zz", err), 0);
     EXPECT_EQ(err, "batchcall: warning: -zz is not a switch: ignored\n");
+    EXPECT_EQ(runWithErrors("--help", err), 0);
+    EXPECT_EQ(err, "batchcall: warning: --help is not a switch: ignored\n");
+    EXPECT_EQ(runWithErrors("-RAW_TXT \"$(printf '\\055z\\033z')\"", err), 0);
+    EXPECT_EQ(err, "batchcall: warning: -z\\ez is not a switch: ignored\n");
 }
 
 // Every way a run can fail to do its work says so: a plate folder that is not there, an output

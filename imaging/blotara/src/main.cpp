@@ -1,5 +1,6 @@
 // main.cpp -- blotara: the gel image quantitation program. The arguments, joined by single blanks,
 // are the one path to open (the shell has already removed quotes); there are no options.
+#include <os/RegularFile.h>
 #include <program/BlotaraProgram.h>
 
 #include <ui/WindowProgram.h>
@@ -36,9 +37,8 @@ private:
     blotara::BlotaraProgram m_program;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs("Usage: blotara [PATH]\n"
@@ -56,4 +56,11 @@ int main(int argc, char** argv)
     }
     char* wxArgv[] = {argv[0], nullptr};
     return ui::runWindowProgram("blotara", std::make_unique<BlotaraWxApp>(commandLine), 1, wxArgv);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("blotara", runProgram(argc, argv));
 }

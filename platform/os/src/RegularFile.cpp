@@ -165,4 +165,11 @@ bool flushStandardOutput(std::string_view program)
     return false;
 }
 
+int endProgram(std::string_view program, int status)
+{
+    if (flushStandardOutput(program))
+        return status;
+    return status == 0 ? 1 : status;
+}
+
 } // namespace os

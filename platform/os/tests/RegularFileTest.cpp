@@ -113,23 +113,27 @@ TEST(RegularFile, StandardOutputThatDidNotGetOutFailsTheCheck)
     EXPECT_EQ(childWritingTo("/dev/full", true), 1);
 }
 
+// A program's end on a full device: one line, and status 1 for a run that would have ended 0; a
+// status that already tells of a failure stands.
 TEST(RegularFile, AProgramsOutputThatDidNotGetOutIsSaidInOneLine)
 {
-    testkit::TempRoot root;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int full = ::open("/dev/full", O_WRONLY);
-        const int err = ::open((root / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (full < 0 || err < 0 || ::dup2(full, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
-            ::_exit(3);
-        std::printf("a line of output\n");
-        ::_exit(os::flushStandardOutput("prog") ? 0 : 1);
+    for (const int ending : {0, 2}) {
+        testkit::TempRoot root;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            const int err = ::open((root / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (full < 0 || err < 0 || ::dup2(full, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+                ::_exit(3);
+            std::printf("a line of output\n");
+            ::_exit(os::endProgram("prog", ending));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (ending == 0 ? 1 : ending)) << status;
+        EXPECT_EQ(testkit::readFile(root / "err"),
+                  "prog: cannot write the standard output: No space left on device\n");
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(testkit::readFile(root / "err"),
-              "prog: cannot write the standard output: No space left on device\n");
 }
 
 } // namespace

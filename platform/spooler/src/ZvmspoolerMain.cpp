@@ -1,5 +1,6 @@
 // ZvmspoolerMain.cpp -- the base-calling spooler's program: it registers itself as the spooler's
 // local server, or serves clients and runs their jobs one at a time.
+#include <os/RegularFile.h>
 #include <spooler/JobRunner.h>
 #include <spooler/Spooler.h>
 #include <spooler/SpoolerServer.h>
@@ -56,9 +57,8 @@ std::string ownPath(const char* argv0)
     return ec ? std::filesystem::absolute(argv0, ec).string() : self.string();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     // Taken first: the client that started the spooler on demand may not wait long.
     const pid_t parent = ::getppid();
@@ -154,4 +154,11 @@ int main(int argc, char** argv)
     served = true;
     watcher.join();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("zvmspooler", runProgram(argc, argv));
 }

@@ -1,4 +1,5 @@
 // TavikMain.cpp -- the run-control program.
+#include <os/RegularFile.h>
 #include <tavikshell/TavikApp.h>
 
 #include <ui/WindowProgram.h>
@@ -21,7 +22,10 @@ constexpr const char* kUsage =
 
 wxIMPLEMENT_APP_NO_MAIN(CTavikApp);
 
-int main(int argc, char** argv)
+namespace {
+
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
@@ -33,4 +37,11 @@ int main(int argc, char** argv)
     if (CTavikApp::s_startedElsewhere)
         return 0;
     return status == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("tavik", runProgram(argc, argv));
 }

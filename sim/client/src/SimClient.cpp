@@ -241,8 +241,13 @@ int RunSimClient(const SimClientOptions& options)
         os::clock().sleepFor(kPoll);
     }
 
-    HostWatch watch(print);
     bool sent = false;
+    // Only the lines that follow the script's name are this run's: the record standing before it
+    // holds the last run's ending, which would read as this run's first line.
+    HostWatch watch([&print, &sent](const std::string& line) {
+        if (sent)
+            print(line);
+    });
     // One record, as the watch reads it: an exit status once the run is over, else -1. The script
     // goes only on the newest record, so that no older one is read as the script's.
     auto take = [&](const HOST_STATUS& host, bool newest) -> int {

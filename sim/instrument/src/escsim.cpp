@@ -1,4 +1,5 @@
 // escsim.cpp -- the simulated instrument's scan controller behind a SCSI port, until SIGTERM.
+#include <os/RegularFile.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -63,9 +64,8 @@ int usageError(const std::string& why)
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     siminstrument::EscConfig config;
     int port = 0;
@@ -195,4 +195,11 @@ int main(int argc, char** argv)
         ::kill(::getpid(), SIGTERM); // lets the waiting thread end
     signalWaiter.join();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("escsim", runProgram(argc, argv));
 }

@@ -1,5 +1,6 @@
 // simtraces -- writes a plate folder of synthetic reads: one sample file per well and the true
 // sequences as FASTA, the same bytes for the same seed.
+#include <os/RegularFile.h>
 #include <qksynth/SynthTrace.h>
 
 #include <sampleio/SampleFileFormat.h>
@@ -53,9 +54,8 @@ int fail(const std::string& what)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     std::string out;
     qksynth::ReadClass cls = qksynth::ReadClass::good;
@@ -154,4 +154,11 @@ int main(int argc, char** argv)
     if (!f.flush())
         return fail("cannot write truth.fasta");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("simtraces", runProgram(argc, argv));
 }

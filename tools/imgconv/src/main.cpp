@@ -1,4 +1,5 @@
 // main.cpp -- imgconv: the conversion dialog, and the program ends when it closes.
+#include <os/RegularFile.h>
 #include <imgconv/ConvertDialog.h>
 
 #include <ui/WaitCursor.h>
@@ -27,9 +28,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     static const char* const kUsage =
         "Usage: imgconv\n"
@@ -52,4 +52,11 @@ int main(int argc, char** argv)
     char* wxArgv[] = {argv[0], nullptr};
     const int status = ui::runWindowProgram("imgconv", std::make_unique<ImgconvApp>(), 1, wxArgv);
     return dialogShown ? 0 : status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("imgconv", runProgram(argc, argv));
 }

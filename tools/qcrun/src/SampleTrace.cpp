@@ -64,6 +64,12 @@ int readSampleTrace(std::span<const std::uint8_t> bytes, InputKind kind, const R
     const std::size_t roomForLines = bytes.size() - capfile::kSize;
     std::size_t lines = 0;
     if (kind == InputKind::rsd) {
+        // A file cut short (a copy that stopped) ends in scan data, not in its standard header:
+        // its checksum, the last word, is what tells, as every other sample reader finds.
+        if (!VerifySampleChecksum(bytes)) {
+            say(ctx, "%s: failed to read data from %s\n", ctx.program.c_str(), ctx.path.c_str());
+            return 1;
+        }
         const auto count = static_cast<std::int32_t>(le32(record, capfile::kNumLines));
         if (count <= 0 || static_cast<std::uint64_t>(count) * kScanLineSize > roomForLines) {
             say(ctx, "%s: failed to read data from %s\n", ctx.program.c_str(), ctx.path.c_str());

@@ -5,12 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <termios.h>
 #include <unistd.h>
-
-#include <os/FileIo.h>
 
 namespace scsidiag {
 
@@ -54,7 +53,13 @@ public:
     }
     ~StandardConsole() override { restoreTerminal(); }
 
-    void write(std::string_view text) override { (void)os::writeAll(STDOUT_FILENO, text); }
+    // Through the C stream, flushed at once: the text shows before a key is waited for, and a
+    // write that failed (a full device) is remembered for the check of standard output at the end.
+    void write(std::string_view text) override
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
 
     std::optional<char> key() override
     {

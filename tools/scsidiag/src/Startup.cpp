@@ -233,6 +233,10 @@ void Scsidiag::startUp()
                     m_io.put("\nNo download path given. Cannot download files!\n");
                 } else if (download() != 0) {
                     m_io.put("Failed downloading\n");
+                    // The target still holds the last download's result file: waiting and
+                    // reading it would report that run's outcome as this one's.
+                    if (m_settings.download)
+                        throw ProgramEnd{1};
                 } else {
                     m_io.put("finished downloading\n");
                     leaveProgram();

@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include <os/AtomicFile.h>
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
+#include <os/RegularFile.h>
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 #include <pktcodec/PacketHeader.h>
@@ -35,6 +39,8 @@ constexpr std::size_t kSub = 24, kFailed = 25, kHandle = 26, kErrno = 30, kSentL
                       kFileData = 36;
 constexpr std::size_t kBlock = 512;
 constexpr std::size_t kWordRoom = 79;
+// The most a download list or a result file is read: each is a few lines of text.
+constexpr std::size_t kListLimit = std::size_t{1} << 20;
 
 constexpr const char* kResultTarget = "e:\\result.txt";
 constexpr const char* kResultHost = "c:\\temp\\result.txt";
@@ -337,10 +343,13 @@ void Scsidiag::downloadFile(const std::string& hostName, const std::string& targ
     const auto handle = openTargetFile(kOpenWrite, targetName);
     if (!handle)
         return;
-    os::UniqueFd fd(::open(os::hostPath(hostName).c_str(), O_RDONLY | O_CLOEXEC));
+    // A folder, FIFO or device is refused before the open could wait on it.
+    const os::RegularFile file = os::openRegularFile(os::hostPath(hostName), O_RDONLY);
+    const os::UniqueFd& fd = file.fd;
     struct stat st { };
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_io.print("%s not opened = %#x\n", hostName.c_str(), static_cast<unsigned>(fd ? EISDIR : errno));
+    if (!file || ::fstat(fd.get(), &st) != 0) {
+        m_io.print("%s not opened = %#x\n", hostName.c_str(),
+                   static_cast<unsigned>(file ? errno : file.error));
     } else {
         m_io.print("Download %s (%ld bytes)\n", hostName.c_str(), static_cast<long>(st.st_size));
         auto remaining = static_cast<std::uint64_t>(st.st_size);
@@ -386,9 +395,13 @@ std::uint32_t Scsidiag::download()
     std::string text;
     bool opened = false;
     if (!path.empty()) {
-        os::UniqueFd fd(::open(os::hostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
-        opened = fd && os::readAll(fd.get(), text).ok();
-        if (!opened)
+        // Only a regular file, and no longer than a list can be: a FIFO fed without end would
+        // otherwise be read until memory ran out.
+        auto list = os::readRegularFile(os::hostPath(path), kListLimit);
+        opened = list.has_value();
+        if (opened)
+            text = std::move(*list);
+        else
             m_io.print("%s could not be opened\n", path.c_str());
     }
     if (!opened) {
@@ -409,15 +422,16 @@ int Scsidiag::getResult()
     // A copy left from an earlier run must not pass for this run's result: without a fresh one
     // the result file counts as missing.
     const bool fetched = uploadFile(kResultTarget, kResultHost);
-    os::UniqueFd fd(fetched ? ::open(host.c_str(), O_RDONLY | O_CLOEXEC) : -1);
-    std::string text;
-    if (!fd || !os::readAll(fd.get(), text).ok()) {
+    std::optional<std::string> text;
+    if (fetched)
+        text = os::readRegularFile(host, kListLimit);
+    if (!text) {
         if (!m_settings.download)
             m_io.put("\n\nError opening the result file: C:\\TEMP\\RESULT.TXT\n");
         return 2;
     }
     m_io.put("Now check for errors \n");
-    if (holdsError(text)) {
+    if (holdsError(*text)) {
         m_io.put("\nERROR found in the result file (c:\\temp\\result.txt)!!\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <os/RegularFile.h>
 #include <scsi/Port.h>
 #include <scsidiag/Scsidiag.h>
 
@@ -13,5 +14,5 @@ int main(int argc, char** argv)
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const auto console = scsidiag::makeStandardConsole();
     scsidiag::Scsidiag program(*console, [](int port) { return scsi::openPort(port); });
-    return program.run(args, ec ? std::string() : self.string());
+    return os::endProgram("scsidiag", program.run(args, ec ? std::string() : self.string()));
 }

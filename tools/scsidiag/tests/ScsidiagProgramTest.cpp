@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -225,6 +226,27 @@ TEST_F(ScsidiagProgram, DownloadsRunsMenusAndChecksTheResult)
         ASSERT_TRUE(s.waitFor("\n\nDone waiting !\n", 300s)) << s.output();
         ASSERT_TRUE(s.waitFor("\n\nResults check out OK !\n")) << s.output();
         EXPECT_EQ(s.exitStatus(), 0);
+    }
+    // A list that cannot be read fails the run at once: the target still holds the last
+    // download's result, which must not pass for this one's. A FIFO (no writer, or one that never
+    // ends) is refused before its open could wait.
+    fs::create_directories(bin / "folder");
+    ASSERT_EQ(::mkfifo((bin / "fifo").c_str(), 0600), 0);
+    for (const char* list : {"folder", "fifo", "missing"}) {
+        Session s({kScsidiag, std::string("-f") + list, "-d"}, bin);
+        ASSERT_TRUE(s.waitFor(std::string(list) + " could not be opened\nFirmware download failed!\n", 20s))
+            << s.output();
+        EXPECT_EQ(s.exitStatus(), 1) << list;
+        EXPECT_EQ(s.output().find("Results check out OK"), std::string::npos) << s.output();
+    }
+    // A good run whose standard output is lost is no success.
+    {
+        const std::string err = (bin / "full.err").string();
+        Session s({"/bin/sh", "-c", "exec '" + kScsidiag + "' -d >/dev/full 2>'" + err + "'"}, bin);
+        EXPECT_EQ(s.exitStatus(), 1);
+        EXPECT_NE(testkit::readFile(err).find("scsidiag: cannot write the standard output: "),
+                  std::string::npos)
+            << testkit::readFile(err);
     }
 }
 

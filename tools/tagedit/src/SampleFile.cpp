@@ -7,12 +7,14 @@
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <os/Numbers.h>
+#include <os/RegularFile.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tagedit {
 
@@ -153,11 +155,13 @@ Record ComposeRecord(const SampleTail& tail, std::span<const std::uint8_t> ext)
 
 bool LockedFile::Open(const std::filesystem::path& path, os::LockFile::Kind kind)
 {
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        error = std::strerror(errno);
+    // A FIFO or device is refused before an open could wait on it.
+    os::RegularFile file = os::openRegularFile(path, O_RDONLY);
+    if (!file) {
+        error = file.notRegular ? "it is not a file" : file.why();
         return false;
     }
+    fd = std::move(file.fd);
     // A rewrite replaces the file by rename: after waiting for nothing but a lock, make sure the
     // name still leads to the file that was locked.
     if (const int e = os::tryLockDescriptor(fd.get(), kind); e != 0) {

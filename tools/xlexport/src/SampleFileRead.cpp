@@ -8,6 +8,7 @@
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <os/Numbers.h>
+#include <os/RegularFile.h>
 #include <os/UniqueFd.h>
 
 #include <cerrno>
@@ -34,9 +35,10 @@ struct SampleFile {
 
     bool open(const std::string& path, std::ostream& err)
     {
-        fd = os::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        // A FIFO or device is refused before an open could wait on it.
+        fd = os::openRegularFile(path, O_RDONLY).fd;
         struct stat info { };
-        if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (!fd || ::fstat(fd.get(), &info) != 0) {
             report(err, "Failed to open file");
             return false;
         }

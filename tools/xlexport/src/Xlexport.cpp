@@ -3,6 +3,7 @@
 #include <xlexport/Xlexport.h>
 
 #include <os/AtomicFile.h>
+#include <os/RegularFile.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,7 @@ bool writeOutput(const std::string& name, std::string_view text, std::ostream& e
     std::string reason;
     if (file.write(text) && file.commit(&reason))
         return true;
-    err << "Failed to open '" << name << "' for writing.\n";
+    err << "Failed to open '" << os::printableText(name) << "' for writing.\n";
     err << "    " << (reason.empty() ? file.error() : reason) << '\n';
     return false;
 }
@@ -56,11 +57,11 @@ bool ConvertFile(const Options& options, const std::string& path, std::ostream& 
 
     std::vector<std::uint8_t> header;
     if (!ReadHeaders(path, options.standardHeaderOnly, header, err)) {
-        err << "Failed to open '" << path << "'.\n";
+        err << "Failed to open '" << os::printableText(path) << "'.\n";
         return false;
     }
     if (header.empty()) {
-        out << path << " : No extended header.\n";
+        out << os::printableText(path) << " : No extended header.\n";
         return false;
     }
     if (options.standardHeaderOnly) {
@@ -79,7 +80,7 @@ bool ConvertFile(const Options& options, const std::string& path, std::ostream& 
     const std::string name = OutputName(path, ".xlsx", options.outputFolder);
     std::string reason;
     if (!book.saveAs(name, &reason)) {
-        err << name << ": Failed to save.\n";
+        err << os::printableText(name) << ": Failed to save.\n";
         err << "    " << reason << '\n';
         return false;
     }
@@ -94,7 +95,7 @@ int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::os
     std::string why;
     if (!ParseArguments(args, options, &why)) {
         if (!why.empty())
-            err << "xlexport: " << why << '\n';
+            err << "xlexport: " << os::printableText(why) << '\n';
         out << UsageText();
         return 1;
     }
@@ -107,11 +108,11 @@ int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::os
     if (options.noXml)
         out << "No XML fields will be output.\n";
     if (!options.outputFolder.empty())
-        out << "Output will be placed in '" << options.outputFolder << "'\n";
+        out << "Output will be placed in '" << os::printableText(options.outputFolder) << "'\n";
 
     bool failed = false;
     if (options.isFolder) {
-        out << "Converting all files in '" << options.path << "' ...\n";
+        out << "Converting all files in '" << os::printableText(options.path) << "' ...\n";
         std::size_t count = 0;
         for (const std::string& name : sampleFilesIn(options.path)) {
             if (!ConvertFile(options, options.path + "/" + name, out, err))
@@ -120,7 +121,7 @@ int RunXlexport(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         out << "Files converted : " << count << '\n';
     } else {
-        out << "Converting '" << options.path << "' ...\n";
+        out << "Converting '" << os::printableText(options.path) << "' ...\n";
         failed = !ConvertFile(options, options.path, out, err);
         out << "Done.\n";
     }

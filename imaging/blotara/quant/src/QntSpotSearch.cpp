@@ -246,8 +246,12 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
         t = static_cast<std::int64_t>(std::clamp(std::trunc(stored), -1.0, 65536.0));
     }
 
-    const std::int32_t x0 = clampInt(p.left, 0, W - 1), x1 = clampInt(p.right, 1, W - 1);
-    const std::int32_t y0 = clampInt(p.top, 0, H - 1), y1 = clampInt(p.bottom, 1, H - 1);
+    // A rectangle given right to left or bottom to top is the same rectangle: its corners are put
+    // in order first, or its width would be negative and the work image impossibly large.
+    const std::int32_t x0 = clampInt(std::min(p.left, p.right), 0, W - 1);
+    const std::int32_t x1 = clampInt(std::max(p.left, p.right), 1, W - 1);
+    const std::int32_t y0 = clampInt(std::min(p.top, p.bottom), 0, H - 1);
+    const std::int32_t y1 = clampInt(std::max(p.top, p.bottom), 1, H - 1);
     setRect(x0, y0, x1, y1);
     if (stop(0))
         return {};

@@ -6,7 +6,13 @@
 #include <os/RegularFile.h>
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -24,11 +30,7 @@ inline int readCommandLine(const char* name, std::string_view usage, std::string
         if (word == "--help") {
             std::printf("usage: %.*s\n%.*s", static_cast<int>(usage.size()), usage.data(),
                         static_cast<int>(help.size()), help.data());
-            std::string why;
-            if (os::standardOutputWritten(&why))
-                return 0;
-            std::fprintf(stderr, "%s: cannot write the standard output: %s\n", name, why.c_str());
-            return 1;
+            return os::endProgram(name, 0);
         }
         if (word.size() > 1 && word[0] == '-' &&
             (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])))) {
@@ -49,7 +51,43 @@ inline int readCommandLine(const char* name, std::string_view usage, std::string
 /// error when they did not all get out (a full disk, a closed pipe).
 inline int finishStandardOutput(const char* name)
 {
-    return os::flushStandardOutput(name) ? 0 : 1;
+    return os::endProgram(name, 0);
+}
+
+/// `word` read whole as a whole number from `least` to `most`; nullopt for anything else ("zz",
+/// "7x", "", a number out of the range).
+inline std::optional<long> wholeNumber(std::string_view word, long least, long most)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < least ||
+        value > most)
+        return std::nullopt;
+    return value;
+}
+
+/// `word` read whole as a finite decimal number; nullopt for anything else.
+inline std::optional<double> decimalNumber(std::string_view word)
+{
+    const std::string text(word);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ||
+        end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+/// A number of the command line that was refused: "<name>: <what> must be <rule>, not <word>" and
+/// the usage line on standard error; returns status 2.
+inline int refuseNumber(const char* name, std::string_view usage, std::string_view what,
+                        std::string_view rule, std::string_view word)
+{
+    std::fprintf(stderr, "%s: %.*s must be %.*s, not '%s'\nusage: %.*s\n", name,
+                 static_cast<int>(what.size()), what.data(), static_cast<int>(rule.size()), rule.data(),
+                 os::printableText(word).c_str(), static_cast<int>(usage.size()), usage.data());
+    return 2;
 }
 
 } // namespace quantdriver

@@ -3,6 +3,7 @@
 // background method and writes the export table with every column switched on.
 #include "DriverCommandLine.h"
 
+#include "quant/BackgroundCorrectionList.h"
 #include "quant/QntCoordinator.h"
 #include "quant/VBlobList.h"
 
@@ -11,6 +12,7 @@
 #include <os/AtomicFile.h>
 #include <os/RegularFile.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -42,16 +44,22 @@ struct StreamCloser {
 
 int main(int argc, char** argv)
 {
+    constexpr std::string_view kUsage = "quantify_gel GEL OUTLINES METHOD OUT";
     const int early = quantdriver::readCommandLine(
-        kName, "quantify_gel GEL OUTLINES METHOD OUT",
+        kName, kUsage,
         "Quantifies every object of OUTLINES on the grey gel or TIFF image GEL with background\n"
-        "method METHOD and writes the export table, every column on, to OUT.\n"
+        "method METHOD (0 to 5: none, histogram peak, object average, and the three local\n"
+        "methods) and writes the export table, every column on, to OUT.\n"
         "OUTLINES holds one object a line: its name, then the x y pairs of its vertices.\n"
         "Ends with 0 when the table was written, 1 when an input or the output failed, 2 for a\n"
         "wrong command line.\n",
         argc, argv, 4, 4);
     if (early >= 0)
         return early;
+    // A method without a code would quantify with a background nobody chose.
+    const std::optional<long> method = quantdriver::wholeNumber(argv[3], 0, 5);
+    if (!method || !bgcorrection::listCode(static_cast<int>(*method)))
+        return quantdriver::refuseNumber(kName, kUsage, "METHOD", "a method from 0 to 5", argv[3]);
     const char* gelPath = argv[1];
     const char* outlinePath = argv[2];
     const char* outPath = argv[4];
@@ -76,7 +84,7 @@ int main(int argc, char** argv)
         return fail(outPath, S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
 
     CBgCorrectionSettings settings;
-    settings.method = std::atoi(argv[3]);
+    settings.method = static_cast<std::int32_t>(*method);
     SetVolumeReportOptions(CVolumeReportOptions());
     QntCoordinator coordinator;
     VBlobList results;

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -36,8 +38,9 @@ public:
 int main(int argc, char** argv)
 {
     constexpr const char* kName = "trace_wand";
+    constexpr std::string_view kUsage = "trace_wand RAW WIDTH HEIGHT THRESHOLD XSIZE YSIZE X,Y...";
     const int early = quantdriver::readCommandLine(
-        kName, "trace_wand RAW WIDTH HEIGHT THRESHOLD XSIZE YSIZE X,Y...",
+        kName, kUsage,
         "Clicks the magic wand at each seed X,Y of RAW, a WIDTH x HEIGHT image of little-endian\n"
         "16-bit samples, with the Auto Tracer's THRESHOLD and search size XSIZE x YSIZE, and\n"
         "prints one line a seed: the seed, then the pixels (y * width + x, ascending) the traced\n"
@@ -45,9 +48,26 @@ int main(int argc, char** argv)
         argc, argv, 6, INT_MAX);
     if (early >= 0)
         return early;
-    const long width = std::atol(argv[2]);
+    // Every number whole and in its range: a word that is no number would trace with a setting
+    // nobody gave.
+    constexpr long kMost = 1L << 30;
+    const std::optional<long> width = quantdriver::wholeNumber(argv[2], 1, kMost);
+    if (!width)
+        return quantdriver::refuseNumber(kName, kUsage, "WIDTH", "a width from 1", argv[2]);
+    const std::optional<long> height = quantdriver::wholeNumber(argv[3], 1, kMost);
+    if (!height)
+        return quantdriver::refuseNumber(kName, kUsage, "HEIGHT", "a height from 1", argv[3]);
+    const std::optional<double> threshold = quantdriver::decimalNumber(argv[4]);
+    if (!threshold)
+        return quantdriver::refuseNumber(kName, kUsage, "THRESHOLD", "a number", argv[4]);
+    const std::optional<long> xSize = quantdriver::wholeNumber(argv[5], 0, kMost);
+    if (!xSize)
+        return quantdriver::refuseNumber(kName, kUsage, "XSIZE", "a whole number from 0", argv[5]);
+    const std::optional<long> ySize = quantdriver::wholeNumber(argv[6], 0, kMost);
+    if (!ySize)
+        return quantdriver::refuseNumber(kName, kUsage, "YSIZE", "a whole number from 0", argv[6]);
     std::string why;
-    const std::unique_ptr<MemImg> loaded = quantdriver::readRawImage(argv[1], width, std::atol(argv[3]), why);
+    const std::unique_ptr<MemImg> loaded = quantdriver::readRawImage(argv[1], *width, *height, why);
     if (!loaded) {
         std::fprintf(stderr, "%s: %s: %s\n", kName, os::printableText(argv[1]).c_str(), why.c_str());
         return 1;
@@ -56,7 +76,7 @@ int main(int argc, char** argv)
     Regions regions;
     QntCoordinator coordinator;
     coordinator.setImage("blot", &image, &regions);
-    coordinator.applyAutoTracerSettings(std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[4]), 0);
+    coordinator.applyAutoTracerSettings(static_cast<int>(*xSize), static_cast<int>(*ySize), *threshold, 0);
     for (int a = 7; a < argc; ++a) {
         int x = 0, y = 0;
         if (std::sscanf(argv[a], "%d,%d", &x, &y) != 2) {
@@ -75,7 +95,7 @@ int main(int argc, char** argv)
             for (const QntRect& r : makePolygonRegion(points))
                 for (int py = r.top; py < r.bottom; ++py)
                     for (int px = r.left; px < r.right; ++px)
-                        covered.push_back(static_cast<long>(py) * width + px);
+                        covered.push_back(static_cast<long>(py) * *width + px);
             std::sort(covered.begin(), covered.end());
             for (long i : covered)
                 std::printf(" %ld", i);

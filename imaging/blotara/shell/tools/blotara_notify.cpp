@@ -9,6 +9,7 @@
 // program took the event and then `hold-ms` (2000 by default) longer. Exit status: 0 when the
 // program took the event, 1 when no program took it within 10 s or no program made the event
 // (the program is not running), 2 for a usage error.
+#include <os/RegularFile.h>
 #include <os/NamedObjects.h>
 
 #include <chrono>
@@ -55,9 +56,8 @@ bool signalAndWait(const char* name)
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
@@ -96,4 +96,11 @@ int main(int argc, char** argv)
     if (taken)
         std::this_thread::sleep_for(std::chrono::milliseconds(hold));
     return taken ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("blotara_notify", runProgram(argc, argv));
 }

@@ -57,4 +57,9 @@ bool standardOutputWritten(std::string* why = nullptr);
 /// after its last write (or after each line it must not lose) and ends with status 1 on false.
 bool flushStandardOutput(std::string_view program);
 
+/// A program's last word: `status` when everything it wrote on standard output got out; else
+/// flushStandardOutput's line on standard error and status 1 (a status that already tells of a
+/// failure stands). Every main returns through it, so that no run ends 0 with its output lost.
+int endProgram(std::string_view program, int status);
+
 } // namespace os

@@ -1,4 +1,5 @@
 // MorvelApp.cpp -- the program: one main window watching the scan controller, one per user.
+#include <os/RegularFile.h>
 #include <morvel/MainFrame.h>
 #include <morvel/SingleInstance.h>
 
@@ -56,7 +57,10 @@ private:
 
 wxIMPLEMENT_APP_NO_MAIN(CMorvelApp);
 
-int main(int argc, char** argv)
+namespace {
+
+// The program itself; main checks what it wrote on standard output.
+int runProgram(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs("Usage: morvel [/Embedding | /Automation] [FILE.mac]\n"
@@ -76,4 +80,11 @@ int main(int argc, char** argv)
         return 0;
     }
     return ui::runWindowProgram("morvel", std::make_unique<CMorvelApp>(), argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return os::endProgram("morvel", runProgram(argc, argv));
 }

@@ -3,12 +3,13 @@
 #include <morvel/RawView.h>
 
 #include <os/AtomicFile.h>
+#include <os/RegularFile.h>
 #include <plotkit/LineData.h>
 #include <ui/MessageBox.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 
 CMorvelDoc::CMorvelDoc(morvel::MorvelCommands::Sender send)
     : m_commands(std::move(send), [](const std::string& text) { AfxMessageBox(text.c_str()); })
@@ -30,14 +31,13 @@ BOOL CMorvelDoc::OnNewDocument()
 
 bool CMorvelDoc::OpenFile(const std::filesystem::path& path, std::string& error)
 {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = path.string() + " is a folder, not a file.";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
+    // A FIFO or device is refused before an open could wait on it.
+    const os::RegularFile file = os::openRegularFile(path, O_RDONLY);
     if (!file) {
-        error = "Cannot open " + path.string() + ": " + std::strerror(errno) + ".";
+        if (file.error == EISDIR)
+            error = path.string() + " is a folder, not a file.";
+        else
+            error = "Cannot open " + path.string() + ": " + file.why() + ".";
         return false;
     }
     SetPathName(path.string().c_str());

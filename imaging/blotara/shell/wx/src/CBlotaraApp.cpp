@@ -14,6 +14,7 @@
 #include <imag/ImgDoc.h>
 #include <imag/ImgInfo.h>
 #include <os/Clock.h>
+#include <os/RegularFile.h>
 #include <reportswx/ExcelReportTemplate.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/OpenDocumentKey.h>
@@ -30,6 +31,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <fcntl.h>
 #include <utility>
 
 namespace {
@@ -241,6 +243,12 @@ CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL /*returnDocument
 
 CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
 {
+    // A folder, FIFO or device is no document: refused before a reader's open could wait on it
+    // or read without end.
+    if (os::openRegularFile(path, O_RDONLY).notRegular) {
+        DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
+        return nullptr;
+    }
     ui::CWaitCursor wait;
     const bool inspectorShown = m_pInspector && m_pInspector->IsShown();
     if (inspectorShown)
