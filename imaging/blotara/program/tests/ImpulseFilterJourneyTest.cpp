@@ -1,7 +1,7 @@
 // ImpulseFilterJourneyTest.cpp -- View > Impulse Filter on the demo gel with a spike planted in
 // its background: Cancel writes nothing; Low and OK write "demo filtered.gel" beside it, without
-// the spike and with every band as it was, and open it in a window of its own. Save As leaves the
-// window on the re-opened image.
+// the spike and with every band as it was, and open it in a window of its own. Save As of the copy
+// leaves its window on the re-opened image.
 #include "BlotaraJourney.h"
 
 #include <drawobj/DOMDoc.h>
@@ -124,19 +124,12 @@ TEST_F(ImpulseFilterJourney, LowAndOkOpenAFilteredCopyCancelWritesNothing)
         for (int x = 0; x < kGelWidth; ++x)
             changed += sampleOf(after, x, y) != sampleOf(before, x, y);
     EXPECT_EQ(changed, 1);
-}
 
-// Save As switches the document to the new file, which replaces its images: the window's canvas
-// reads the new ones and keeps drawing the document's objects.
-TEST_F(ImpulseFilterJourney, SaveAsLeavesTheCanvasOnTheReopenedImage)
-{
-    CBlotaraImageMDI* frame = startOn(copyGel());
-    ASSERT_NE(frame, nullptr);
-    CBlotaraImageView* view = frame->ActiveImageView();
-    ASSERT_NE(view, nullptr);
+    // Save As of the copy switches its document to the new file, which replaces its images: the
+    // window's canvas reads the new ones and keeps drawing the document's objects.
     CBlotaraImageDoc* doc = view->GetImageDoc();
     const fs::path target = m_root / "gels" / "saved.gel";
-    bool chosen = false;
+    chosen = false;
     wxTEST_DIALOG(chosen = chooseFromMenu(CBlotaraImageMDI::ID_FILE_SAVE_AS),
                   wxExpectModal<wxFileDialog>(wxString::FromUTF8(target.string())));
     ASSERT_TRUE(chosen);
@@ -151,7 +144,7 @@ TEST_F(ImpulseFilterJourney, SaveAsLeavesTheCanvasOnTheReopenedImage)
     ASSERT_TRUE(chooseFromMenu(CBlotaraImageMDI::ID_PIXEL_LOCATOR));
     click(canvas, at(canvas, kBandX, kBandY));
     pump();
-    wxStatusBar* status = program.app()->GetMainFrame()->GetStatusBar();
+    wxStatusBar* status = main->GetStatusBar();
     ASSERT_NE(status, nullptr);
     std::string shown;
     for (int i = 0; i < status->GetFieldsCount(); ++i)
@@ -164,7 +157,6 @@ TEST_F(ImpulseFilterJourney, SaveAsLeavesTheCanvasOnTheReopenedImage)
     EXPECT_NEAR(y, kBandY, 1);
     TiffImg saved(target.string().c_str(), 1);
     EXPECT_EQ(value, sampleOf(saved, x, y)) << shown;
-    capture(view);
 }
 
 } // namespace
