@@ -167,6 +167,7 @@ const Action kActions[] = {
     {kCopyWindowBitmap, "Copy &Window Bitmap", "Copies selected region to the clipboard as a bitmap"},
     // View.
     {kActualSize, "&Actual Size", "Display image in actual size."},
+    {kImpulseFilter, "&Impulse Filter...", "Writes a copy of the image with its impulse noise filtered out"},
     {kZoomIn, "&Zoom In\tF9", "Zoom in on the image by a factor of 2.", "", key(0, kF9), false, kNoMode, kImageKeys},
     {kZoomOut, "Zoom &Out\tShift-F9", "Zoom out on the image by a factor of 2.", "", key(kShift, kF9), false, kNoMode, kImageKeys},
     {kMagnify800, "800%", "Sets magnification", "", {}, kCheck},
@@ -319,6 +320,7 @@ const MenuPlace kImageMenu[] = {
     {"&View|Mag&nification", kMagnify800 + 10},
     {"&View"},
     {"&View", kColorAdjust},
+    {"&View", kImpulseFilter},
     {"&View", kMap},
     {"&View"},
     {"&View", kOverlay},

@@ -71,6 +71,15 @@ DispXCanvas::~DispXCanvas()
         delete m_image;
 }
 
+void DispXCanvas::SetImage(Img* image)
+{
+    if (image == nullptr || image == m_image || m_ownsImage)
+        return;
+    m_image = image;
+    image->getImgInfo(m_info);
+    m_stale = true;
+}
+
 DispXFrame* DispXCanvas::GetFrame() const
 {
     return m_view ? dynamic_cast<DispXFrame*>(m_view->GetParent()) : nullptr;

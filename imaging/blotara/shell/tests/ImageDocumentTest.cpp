@@ -1,6 +1,6 @@
 // ImageDocumentTest.cpp -- the program's image document: opening gels and data sets read-only or
 // not, and saving: byte copies and rewrites with their change records, the disk check, refused
-// destinations and failed writes.
+// destinations and failed writes; filtered copies.
 #include "../../../imag/tests/GelFixture.h"
 
 #include "shell/CBlotaraImageDoc.h"
@@ -12,6 +12,7 @@
 #include <drawobj/DOMgrDoc.h>
 #include <drawobj/MRect.h>
 #include <imag/DataSet.h>
+#include <imag/TiffImg.h>
 #include <os/DiskSpace.h>
 #include <quant/BLOTARA41MDrawObjectMgr.h>
 #include <testkit/TempRoot.h>
@@ -487,3 +488,91 @@ TEST_F(ImageDocument, CopyWithoutARegionAsksAndLeavesTheDocumentOnItsFile)
     EXPECT_EQ(doc.GetPathName(), source);
     doc.OnCloseDocument();
 }
+
+namespace {
+
+// The filtered copy of a 16-bit gel with one spike: beside the gel under a name not taken (an
+// object file left by an earlier copy takes its name too), 16 bits kept as tiffinfo reads them,
+// the spike gone and every other sample kept, a change record with the weight; the document stays
+// on its file. A disk too full writes nothing.
+TEST_F(ImageDocument, FilteredCopiesGoBesideTheGelUnderAFreeName)
+{
+    geltest::Gel g;
+    g.width = 40;
+    g.height = 30;
+    g.fileTag = 0;
+    g.colorTable[2] = 0;
+    g.colorTable[14] = 4000;
+    for (std::uint32_t y = 0; y < g.height; ++y)
+        for (std::uint32_t x = 0; x < g.width; ++x)
+            g.samples.push_back(100 + 2 * x + y);
+    g.samples[7 * g.width + 9] = 3900;
+    const std::string source = at("lane.gel");
+    geltest::write(source, g);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(source.c_str()), 1);
+
+    const std::string first = doc.WriteFilteredCopy(0.75);
+    EXPECT_EQ(first, at("lane filtered.gel"));
+    EXPECT_NE(tiffinfo(first).find("Bits/Sample: 16"), std::string::npos) << tiffinfo(first);
+    TiffImg copy(first.c_str(), 1);
+    ASSERT_EQ(copy.getError(), 0);
+    int changed = 0;
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(g.height); ++y)
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(g.width); ++x) {
+            std::int32_t value = -1;
+            copy.getPixel(x, y, value, 1);
+            changed += value != static_cast<std::int32_t>(geltest::sampleAt(g, x, y));
+        }
+    std::int32_t spike = -1;
+    copy.getPixel(9, 7, spike, 1);
+    EXPECT_EQ(spike, 100 + 2 * 9 + 7);
+    EXPECT_EQ(changed, 1);
+    CImageHistory history;
+    ASSERT_TRUE(history.Load(first));
+    ASSERT_EQ(history.GetSize(), 1);
+    EXPECT_EQ(history.GetFileName(0), source);
+    EXPECT_EQ(history.GetOperation(0), "Impulse Filter");
+    EXPECT_EQ(history.GetParameter(0), "0.75");
+    EXPECT_EQ(doc.GetPathName(), source);
+
+    EXPECT_EQ(doc.WriteFilteredCopy(0.55), at("lane filtered 2.gel"));
+    testkit::writeFile(root.path() / "lane filtered 3.dox", "objects of a deleted copy");
+    EXPECT_EQ(doc.WriteFilteredCopy(0.55), at("lane filtered 4.gel"));
+    EXPECT_TRUE(boxes.empty());
+
+    freeBytes(1000);
+    EXPECT_EQ(doc.WriteFilteredCopy(0.55), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(CBlotaraImageDoc::kNoDiskSpace, 0), 0u) << boxes[0];
+    EXPECT_FALSE(fs::exists(at("lane filtered 3.gel")));
+    EXPECT_FALSE(fs::exists(at("lane filtered 5.gel")));
+    doc.OnCloseDocument();
+}
+
+// A data set's shown channel is filtered beside the data set, not into its folder, which goes
+// with the data set.
+TEST_F(ImageDocument, FilteredCopyOfADataSetChannelGoesBesideTheDataSet)
+{
+    const std::string ds = at("Set.ds");
+    ASSERT_EQ(CreateDSFile(ds.c_str(), 7), 1);
+    geltest::Gel g;
+    geltest::write(at("Set.DIR/SEP1.GEL"), g);
+    geltest::write(at("Set.DIR/SEP2.GEL"), g);
+    setSepChannelCount(ds.c_str(), 2);
+    setSepChannelName(ds.c_str(), 1);
+    setSepChannelName(ds.c_str(), 2);
+    CBlotaraImageDoc doc;
+    ASSERT_EQ(doc.OnOpenDocument(ds.c_str()), 1);
+    doc.m_nCurrentChannel = 1;
+    const std::string copy = doc.WriteFilteredCopy(0.6);
+    EXPECT_EQ(copy, at("Set SEP2 filtered.GEL"));
+    EXPECT_TRUE(fs::exists(copy));
+    CImageHistory history;
+    ASSERT_TRUE(history.Load(copy));
+    EXPECT_EQ(history.GetFileName(0), at("Set.DIR/SEP2.GEL"));
+    EXPECT_EQ(doc.GetPathName(), ds);
+    doc.OnCloseDocument();
+}
+
+} // namespace

@@ -108,6 +108,7 @@ enum : int {
     kSelectAll = 5814,
     kCopyImage = 10053,
     kCopyWindowBitmap = 10094,
+    kImpulseFilter = 10099,
     kActualSize = 5771,
     kZoomIn = 5773,
     kZoomOut = 5774,

@@ -78,6 +78,9 @@ public:
     ~DispXCanvas() override;
 
     Img* GetImage() const { return m_image; }
+    /// The document re-opened its file and replaced its images: the canvas reads `image` from now
+    /// on. A canvas that owns its image keeps it.
+    void SetImage(Img* image);
     DispXView* GetView() const { return m_view; }
     DispXFrame* GetFrame() const;
     const ImgInfo& GetInfo() const { return m_info; }

@@ -77,6 +77,17 @@ public:
     /// does: nothing is asked, written or marked saved.
     std::string SaveImageAs(int mode, CRect region);
 
+    /// Writes the shown image with its impulse noise filtered out (`weight` as the impulse filter
+    /// takes it) as a new file beside the document, in the image's format and sample size, with a
+    /// change record; the document stays on its file. A data set's shown channel goes beside the
+    /// data set, named "<data set> <channel file>". The new file's path, or "" when nothing was
+    /// written (the reason shown).
+    std::string WriteFilteredCopy(double weight);
+    /// The name of a filtered copy of `imagePath` in the folder of `beside`: "<name> filtered.<ext>",
+    /// else "<name> filtered 2.<ext>", 3 and so on, the first whose image and object file do not
+    /// exist and that no document has open.
+    static std::string FilteredCopyPath(const std::string& imagePath, const std::string& beside);
+
     static BOOL SaveDrawObjects(DOMDoc* document, const std::string& imagePath);
     BOOL SaveChannelDrawObjects(const std::string& path);
     /// The file or its object file (".dox") exists without write permission.

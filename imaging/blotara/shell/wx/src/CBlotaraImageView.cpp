@@ -2,6 +2,7 @@
 #include "shellwx/CBlotaraImageView.h"
 
 #include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CToolbarConfigDlg.h"
 #include "shellwx/ImageFrameHost.h"
 #include "shellwx/TemplateChoosers.h"
 #include "shellwx/CanvasToolView.h"
@@ -92,7 +93,8 @@ BOOL CBlotaraImageView::Create(wxWindow* parent, int id, const CRect& rect)
     if (!DispXContainer::Create(parent, id, rect))
         return FALSE;
     Bind(wxEVT_MENU, &CBlotaraImageView::onCommand, this);
-    for (int command : {kCopyImageToFile, kExportDrawObjects, kInsertDrawObjects, kEditDelete})
+    for (int command :
+         {kCopyImageToFile, kExportDrawObjects, kInsertDrawObjects, kEditDelete, kImpulseFilter})
         Bind(wxEVT_UPDATE_UI, &CBlotaraImageView::onUpdateCommand, this, ui::wxIdOf(command));
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
         UpdateTitle();
@@ -390,6 +392,20 @@ void CBlotaraImageView::OnColorMapping()
     dialog.DoModal();
 }
 
+void CBlotaraImageView::OnImpulseFilter()
+{
+    CImpulseFilterDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    ImageFrameHost* main = mainFrame();
+    CBlotaraImageDoc* doc = GetImageDoc();
+    if (main == nullptr || doc == nullptr)
+        return;
+    const std::string path = doc->WriteFilteredCopy(main->ImpulseFilterWeight());
+    if (ImageAppHost* app = imageAppHost(); app && !path.empty())
+        app->OpenFile(path);
+}
+
 void CBlotaraImageView::onCommand(wxCommandEvent& event)
 {
     switch (ui::templateIdOf(event.GetId())) {
@@ -410,6 +426,9 @@ void CBlotaraImageView::onCommand(wxCommandEvent& event)
         break;
     case kColorMapping:
         OnColorMapping();
+        break;
+    case kImpulseFilter:
+        OnImpulseFilter();
         break;
     case kEditDelete:
         OnEditDelete();
@@ -474,6 +493,9 @@ void CBlotaraImageView::onUpdateCommand(wxUpdateUIEvent& event)
         break;
     case kInsertDrawObjects:
         event.Enable(!overlay || (doc != nullptr && doc->GetSize() <= 1));
+        break;
+    case kImpulseFilter:
+        event.Enable(doc != nullptr && doc->GetSize() > 0);
         break;
     case kEditDelete: {
         DOMDoc* target = GetTargetDocument();

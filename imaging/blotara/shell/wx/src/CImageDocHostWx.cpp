@@ -6,10 +6,14 @@
 #include "shellwx/CMainFrame.h"
 #include "shellwx/ZQFileDialog.h"
 
+#include <display/DispXCanvas.h>
+#include <drawobj/DOMDoc.h>
+#include <imag/Img.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <shell/ImageViewText.h>
 #include <ui/MessageBox.h>
 
+#include <algorithm>
 #include <vector>
 
 std::optional<SaveFileChoice> CImageDocHostWx::ChooseSaveFile(const SaveFileRequest& request)
@@ -72,6 +76,24 @@ int CImageDocHostWx::ActiveViewChannel()
 {
     CBlotaraImageView* view = activeImageView(m_app);
     return view != nullptr ? view->m_nChannelIndex : 0;
+}
+
+void CImageDocHostWx::DocumentReopened(CBlotaraImageDoc& doc)
+{
+    // The re-open replaced the document's images: a canvas kept on the old ones would read freed
+    // memory.
+    for (ui::DocumentView* shown : doc.GetViews())
+        if (auto* view = dynamic_cast<CBlotaraImageView*>(shown))
+            if (blotara::DispXCanvas* canvas = view->GetCanvas())
+                if (Img* image = doc.GetAt(std::max(canvas->GetChannel(), 0)))
+                    canvas->SetImage(image);
+    CBlotaraImageView* view = activeImageView(m_app);
+    blotara::DispXCanvas* canvas =
+        view != nullptr && view->GetImageDoc() == &doc ? view->GetCanvas() : nullptr;
+    if (canvas == nullptr)
+        return;
+    canvas->AttachNotifier(view->GetTargetDocument());
+    canvas->Redraw();
 }
 
 CBlotaraImageDoc* CImageDocHostWx::ActiveImageDocument()

@@ -1,7 +1,7 @@
 // shellwx/CBlotaraImageView.h -- the view of an image document inside its image frame: the
 // display container with the document's title, the active image handed to the program's windows
 // on activation, and the image commands (clipboard copies, copy to a file, draw-object export and
-// import).
+// import, the impulse filter).
 #pragma once
 
 #include <display/DispXContainer.h>
@@ -31,6 +31,7 @@ public:
     static constexpr int kCopyWindowBitmap = 10094;
     static constexpr int kExportDrawObjects = 15810;
     static constexpr int kEditDelete = 5813;
+    static constexpr int kImpulseFilter = 10099;
 
     static constexpr const char* kNoRegionQuestion =
         "You have not defined a region of interest to copy.\nWould you like to copy whole image to the "
@@ -88,6 +89,9 @@ public:
     /// Gray/Color Adjust: the document's colour mapper, modal, over the part of the image this
     /// view's canvas shows.
     void OnColorMapping();
+    /// Impulse Filter: the weight chosen in its dialog (owned by no window), then on OK the
+    /// document's filtered copy, opened in a window of its own.
+    void OnImpulseFilter();
 
     /// The document channel the view shows; -1 for none.
     int m_nChannelIndex = -1;

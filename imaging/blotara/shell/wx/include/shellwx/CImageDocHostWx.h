@@ -18,6 +18,10 @@ public:
     bool InMessageBox() override;
     void DestroySplash() override;
     void ActivateDocumentFrame(CBlotaraImageDoc& doc) override;
+    /// The canvases of the document's views read the re-opened images; the active image view's
+    /// canvas, when it shows the document, hands its drawing and mouse to its object document
+    /// again and is drawn anew at once.
+    void DocumentReopened(CBlotaraImageDoc& doc) override;
     /// The answers of the main frame's active image view and its frame.
     bool ActiveFrameShowsOverlay() override;
     int ActiveViewChannel() override;

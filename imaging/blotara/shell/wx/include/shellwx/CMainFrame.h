@@ -208,6 +208,7 @@ public:
     bool FullSizeAtStartup() const override { return m_bFullSizeAtStartup == 1; }
     CView* ActiveImageView() const override { return m_pActiveImageView; }
     void SetImpulseFilterWeight(double weight) override { m_dImpulseFilterWeight = weight; }
+    double ImpulseFilterWeight() const override { return m_dImpulseFilterWeight; }
     /// The frame class of the graph windows (histogram frames derive from it); the code that
     /// registers the graph windows sets it, null until then.
     static const CRuntimeClass*& GraphFrameClass();
@@ -244,7 +245,6 @@ public:
     void SetExiting(bool exiting) { m_bExit = exiting ? 1 : 0; }
     void SetStartupMagnification(double factor) { m_dStartupMagnification = factor; }
     void SetFullSizeAtStartup(bool fullSize) { m_bFullSizeAtStartup = fullSize ? 1 : 0; }
-    double ImpulseFilterWeight() const { return m_dImpulseFilterWeight; }
     /// Images and accelerator texts of the frame's menus.
     CCoolMenuWx& MenuManager() { return m_menuManager; }
     /// The records the Volume and Area Report Setup dialogs read and write through this frame.

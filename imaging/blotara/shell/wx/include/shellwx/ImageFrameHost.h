@@ -6,6 +6,7 @@
 #include <chrome/MainFrameActions.h>
 
 #include <array>
+#include <string>
 
 class CChannelComboBox;
 class CImagePropertiesWnd;
@@ -71,6 +72,7 @@ public:
     virtual void SaveBarState() = 0;
     /// The weight the impulse filter uses.
     virtual void SetImpulseFilterWeight(double weight) = 0;
+    virtual double ImpulseFilterWeight() const = 0;
 };
 
 /// The application as the image frames see it.
@@ -82,6 +84,8 @@ public:
     /// The template of the selection graph windows (of histograms when `histogram`); null when
     /// the program has none.
     virtual CMultiDocTemplate* SelectionGraphTemplate(bool histogram) const = 0;
+    /// Opens the file in a window of its own, or brings up the window that has it open.
+    virtual void OpenFile(const std::string& path) = 0;
 };
 
 /// The registered application; null when none is.
