@@ -36,13 +36,16 @@ wxString nameToSave(const wxString& name, const wxString& wildcard)
 FileDialog::FileDialog(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                        const wxString& defaultFile, const wxString& wildcard, long style, const wxPoint& pos,
                        const wxSize& size, const wxString& name)
-    // The chooser matches patterns with regard to case, the files it lists were named without:
-    // an open dialog lists them all. A save dialog keeps its patterns, whose extension it adds.
-    : wxFileDialog(parent, message, defaultDir, isSave(style) ? wxString() : defaultFile,
-                   isSave(style) ? wildcard
-                                 : wxString::FromUTF8(ui::caseBlindFileFilter(wildcard.utf8_string())),
-                   style, pos, size, name)
+    : wxFileDialog(parent, message, defaultDir, isSave(style) ? wxString() : defaultFile, wildcard, style,
+                   pos, size, name)
 {
+    // The chooser matches patterns with regard to case, the files it lists were named without:
+    // an open dialog hands it patterns of both cases, so it lists them all, while the dialog still
+    // answers its caller's filter. A save dialog keeps its patterns, whose extension it adds.
+    if (!isSave(style)) {
+        SetWildcard(wxString::FromUTF8(ui::caseBlindFileFilter(wildcard.utf8_string())));
+        m_wildCard = wildcard;
+    }
     if (isSave(style) && !defaultFile.empty()) {
         m_pendingName = nameToSave(defaultFile, wildcard);
         wxFileDialogBase::SetFilename(*m_pendingName);

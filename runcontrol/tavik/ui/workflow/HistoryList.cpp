@@ -41,6 +41,9 @@ std::vector<double> CZQ_HistoryList::firstShares() const
         else if (title == "Status")
             // A failed step's status names the answer and where it failed.
             shares.push_back(widest({t, "Error /Abort/ on node 3"}));
+        else if (title == "Plate ID" || title == "Run ID")
+            // Short names as a rule ("P1", "P1Run01"): the room goes to the columns above.
+            shares.push_back(widest({t, "P1Run01"}));
         else
             shares.push_back(widest({t, "Sequencing"}));
     }
