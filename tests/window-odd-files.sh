@@ -18,18 +18,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ready="$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$ready" >/dev/null 2>&1 </dev/null &
-server=$!
-for _ in $(seq 1 400); do
-  grep -q '^[0-9][0-9]*$' "$ready" && break
-  sleep 0.05
-done
-grep -q '^[0-9][0-9]*$' "$ready" || {
-  echo "window-odd-files: the X server did not start" >&2
-  exit 2
-}
-export DISPLAY=":$(head -1 "$ready")"
+# shellcheck source=cmake/xvfb.sh
+. "$(dirname "$0")/../cmake/xvfb.sh"
+xvfb_start || exit 2
+server=$xvfb_pid
+export DISPLAY=":$xvfb_display"
 mkfifo "$work/input.fifo"
 
 failed=0
