@@ -1,13 +1,16 @@
 // bench_callplug -- the base-calling plug-in on the fixed synthetic read sets, beside the peer caller
 // ttuner on the same reads: accuracy per class (errors per 1000 truth bases over the whole read),
 // CPU time per trace (the work alone, median of 5 runs, the two callers' rounds taking turns) and
-// peak memory, each caller in a child process of its own.
+// peak memory, each caller in a child process of its own; its speed against ttuner's in process and
+// per process (with a start of the batch caller's program per read).
 #include "CallplugHost.h"
 #include "PluginChild.h"
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/ProcessStarts.h>
 #include <benchpeer/ReadSet.h>
+#include <benchpeer/Speed.h>
 #include <benchpeer/Tally.h>
 #include <benchpeer/Turns.h>
 #include <callplug/PluginAbi.h>
@@ -30,6 +33,13 @@ namespace {
 
 using qksynth::ReadClass;
 
+// The batch caller's program, whose start a process per read adds to our calls; empty when not built.
+#ifdef BATCHCALL_PATH
+const char kBatchcall[] = BATCHCALL_PATH;
+#else
+const char kBatchcall[] = "";
+#endif
+
 const char kUsage[] =
     "usage: bench_callplug [--traces N] [--class good|medium|poor|all] [--variety fixed|wide]\n"
     "                      [--module PATH]\n"
@@ -38,7 +48,9 @@ const char kUsage[] =
     "plug-in (procedures 0 to 5 through its exports, from raw counts) and with ttuner (its default\n"
     "lookup table, over SCF files of the ideal separated channels with the peer picker's calls),\n"
     "each in a child process, and prints accuracy, read length, CPU time per trace (the work alone,\n"
-    "median of 5 runs, for both, their rounds taking turns) and peak memory.\n"
+    "median of 5 runs, for both, their rounds taking turns) and peak memory, and the speed ratio\n"
+    "in process (the work alone) and per process (with a start of batchcall per read, against\n"
+    "ttuner's whole process over one read).\n"
     "--variety wide draws each read's lead, primer peak, dye blobs, mobility and amplitude of each\n"
     "dye, noise, width growth and length (450 to 1000 bases) from wide ranges.\n"
     "Build without sanitizers for figures worth comparing.\n";
@@ -71,7 +83,8 @@ int main(int argc, char** argv)
     scfserver::registerClassObject();
     benchpeer::PeerRounds peerRounds(dir.string(), reads);
     benchpeer::CallerChild* const ourChildren[] = {&child};
-    benchpeer::takeTurns(ourChildren, peerRounds);
+    benchpeer::ProcessStarts starts(kBatchcall);
+    benchpeer::takeTurns(ourChildren, peerRounds, &starts);
     const benchpeer::CallerRun ours = child.finish();
     const benchpeer::PeerOutcome peerRun = peerRounds.finish();
     if (!ours.ran) {
@@ -115,7 +128,8 @@ int main(int argc, char** argv)
         benchpeer::printSpeed("ttuner", peerPer, peerRun.usage.ru_maxrss,
                               "its process start taken out; its input is already separated, so no "
                               "pre-processing");
-        benchpeer::reportRatio("callplug", ours.cpuMsPerTrace > 0 ? peerPer / ours.cpuMsPerTrace : 0, 1.0);
+        benchpeer::printPeerForm(reads.size());
+        benchpeer::reportSpeeds("callplug", ours.cpuMsPerTrace, starts, peerRun, reads.size(), {3.0, 1.0});
     }
     std::filesystem::remove_all(dir);
     return 0;

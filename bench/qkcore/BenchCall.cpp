@@ -4,14 +4,18 @@
 // whole read) and peak memory, each caller in a child process.
 // Clock: CPU time of the work alone (ours: a child's CPU clock over a round of calls from the raw
 // rows; ttuner's: its runs over all files less its one-file runs, its process start taken out).
-// Statistic: the median of 5 rounds, ours and ttuner's taking turns as in bench_callplug, so that
-// the machine's drift meets both alike. Peer: ttuner with its default lookup table over SCF files
-// of the ideal separated channels (no pre-processing to do).
+// Statistic: the median of 5 rounds, ours, ttuner's and the batch caller's starts taking turns as in
+// bench_callplug, so that the machine's drift meets all alike. Peer: ttuner with its default lookup
+// table over SCF files of the ideal separated channels (no pre-processing to do). Two ratios: in
+// process (the calls alone against ttuner's work alone) and per process (the calls and a start of
+// the batch caller's program against ttuner's whole process over one read).
 #include "../../basecall/src/QRNQKWrapImpl.h"
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/ProcessStarts.h>
+#include <benchpeer/Speed.h>
 #include <benchpeer/Tally.h>
 #include <benchpeer/Turns.h>
 #include <qkcore/QRNQKWrap.h>
@@ -38,6 +42,13 @@
 namespace {
 
 using qkcore::QRNDataRow;
+
+// The batch caller's program, whose start a process per read adds to our calls; empty when not built.
+#ifdef BATCHCALL_PATH
+const char kBatchcall[] = BATCHCALL_PATH;
+#else
+const char kBatchcall[] = "";
+#endif
 
 long rusageKb(const rusage& u)
 {
@@ -188,7 +199,8 @@ int main(int argc, char** argv)
     scfserver::registerClassObject();
     benchpeer::PeerRounds peerRounds(dir.string(), reads);
     benchpeer::CallerChild* const ourChildren[] = {&child};
-    benchpeer::takeTurns(ourChildren, peerRounds);
+    benchpeer::ProcessStarts starts(kBatchcall);
+    benchpeer::takeTurns(ourChildren, peerRounds, &starts);
     const benchpeer::CallerRun ours = child.finish();
     const benchpeer::PeerOutcome peerRun = peerRounds.finish();
     const double qkPerTrace = ours.ran ? ours.cpuMsPerTrace : 0;
@@ -215,7 +227,8 @@ int main(int argc, char** argv)
                     "separated, so no pre-processing), %.2f traces/s per core, peak RSS %ld kB\n",
                     ttPerTrace, benchpeer::kClockWords, ttPerTrace > 0 ? 1e3 / ttPerTrace : 0,
                     peerRun.usage.ru_maxrss);
-        benchpeer::reportRatio("qkcore", qkPerTrace > 0 ? ttPerTrace / qkPerTrace : 0, 10);
+        benchpeer::printPeerForm(reads.size());
+        benchpeer::reportSpeeds("qkcore", qkPerTrace, starts, peerRun, reads.size(), {10.0, 1.0});
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -9,7 +9,9 @@
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/ProcessStarts.h>
 #include <benchpeer/ReadSet.h>
+#include <benchpeer/Speed.h>
 #include <benchpeer/Tally.h>
 #include <benchpeer/Turns.h>
 #include <qkcore/QRNQKWrap.h>
@@ -33,6 +35,13 @@ namespace {
 
 using qksynth::ReadClass;
 
+// The batch caller's program, whose start a process per read adds to our calls; empty when not built.
+#ifdef BATCHCALL_PATH
+const char kBatchcall[] = BATCHCALL_PATH;
+#else
+const char kBatchcall[] = "";
+#endif
+
 const char kUsage[] =
     "usage: bench_seqfit [--traces N] [--class good|medium|poor|all] [--variety fixed|wide]\n"
     "                    [--module PATH]\n"
@@ -42,7 +51,9 @@ const char kUsage[] =
     "exports), with qkcore (its wrapper, raw data) and with ttuner (over SCF files of the ideal\n"
     "separated channels), each in a child process, and prints accuracy over the whole read, CPU time\n"
     "per trace (every caller: CPU time of the work alone, median of 5 runs, their rounds taking\n"
-    "turns), traces per second per core and peak memory. --variety wide draws each read's lead,\n"
+    "turns), traces per second per core and peak memory, and Seqfit's speed against ttuner's in\n"
+    "process (the work alone) and per process (with a start of batchcall per read, against\n"
+    "ttuner's whole process over one read). --variety wide draws each read's lead,\n"
     "primer peak, dye blobs, mobility and amplitude of each dye, noise, width growth and length (450\n"
     "to 1000 bases) from wide ranges.\n"
     "Build without sanitizers for figures worth comparing.\n";
@@ -119,7 +130,8 @@ int main(int argc, char** argv)
     scfserver::registerClassObject();
     benchpeer::PeerRounds peerRounds(dir.string(), reads);
     CallerChild* const children[] = {&oursChild, &plugChild, &qkChild};
-    benchpeer::takeTurns(children, peerRounds);
+    benchpeer::ProcessStarts starts(kBatchcall);
+    benchpeer::takeTurns(children, peerRounds, &starts);
     const benchpeer::CallerRun ours = oursChild.finish();
     const benchpeer::CallerRun plug = plugChild.finish();
     const benchpeer::CallerRun qk = qkChild.finish();
@@ -160,8 +172,10 @@ int main(int argc, char** argv)
             std::printf("seqfit speed ratio to callplug: %.2f\n", plug.cpuMsPerTrace / ours.cpuMsPerTrace);
         if (qk.ran)
             std::printf("seqfit speed ratio to qkcore: %.2f\n", qk.cpuMsPerTrace / ours.cpuMsPerTrace);
-        if (peerRun.ran)
-            benchpeer::reportRatio("seqfit", peerMs / ours.cpuMsPerTrace, 1.0);
+        if (peerRun.ran) {
+            benchpeer::printPeerForm(reads.size());
+            benchpeer::reportSpeeds("seqfit", ours.cpuMsPerTrace, starts, peerRun, reads.size(), {3.0, 1.0});
+        }
     }
     std::filesystem::remove_all(dir);
     return 0;

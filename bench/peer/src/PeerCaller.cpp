@@ -175,6 +175,7 @@ PeerOutcome PeerRounds::finish()
     const double all = median(allMs_);
     const auto n = static_cast<double>(files_.size());
     out.cpuMs = files_.size() > 1 ? std::max(0.0, all - median(oneMs_)) * n / (n - 1) : all;
+    out.oneProcessMs = files_.size() > 1 ? median(oneMs_) : all;
     out.usage = usage_;
     out.ran = true;
     for (const std::string& f : files_)

@@ -43,10 +43,4 @@ void report(const char* who, const char* cls, const Tally& t)
                 t.reads ? t.called / t.reads : 0);
 }
 
-void reportRatio(const char* what, double ratio, double goal)
-{
-    std::printf("speed: %s %.2f x ttuner's traces per second per core (goal: at least %.0f x; %s)\n", what,
-                ratio, goal, ratio >= goal ? "met" : "not met");
-}
-
 } // namespace benchpeer

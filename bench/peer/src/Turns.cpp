@@ -5,12 +5,14 @@
 
 namespace benchpeer {
 
-void takeTurns(std::span<CallerChild* const> ours, PeerRounds& peer)
+void takeTurns(std::span<CallerChild* const> ours, PeerRounds& peer, ProcessStarts* starts)
 {
     for (int run = 0; run < kRuns; ++run) {
         for (CallerChild* child : ours)
             child->round();
         peer.round();
+        if (starts)
+            starts->round();
     }
 }
 

@@ -54,6 +54,7 @@ inline constexpr PickRule kPeerRule{200.0, 0.2, 60};
 struct PeerOutcome {
     bool ran = false; ///< false when ttuner is missing
     double cpuMs = 0; ///< ttuner's work alone over all files: see runPeer
+    double oneProcessMs = 0; ///< its whole process over the first file alone, median of the rounds
     rusage usage{}; ///< of the run over all files with the largest resident set
     std::vector<Phd> calls; ///< ttuner's, per read
     std::vector<std::string> picked; ///< the picker's letters, per read
@@ -63,7 +64,8 @@ struct PeerOutcome {
 /// read's ideal channels become an SCF file in dir with kPeerRule's calls; a round runs ttuner over
 /// the first file alone and over all of them. finish() reads its calls back; its cpuMs is the median
 /// CPU time of the runs over all files less the median of the one-file runs (the process start and
-/// its tables), scaled from the other files to all of them: the work alone.
+/// its tables), scaled from the other files to all of them: the work alone; its oneProcessMs is the
+/// median of the one-file runs, a whole process per read.
 class PeerRounds {
 public:
     PeerRounds(std::string dir, const std::vector<qksynth::SynthTrace>& reads);

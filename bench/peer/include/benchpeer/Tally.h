@@ -27,7 +27,4 @@ std::string perThousand(const qksynth::ReadScore& s);
 /// The line of a caller and class: its errors over the whole read and its mean read length.
 void report(const char* who, const char* cls, const Tally& t);
 
-/// The ratio line every benchmark ends with: its figure, what it measures, and the goal, met or not.
-void reportRatio(const char* what, double ratio, double goal);
-
 } // namespace benchpeer

@@ -5,12 +5,14 @@
 
 #include <benchpeer/CallerRun.h>
 #include <benchpeer/PeerCaller.h>
+#include <benchpeer/ProcessStarts.h>
 
 #include <span>
 
 namespace benchpeer {
 
-/// kRuns rounds; in each, every one of ours that has not failed runs a round, then the peer.
-void takeTurns(std::span<CallerChild* const> ours, PeerRounds& peer);
+/// kRuns rounds; in each, every one of ours that has not failed runs a round, then the peer, then
+/// the starts of the batch caller's program when given.
+void takeTurns(std::span<CallerChild* const> ours, PeerRounds& peer, ProcessStarts* starts = nullptr);
 
 } // namespace benchpeer
