@@ -169,8 +169,8 @@ void WriteAbifMatrix(const Abif& abif, const std::array<float, 16>& m, const Bas
     auto at = [&m](int row, int column) { return m[static_cast<std::size_t>(4 * (row & 3) + (column & 3))]; };
     const int* c = CagtChannelMap.data();
     // The system's own plug-in reports its matrix in thousandths already.
-    std::string stem = entry ? entry->dll : std::string();
-    SplitPath(stem);
+    std::string folder = entry ? entry->dll : std::string();
+    std::string stem = SplitPath(folder);
     if (const std::size_t dot = stem.find('.'); dot != std::string::npos)
         stem.resize(dot);
     float factor = 1000.0f;

@@ -3,6 +3,7 @@
 // a sample's operations.
 #include "ExportFixture.h"
 
+#include <batchcall/BaseCallerManager.h>
 #include <com/Bstr.h>
 
 using namespace batchcall;
@@ -281,6 +282,37 @@ TEST_F(AbifExportTest, BiopythonReadsSequenceNameDataAndRunStart)
     EXPECT_EQ(f.count("QVAL1"), 0u);
     EXPECT_NE(basecallLog().find("exported to ABD file format \r\n"), std::string::npos);
     EXPECT_NE(logXml().find(abd.string()), std::string::npos);
+}
+
+TEST_F(AbifExportTest, TheSystemsOwnPluginsMatrixIsWrittenInThousandths)
+{
+    if (!fixture::haveBiopython())
+        GTEST_SKIP() << "Biopython (python3-biopython) is not installed";
+    CagtChannelMap = {0, 1, 2, 3};
+    setTrace(1000, 100, [](int ch, int i) { return 500.0 * ch + i; });
+    setBases("ACGT", {1010, 1020, 1030, 1040});
+    trace->usedMatrix = std::array<float, 16>{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0.5f, 0, 2};
+    // By the plug-in's file name in any case, whatever its folder or its platform's ending; any
+    // other plug-in's matrix is scaled to a diagonal of 1000 on average.
+    const struct {
+        const char* dll;
+        const char* matrix;
+    } cases[] = {
+        {"Callplug.dll", "2000 0 0 0 0 2000 0 0 0 0 2000 0 0 500 0 2000"},
+        {"/opt/corvex/plugins/CALLPLUG.so", "2000 0 0 0 0 2000 0 0 0 0 2000 0 0 500 0 2000"},
+        {"Callplugx.dll", "1000 0 0 0 0 1000 0 0 0 0 1000 0 0 250 0 1000"},
+    };
+    batchcall::BaseCallerEntry* const loaded = trace->entry;
+    for (const auto& c : cases) {
+        batchcall::BaseCallerEntry entry;
+        entry.dll = c.dll;
+        trace->entry = &entry;
+        ASSERT_EQ(sample->ExportAbif(*holder, 0, 0), 1) << c.dll;
+        trace->entry = loaded;
+        auto f = Biopython(abd);
+        EXPECT_EQ(f["MTRX1"], c.matrix) << c.dll;
+        EXPECT_EQ(f["MTRX101"], c.matrix) << c.dll;
+    }
 }
 
 TEST_F(AbifExportTest, TheGoodRegionWindowStaysInsideTheProcessedTrace)

@@ -71,9 +71,10 @@ NodeField errorField(NodeKind kind, std::uint16_t word)
 
 std::string NodeRefreshLine(NodeIndex node)
 {
-    static constexpr const char* kNames[kNodeCount] = {"Adaq", "Beam", "CMon", "Ephv", "Fltr",
-                                                       "Intc", "PDio", "Scan", "Tmpr"};
-    return std::string("Node ") + kNames[node];
+    static constexpr const char* kLines[kNodeCount] = {"Node Adaq", "Node Beam", "Node CMon",
+                                                       "Node Ephv", "Node Fltr", "Node Intc",
+                                                       "Node PDio", "Node Scan", "Node Tmpr"};
+    return kLines[node];
 }
 
 std::vector<NodeField> NodeStatusRow(const HOST_STATUS& record, NodeIndex node)

@@ -11,6 +11,8 @@
 
 #include "MainFrameFixture.h"
 
+#include <scanlink/ScanMsg.h>
+#include <sclutil/Scl.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 
@@ -19,9 +21,12 @@
 #include <wx/menu.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -217,6 +222,33 @@ TEST_F(MainFrame, AdaqNodeDialogShowsTheRecordRefreshesTheNodeAndClosesOnEnter)
     pelix.status().UpdateHost(&node);
     pelix.status().InformNewHostStatus();
     EXPECT_TRUE(pumpUntil([frame] { return frame->HostCopy().bytes[644] == 0x02; }));
+}
+
+TEST_F(MainFrame, EachNodeDialogsRefreshSendsItsOwnNodeCommand)
+{
+    CMainFrame* frame = connectedFrame();
+    const std::pair<int, const char*> nodes[] = {
+        {ID_ADAQ_NODE, "Node Adaq"}, {ID_BEAM_NODE, "Node Beam"}, {ID_CMON_NODE, "Node CMon"},
+        {ID_EPHV_NODE, "Node Ephv"}, {ID_FLTR_NODE, "Node Fltr"}, {ID_INTC_NODE, "Node Intc"},
+        {ID_PDIO_NODE, "Node PDio"}, {ID_TMPR_NODE, "Node Tmpr"},
+    };
+    for (const auto& node : nodes) {
+        const int command = node.first;
+        const char* const line = node.second;
+        ui::sendCommand(frame, command);
+        pump();
+        CNodeDlg* dialog = frame->NodeDialog(command);
+        ASSERT_NE(dialog, nullptr) << line;
+        const std::size_t before = pelix.count();
+        click(dialog->GetDlgItem(1343), wxPoint(10, 8));
+        SCAN_MSG refresh;
+        ASSERT_TRUE(pelix.waitFor(before + 1, &refresh)) << line;
+        std::uint8_t expected[kSclOutputSize] = {};
+        int id = 0;
+        ASSERT_EQ(ParseSCL(line, &id, expected, nullptr), 0) << line;
+        EXPECT_EQ(refresh.id, 17u) << line;
+        EXPECT_EQ(std::memcmp(refresh.payload, expected, kSclOutputSize), 0) << line;
+    }
 }
 
 TEST_F(MainFrame, AllNodeStatusAsksEveryNodeAndShowsTheirBytes)

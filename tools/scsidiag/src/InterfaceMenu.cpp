@@ -196,9 +196,9 @@ bool Scsidiag::interfaceWait()
     return false;
 }
 
-void Scsidiag::lcdLine(std::uint8_t command, const char* ordinal)
+void Scsidiag::lcdLine(std::uint8_t command, const char* prompt)
 {
-    m_io.print("Enter %s 16 char string\n", ordinal);
+    m_io.put(prompt);
     m_io.put("1-------------16\n");
     const std::string text = m_io.line().substr(0, 16);
     std::memset(m_command.data() + kData + 6, ' ', 16);
@@ -287,8 +287,8 @@ void Scsidiag::interfaceMenu()
             break;
         case 20:
         case 21:
-            lcdLine(item == 20 ? 0x17 : 0x1A, "1st");
-            lcdLine(item == 20 ? 0x19 : 0x1B, "2nd");
+            lcdLine(item == 20 ? 0x17 : 0x1A, "Enter 1st 16 char string\n");
+            lcdLine(item == 20 ? 0x19 : 0x1B, "Enter 2nd 16 char string\n");
             break;
         case 27:
         case 28:

@@ -669,7 +669,11 @@ TEST_F(Board, InterfaceItemsSendTheirCommandBytes)
 
 TEST_F(Board, InterfaceLcdLinesAreBlankFilledAndTerminated)
 {
-    keys("i53\n20\nHELLO\nA LINE OF EIGHTEEN\n255\n99\n");
+    const std::string out = keys("i53\n20\nHELLO\nA LINE OF EIGHTEEN\n255\n99\n");
+    const std::string ruler = "1-------------16\n";
+    const std::size_t first = out.find("Enter 1st 16 char string\n" + ruler);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("Enter 2nd 16 char string\n" + ruler, first), std::string::npos) << out;
     std::vector<Bytes> lines;
     for (const Bytes& p : target.sent)
         if (os::loadLE16(p, 26) == 0x33)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "FakeTarget.h"
 
@@ -148,6 +149,18 @@ TEST_F(Diag, InstallationFromTheRegistryOrTheProgramsFolder)
     program->locateInstallation("/opt/corvex/bin/scsidiag");
     EXPECT_EQ(program->settings().downloadList, dir + "\\Firmware\\" + file);
     EXPECT_NE(console->output().find("find Corvexdir path registry: " + dir + ".\n"), std::string::npos);
+
+    // The banner ends with the build's date and time as the compiler stamps them.
+    console = std::make_unique<ScriptConsole>();
+    program = std::make_unique<Scsidiag>(
+        *console, [](int) { return nullptr; }, Build{"Dec 22 2000", "14:03:54"});
+    program->locateInstallation("/opt/corvex/bin/scsidiag");
+    EXPECT_NE(console->output().find(" INTERACTIVE NT SCSI HOST DRIVER    Dec 22 2000  14:03:54\n"),
+              std::string::npos)
+        << console->output();
+    const Build stamp;
+    EXPECT_TRUE(std::regex_match(stamp.date, std::regex("[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}"))) << stamp.date;
+    EXPECT_TRUE(std::regex_match(stamp.time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << stamp.time;
 }
 
 TEST_F(Diag, FindingTheInstrument)

@@ -182,8 +182,8 @@ private:
     /// The completion wait alone; false when the board reported an error.
     bool interfaceWait();
     void interfaceMenu();
-    /// Reads a line of the LCD panel and sends it with its command byte.
-    void lcdLine(std::uint8_t command, const char* ordinal);
+    /// Asks for a line of the LCD panel with the prompt and sends it with its command byte.
+    void lcdLine(std::uint8_t command, const char* prompt);
     void sensorDisplay();
     void cathodeDisplay();
     void anodeDisplay();
