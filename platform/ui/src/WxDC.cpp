@@ -10,6 +10,7 @@
 
 #include <wx/dcps.h>
 #include <wx/generic/dcpsg.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
@@ -229,16 +230,34 @@ void CWxDC::devSetPixel(CPoint p, COLORREF colour)
 void CWxDC::devText(CPoint topLeft, std::string_view text, const CRect* clip)
 {
     applyFont();
-    m_dc.SetTextForeground(toWxColour(GetTextColor()));
+    // The device's own text drawing measures every text once more, for a bounding box nothing
+    // here reads, a clipped text cost two clip removals and the device's clip set again, and each
+    // text colour, the same or not, made the context's font anew: a printed table's cell cost
+    // half as much again as drawing it. Where the device draws through a graphics context (what
+    // it does for a single line in copy mode), the text goes there directly and its clip lives in
+    // a saved state of the context.
+    wxGraphicsContext* graphics = m_dc.GetGraphicsContext();
+    if (const wxColour colour = toWxColour(GetTextColor()); !graphics || m_dc.GetTextForeground() != colour)
+        m_dc.SetTextForeground(colour);
     m_dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxString line = wxString::FromUTF8(text.data(), text.size());
+    if (graphics && m_dc.GetLogicalFunction() == wxCOPY && line.find('\n') == wxString::npos) {
+        if (line.empty())
+            return;
+        if (clip) {
+            graphics->PushState();
+            graphics->Clip(clip->left, clip->top, clip->Width(), clip->Height());
+        }
+        graphics->DrawText(line, topLeft.x, topLeft.y);
+        if (clip)
+            graphics->PopState();
+        return;
+    }
     if (clip)
         m_dc.SetClippingRegion(clip->left, clip->top, clip->Width(), clip->Height());
-    m_dc.DrawText(wxString::FromUTF8(text.data(), text.size()), topLeft.x, topLeft.y);
-    if (clip) {
-        // Removing the text's clip removes the device's too: set the device's again.
-        m_dc.DestroyClippingRegion();
-        devClip(GetDeviceClip());
-    }
+    m_dc.DrawText(line, topLeft.x, topLeft.y);
+    if (clip)
+        devClip(GetDeviceClip()); // removes the text's clip, and with it the device's: set again
 }
 
 void CWxDC::devClip(const CRect* clip)

@@ -562,6 +562,63 @@ TEST_F(WindowLayer, TextTakesTheFontSelectedNowEvenAfterADirectChoiceOnTheDevice
     EXPECT_EQ(weightAfterText(), wxFONTWEIGHT_NORMAL);
 }
 
+TEST_F(WindowLayer, ClippedTextsAreDrawnAsTheDeviceDrawsThemAndKeepItsClipAndColours)
+{
+    // The reference: the same texts, colours and clips drawn straight on the toolkit's device.
+    LOGFONT lf;
+    lf.lfHeight = -16;
+    std::strcpy(lf.lfFaceName, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CBufferDC ours(CSize(200, 60));
+    ours.SelectObject(&font);
+    ours.SetBkMode(TRANSPARENT);
+    ours.IntersectClipRect(CRect(0, 0, 150, 60));
+    ours.SetTextColor(RGB(200, 0, 0));
+    CRect cell(10, 5, 60, 25); // the text is cut at the cell's right side
+    ours.DrawText("Volume 1234.5", &cell, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    ours.SetTextColor(RGB(0, 0, 200));
+    CRect wide(100, 30, 190, 50); // and here by the device's clip
+    ours.DrawText("1234.5 Volume", &wide, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    const CRect strip(0, 52, 200, 60); // the device's clip holds after the texts
+    ours.FillSolidRect(&strip, RGB(0, 0, 0));
+
+    CBufferDC reference(CSize(200, 60));
+    wxDC& dc = reference.wxdc();
+    dc.SetFont(CWxDC::toWxFont(lf, -16, 96));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetClippingRegion(10, 5, 50, 20);
+    dc.SetTextForeground(wxColour(200, 0, 0));
+    dc.DrawText("Volume 1234.5", 10, 5);
+    dc.DestroyClippingRegion();
+    dc.SetClippingRegion(100, 30, 50, 20);
+    dc.SetTextForeground(wxColour(0, 0, 200));
+    dc.DrawText("1234.5 Volume", 100, 30);
+    dc.DestroyClippingRegion();
+    dc.SetClippingRegion(0, 0, 150, 60);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.DrawRectangle(0, 52, 200, 8);
+    dc.DestroyClippingRegion();
+
+    const wxImage drawn = ours.image();
+    EXPECT_EQ(ui::testing::compareImages(drawn, reference.image(), 0).differing, 0);
+    int red = 0, blue = 0, beyond = 0;
+    for (int y = 0; y < 52; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool white =
+                drawn.GetRed(x, y) == 255 && drawn.GetGreen(x, y) == 255 && drawn.GetBlue(x, y) == 255;
+            red += y < 25 && drawn.GetRed(x, y) > drawn.GetBlue(x, y) + 100;
+            blue += y >= 30 && drawn.GetBlue(x, y) > drawn.GetRed(x, y) + 100;
+            beyond += !white && ((y < 25 && x >= 60) || x >= 150);
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(drawn.GetRed(149, 55), 0);
+    EXPECT_EQ(drawn.GetRed(150, 55), 255);
+}
+
 TEST_F(WindowLayer, MeasuredTextsFollowTheFontAndTheScaleOfTheDevice)
 {
     // Texts are measured once per font: what the device itself answers is the check.
