@@ -32,6 +32,8 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 option(CORVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
 option(CORVEX_TEST_CASES "Register every GoogleTest case as a CTest test of its own (ctest -R Suite.Case) instead of a few shards a test program" OFF)
 option(CORVEX_STRICT_TOOLKIT "Fail a window test whose program writes a toolkit error, critical or warning line" ON)
+# The window tests of these components also fail on a screen position asked before the window is shown.
+set(CORVEX_LAYOUT_BEFORE_SHOWN_LABELS Tavik Platewise Cellform)
 option(CORVEX_FUZZ "Instrument the libraries for libFuzzer and link the fuzz targets with it (clang)" OFF)
 set(_corvex_clang FALSE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -297,7 +299,15 @@ function(corvex_test name)
   if(A_GUI AND CORVEX_STRICT_TOOLKIT)
     # A toolkit error, critical or warning line is a misuse of the toolkit by the code under test
     # (a size below zero, a top-level call on a child, a tree call on no tree): the test fails.
-    list(APPEND extra FAIL_REGULAR_EXPRESSION "-(ERROR|CRITICAL|WARNING) [*][*]|invalid cast from")
+    set(strict "-(ERROR|CRITICAL|WARNING) [*][*]|invalid cast from")
+    # The toolkit's debug line for a screen position asked of a window whose top-level window is
+    # not shown yet: the answer is wrong, and a layout built on it holds only by chance. These
+    # components lay out in their owners' coordinates before they are shown; the image
+    # program's graph windows still ask the screen early.
+    if(A_LABEL IN_LIST CORVEX_LAYOUT_BEFORE_SHOWN_LABELS)
+      string(APPEND strict "|cannot work when toplevel window is not shown")
+    endif()
+    list(APPEND extra FAIL_REGULAR_EXPRESSION "${strict}")
   endif()
   if(A_SERIAL)
     # A whole run of the simulated instrument on the faster clock: squeezed among as many tests as

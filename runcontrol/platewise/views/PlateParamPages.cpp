@@ -255,7 +255,7 @@ void CPlateParamView::CalcWidths()
         return;
     CTableCtrl* table = m_pSampleForm->GetSampleListCtrl();
     CRect r;
-    table->GetWindowRect(&r);
+    table->GetRectInOwner(&r);
     const int s = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
     const int w0 = r.Width();
     const int m = m_pSampleForm->GetListCtrlMargins().cx;
@@ -289,9 +289,8 @@ void CPlateParamView::SetSampleListSize(BOOL bReset)
         return;
     CTableCtrl* table = m_pSampleForm->GetSampleListCtrl();
     CRect r;
-    table->GetWindowRect(&r);
-    const wxPoint origin = m_pSampleForm->ScreenToClient(wxPoint(r.left, r.top));
-    CRect placed(origin.x, origin.y, origin.x + m_widths[std::size_t(m_nWidthStep)], origin.y + r.Height());
+    table->GetRectInOwner(&r);
+    CRect placed(r.left, r.top, r.left + m_widths[std::size_t(m_nWidthStep)], r.top + r.Height());
     m_pSampleForm->SetSkipOnSize(TRUE);
     table->MoveWindow(&placed);
     m_pSampleForm->PosFrame();

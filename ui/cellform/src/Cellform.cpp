@@ -47,13 +47,11 @@ wxSize desktopSize()
     return area.GetSize();
 }
 
-// A table's rectangle in its owner's client coordinates.
-CRect clientRect(const CTableCtrl& table, const wxWindow* owner)
+// A table's rectangle in the dialog that owns it, known before the dialog is on the screen.
+CRect clientRect(const CTableCtrl& table)
 {
     CRect r;
-    table.GetWindowRect(&r);
-    const wxPoint p = owner->ScreenToClient(wxPoint(r.left, r.top));
-    r.OffsetRect(p.x - r.left, p.y - r.top);
+    table.GetRectInOwner(&r);
     return r;
 }
 
@@ -203,7 +201,7 @@ void CCellform::OnShowWindow(BOOL show, UINT)
     SetSampleNames(m_names.data());
 
     // The buttons go below the table's last row, and the dialog shrinks or grows with them.
-    const CRect table = clientRect(*GetFullTable(), this);
+    const CRect table = clientRect(*GetFullTable());
     const int buttonTop = table.bottom + m_gap;
     const int shift = buttonTop - GetDlgItem(kOpenFile)->GetPosition().y;
     for (int id : kButtons) {
@@ -232,7 +230,7 @@ void CCellform::OnSize(UINT, int, int)
         wxWindow* b = GetDlgItem(kButtons[i]);
         b->Move(size.x / 2 + m_buttonOffsets[std::size_t(i)], b->GetPosition().y);
     }
-    const CRect full = clientRect(*GetFullTable(), this);
+    const CRect full = clientRect(*GetFullTable());
     const int clientWidth = GetClientSize().x;
     CRect r(full.left, full.top, clientWidth - full.left, full.bottom);
     GetFullTable()->MoveWindow(&r, TRUE);

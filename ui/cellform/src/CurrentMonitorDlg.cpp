@@ -119,7 +119,7 @@ int CCurrentMonitorDlg::CalcWidthShift(const wxFont& font) const
     if (m_instrumentType != 2)
         needed = int(needed * 1.2);
     CRect table;
-    m_table->GetWindowRect(&table);
+    m_table->GetRectInOwner(&table);
     return needed > table.Width() ? needed - table.Width() : 0;
 }
 
@@ -146,9 +146,9 @@ BOOL CCurrentMonitorDlg::OnInitDialog()
     table.right += shift;
     m_table->MoveWindow(&table, TRUE);
     CRect laidOut;
-    m_table->GetWindowRect(&laidOut);
-    const wxPoint topLeft = ScreenToClient(wxPoint(laidOut.left, laidOut.top));
-    const int tableBottom = topLeft.y + laidOut.Height();
+    // Laid out before the dialog is shown: its rectangle in the dialog, not on the screen.
+    m_table->GetRectInOwner(&laidOut);
+    const int tableBottom = laidOut.bottom;
     SetClientSize(table.right + margins.right, tableBottom + margins.bottom);
     Lower();
 

@@ -87,9 +87,11 @@ BOOL CSampleFormView::Create(wxWindow* parent, int id, const CRect& rect)
         return FALSE;
     m_table->Create(this, TRUE);
     CRect table;
-    m_table->GetWindowRect(&table);
-    m_listMargins = offsetBetween(table.TopLeft(), GetScreenPosition());
-    m_frameMargins = offsetBetween(table.TopLeft(), GetFrame()->GetScreenPosition());
+    // The view's client area starts at its window's corner (it has no border), and the frame
+    // around the table is the view's child as the table's pieces are.
+    m_table->GetRectInOwner(&table);
+    m_listMargins = offsetBetween(table.TopLeft(), wxPoint(0, 0));
+    m_frameMargins = offsetBetween(table.TopLeft(), GetFrame()->GetPosition());
     if (m_font.IsOk())
         m_table->SetExternalFont(&m_font);
     for (int r = 0; r < m_table->GetNumRows(); ++r)
@@ -163,9 +165,7 @@ void CSampleFormView::OnSize()
 void CSampleFormView::PosFrame()
 {
     CRect table;
-    m_table->GetWindowRect(&table);
-    const wxPoint origin = ScreenToClient(wxPoint(table.left, table.top));
-    table.OffsetRect(origin.x - table.left, origin.y - table.top);
+    m_table->GetRectInOwner(&table);
     table.InflateRect(m_frameMargins.cx, m_frameMargins.cy);
     wxWindow* frame = GetFrame();
     frame->Hide();
@@ -180,9 +180,8 @@ void CSampleFormView::PosFrame()
 int CSampleFormView::CalcHight() const
 {
     CRect table;
-    m_table->GetWindowRect(&table);
-    return (table.bottom - GetScreenPosition().y) + 2 * m_frameMargins.cy +
-           wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y);
+    m_table->GetRectInOwner(&table);
+    return table.bottom + 2 * m_frameMargins.cy + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y);
 }
 
 CPoint CSampleFormView::GetTableRowColFromCapID(int capIndex) const

@@ -630,6 +630,15 @@ void CTableCtrl::GetWindowRect(RECT* rect) const
     *rect = CRect(first.x, first.y, last.x + last.width, last.y + last.height);
 }
 
+void CTableCtrl::GetRectInOwner(RECT* rect) const
+{
+    if (!rect || !m_created)
+        return;
+    const wxRect first = m_corner->GetRect();
+    const wxRect last = m_columns.back()->GetRect();
+    *rect = CRect(first.x, first.y, last.x + last.width, last.y + last.height);
+}
+
 BOOL CTableCtrl::IsWindow() const
 {
     return m_created && m_columns[0]->GetHandle() != nullptr;

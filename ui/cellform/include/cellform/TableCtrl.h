@@ -151,6 +151,9 @@ public:
     BOOL Create(wxWindow* owner, BOOL destroyPlaceholder);
     void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
     void GetWindowRect(RECT* rect) const;
+    // The table's rectangle in its owner's client coordinates. The owner places the table's
+    // pieces, so this is known before the owner is on the screen, where screen coordinates are not.
+    void GetRectInOwner(RECT* rect) const;
     BOOL IsWindow() const;
     BOOL ShowWindow(int nCmdShow);
     void BringWindowToTop();
