@@ -50,6 +50,9 @@ std::size_t filterBlock(std::span<Sample> samples, const SampleLayout& layout, d
                 // from a step.
                 if (n < 3 || !(above || below))
                     continue;
+                // The bound said again for the optimiser, which cannot see that a pixel has at most
+                // eight neighbours and warns of a write past the array.
+                n = std::min(n, around.size());
                 std::sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(n));
                 const std::uint32_t lower = around[(n - 1) / 2];
                 const std::uint32_t upper = around[n / 2];
