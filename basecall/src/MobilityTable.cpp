@@ -3,9 +3,15 @@
 
 #include <numkit/Wide.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace qkcore {
@@ -25,6 +31,51 @@ Shifts cumulative(int a, int b, int c)
     for (int lane = 1; lane <= 4; ++lane)
         u[static_cast<std::size_t>(lane)] -= lo;
     return u;
+}
+
+// The sum of max(a[r], b[r]) over r < count in any order: partial sums side by side.
+double quickTopSumPlain(const double* a, const double* b, int count)
+{
+    constexpr int kLanes = 4;
+    double s[kLanes] = {};
+    int r = 0;
+    for (; r + kLanes <= count; r += kLanes)
+        for (int j = 0; j < kLanes; ++j)
+            s[j] += std::max(a[r + j], b[r + j]);
+    double sum = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; r < count; ++r)
+        sum += std::max(a[r], b[r]);
+    return sum;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QKCORE_AVX_TOP_SUM 1
+// The same with the wider vector unit, eight partial sums, where the processor has one.
+__attribute__((target("avx"))) double quickTopSumAvx(const double* a, const double* b, int count)
+{
+    __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+    int r = 0;
+    for (; r + 8 <= count; r += 8) {
+        s0 = _mm256_add_pd(s0, _mm256_max_pd(_mm256_loadu_pd(a + r), _mm256_loadu_pd(b + r)));
+        s1 = _mm256_add_pd(s1, _mm256_max_pd(_mm256_loadu_pd(a + r + 4), _mm256_loadu_pd(b + r + 4)));
+    }
+    double part[4];
+    _mm256_storeu_pd(part, _mm256_add_pd(s0, s1));
+    double sum = (part[0] + part[1]) + (part[2] + part[3]);
+    for (; r < count; ++r)
+        sum += std::max(a[r], b[r]);
+    return sum;
+}
+#endif
+
+double quickTopSum(const double* a, const double* b, int count)
+{
+#ifdef QKCORE_AVX_TOP_SUM
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        return quickTopSumAvx(a, b, count);
+#endif
+    return quickTopSumPlain(a, b, count);
 }
 
 // Also built for AVX2 (numkit/Wide.h): the pairs' row maxima are taken four rows at a time.
@@ -74,32 +125,45 @@ NUMKIT_WIDE Shifts searchLaneShifts(const numkit::DMatrix& w, int begin, int end
                 triples.push_back(t);
             }
 
-    // Eight triples at once: eight running sums, each still added up row by row in order, so every
-    // score is the one a triple scored alone would get. Eight chains of additions, not four, keep
-    // the adder busy while each waits for its previous sum.
-    constexpr std::size_t kWay = 8;
-    auto top = [](const Triple& t, int r) { return std::max(t.at[0][r], t.at[1][r]); };
+    // A triple's score is a sum of row tops in row order; its rounding decides ties, so the winner
+    // must be the one those ordered sums give. Every triple is first summed quickly, in another
+    // order; two orders of the same count additions differ by at most 2 (count - 1) u m, m the
+    // terms' total magnitude (u the unit roundoff), and m is at most count times the largest
+    // magnitude of the rows. Only the triples whose quick score comes within those bounds of the
+    // best can win: they alone are summed again in row order, and the first best of them wins as
+    // before. Rows with a value that is not finite leave every triple to the ordered sum.
+    double largest = 0.0;
+    bool finite = true;
+    for (const double v : lanes) {
+        finite = finite && std::isfinite(v);
+        largest = std::max(largest, std::fabs(v));
+    }
     std::vector<double> scores(triples.size(), 0.0);
-    for (std::size_t k = 0; k < triples.size(); k += kWay) {
-        const std::size_t m = std::min(kWay, triples.size() - k);
-        const Triple* t = &triples[k];
-        double s[kWay] = {};
-        int common = t[0].count;
-        for (std::size_t j = 1; j < m; ++j)
-            common = std::min(common, t[j].count);
-        if (m == kWay) {
-            for (int r = 0; r < common; ++r)
-                for (std::size_t j = 0; j < kWay; ++j)
-                    s[j] += top(t[j], r);
-        } else {
-            common = 0;
-        }
-        for (std::size_t j = 0; j < m; ++j) {
-            for (int r = common; r < t[j].count; ++r)
-                s[j] += top(t[j], r);
-            scores[k + j] = s[j];
+    std::vector<double> slack(triples.size(), 0.0);
+    double quickBest = -std::numeric_limits<double>::infinity();
+    std::size_t quickAt = 0;
+    for (std::size_t k = 0; finite && k < triples.size(); ++k) {
+        const Triple& t = triples[k];
+        scores[k] = quickTopSum(t.at[0], t.at[1], t.count);
+        // Twice the bound, for the roundings of the bound itself.
+        slack[k] = 4.0 * (t.count + 2) * std::numeric_limits<double>::epsilon() * t.count * largest;
+        if (scores[k] > quickBest) {
+            quickBest = scores[k];
+            quickAt = k;
         }
     }
+    auto ordered = [&](const Triple& t) {
+        double s = 0.0;
+        for (int r = 0; r < t.count; ++r)
+            s += std::max(t.at[0][r], t.at[1][r]);
+        return s;
+    };
+    const double reach = finite ? quickBest - slack[quickAt] : 0.0;
+    for (std::size_t k = 0; k < triples.size(); ++k)
+        if (!finite || scores[k] + slack[k] >= reach)
+            scores[k] = ordered(triples[k]);
+        else
+            scores[k] = 0.0; // cannot be the best, and 0 never wins
 
     double best = 0.0;
     Shifts winner{0, 0, 0, 0, 0};
