@@ -2,6 +2,7 @@
 // against known dye offsets, and the mobility warp.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -124,6 +125,33 @@ TEST(MobilityTable, UndoesKnownDyeOffsets)
     for (std::size_t i = 1; i < t.size(); ++i)
         for (int k = 1; k < 4; ++k)
             EXPECT_NEAR(t[i].shift[k] - t[i].shift[0], -2 * k, 1) << t[i].begin << " lane " << k + 1;
+}
+
+TEST(MobilityTable, TiesGoToTheFirstTripleInSearchOrder)
+{
+    // Level lanes: every shift triple that scores as many rows adds the same tops in the same
+    // order, so the scores tie exactly and the first such triple of the search must win. The
+    // reference search (odd steps from -15 to 15) cannot leave all lanes in place; its first
+    // triple with the smallest spread is (a, b, c) = (-1, 1, -1), which moves lanes 2 and 4 by
+    // one line. The finer searches then find nothing better than no shift.
+    const int n = 3000;
+    for (const double level : {1.0, 0.1, 937.25}) {
+        numkit::DMatrix read(n, 4);
+        for (int r = 1; r <= n; ++r)
+            for (int lane = 1; lane <= 4; ++lane)
+                read[r][lane] = level;
+        const std::vector<MobCtrlTbl> t = buildMobilityTable(read, n);
+        ASSERT_EQ(t.size(), 7u);
+        for (const MobCtrlTbl& s : t)
+            EXPECT_EQ(std::make_tuple(s.shift[0], s.shift[1], s.shift[2], s.shift[3]),
+                      std::make_tuple(0, 1, 0, 1))
+                << level << " at " << s.begin;
+    }
+    // A sample that is not a number in one lane leaves the search to its row-order sums alone;
+    // the table still covers the read.
+    numkit::DMatrix read = offsetRead(3000).pwvfm();
+    read[1700][2] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(buildMobilityTable(read, 3000).size(), 7u);
 }
 
 TEST(Mobility, WarpIsRepeatableAndSparesTheTLane)
