@@ -188,12 +188,19 @@ const Mobility::Targets& Mobility::targets_(float a, float b)
         if (to < 2 || to > n)
             continue;
         if (to == p + 1 && q == i - 1 && run.len > 0) {
-            ++run.len;
-        } else {
-            if (run.len > 0)
-                runs.push_back(run);
-            run = {i, to, 1, p != 0 && std::abs(to - p) != 1};
+            // Most lines carry the run on: taken in a tight loop up to the first that does not.
+            int k = i + 1, next = to + 1;
+            while (k <= n && next <= n && j[k] == next)
+                ++k, ++next;
+            run.len += k - i;
+            i = k - 1;
+            p = next - 1;
+            q = i;
+            continue;
         }
+        if (run.len > 0)
+            runs.push_back(run);
+        run = {i, to, 1, p != 0 && std::abs(to - p) != 1};
         p = to;
         q = i;
     }
