@@ -86,9 +86,8 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
 {
     Zvm* z = m_zvm.get();
     if (opts & 1) {
-        std::unique_ptr<Wvfm> F, S;
+        std::unique_ptr<Wvfm> S;
         try {
-            F = std::make_unique<Wvfm>(full);
             S = std::make_unique<Wvfm>(seg);
         } catch (const std::bad_alloc&) {
             return 0;
@@ -100,30 +99,45 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
         if (!t.has(kNoLevels) && z) {
             z->minShare(1.0);
             // Short traces read their level at their last row.
-            const int at = std::min(kLevelRow, F->rows());
-            if (F->rows() > F->cols() && F->cols() == 4) {
+            const int at = std::min(kLevelRow, full.rows());
+            if (full.rows() > full.cols() && full.cols() == 4) {
                 // Only one rank of each sorted lane is read: selecting it gives the same value.
-                std::vector<double> col(static_cast<std::size_t>(F->rows()));
+                std::vector<double> col(static_cast<std::size_t>(full.rows()));
                 for (int c = 1; c <= 4; ++c) {
-                    for (int i = 1; i <= F->rows(); ++i)
-                        col[static_cast<std::size_t>(i - 1)] = F->sc_la(i, c);
+                    for (int i = 1; i <= full.rows(); ++i)
+                        col[static_cast<std::size_t>(i - 1)] = full.sc_la(i, c);
                     std::nth_element(col.begin(), col.begin() + (at - 1), col.end());
                     z->laneRef(c, col[static_cast<std::size_t>(at - 1)]);
                 }
             } else {
+                std::unique_ptr<Wvfm> F;
+                try {
+                    F = std::make_unique<Wvfm>(full);
+                } catch (const std::bad_alloc&) {
+                    return 0;
+                }
                 F->sort();
                 for (int c = 1; c <= 4; ++c)
                     z->laneRef(c, at >= 1 ? F->sc_la(at, c) : 0.0);
-                *F = full;
             }
-            F->envelope(m_nsv);
             const int first = m_nsv.maxshft() + 1;
-            last = std::min(last, F->rows());
+            last = std::min(last, full.rows());
             int count[5] = {0, 0, 0, 0, 0};
-            for (int i = first; i <= last; ++i) {
-                const int lane = F->envi(i);
-                if (lane >= 1 && lane <= 4)
-                    ++count[lane];
+            // Each line's top lane under the shift vector, as the envelope of the full trace would
+            // give it (equal tops go to the later lane), counted where the envelope covers.
+            if (!full.pwvfm().empty()) {
+                const numkit::DMatrix& m = full.pwvfm();
+                const int to = std::min(last, full.rows() + std::min<int>(0, m_nsv.minshft()));
+                for (int i = std::max(first, 1); i <= to; ++i) {
+                    float v[4];
+                    for (int k = 1; k <= 4; ++k)
+                        v[k - 1] = static_cast<float>(m[i - m_nsv.s(k)][k]);
+                    int top = 0;
+                    for (int k = 1; k < 4; ++k)
+                        if (v[k] >= v[top])
+                            top = k;
+                    ++count[top + 1];
+                }
             }
             // The shares are taken over one line more than is counted, as they always have been:
             // the damping threshold is set on that scale.
@@ -135,7 +149,6 @@ int SegRead::xtranorm(Wvfm& seg, const Wvfm& full, int last, int opts, const Tes
                     z->minLane(c);
                 }
             }
-            F.reset();
             S.reset();
             numkit::DVector levels(4);
             for (int c = 1; c <= 4; ++c)
