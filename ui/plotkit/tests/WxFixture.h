@@ -6,9 +6,6 @@
 #include <ui/Document.h>
 #include <ui/GuiTest.h>
 
-#include <cctype>
-#include <string>
-
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -17,22 +14,8 @@ namespace plotkit::test {
 /// The window tests' fixture: the GUI fixture with real mouse drags.
 class WindowTest : public ui::testing::GuiTest {
 protected:
-    /// Legible but for the peak numbers: they stand in the cell the graph fixes for them (past the
-    /// plot's edge over an apex at its top) and in the graph table's colour, however light.
-    static void expectLegibleButPeakNumbers(wxWindow* window)
-    {
-        std::string report;
-        for (const std::string& fault : legibilityFaultsOf(window)) {
-            const bool number =
-                fault.size() > 8 && fault.rfind("text '", 0) == 0 &&
-                std::isdigit(static_cast<unsigned char>(fault[6])) &&
-                fault.find("' at ") != std::string::npos &&
-                fault.substr(6, fault.find("' at ") - 6).find_first_not_of("0123456789") == std::string::npos;
-            if (!number)
-                report += "\n  " + fault;
-        }
-        EXPECT_TRUE(report.empty()) << "hard to read:" << report;
-    }
+    /// Legible but for the peak numbers, which stand where the graph fixes them.
+    static void expectLegibleButPeakNumbers(wxWindow* window) { expectLegibleBut(window, isPeakNumberFault); }
     /// Opens `view` on `doc` filling a new frame titled `title` whose client area is `size`, runs
     /// its initial update and lets it paint. The frame always stands at the same screen place so
     /// that pictures compare.
