@@ -2,6 +2,7 @@
 #include "ui/LogFont.h"
 
 #include "ui/DC.h"
+#include "ui/Display.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,6 @@ void copyFace(char (&to)[LF_FACESIZE], const char* face)
     if (face)
         std::strncpy(to, face, LF_FACESIZE - 1);
 }
-
-// Screens of the suite are taken at 96 pixels per inch, the resolution the windows' tests run at.
-constexpr int kDisplayPixelsPerInch = 96;
 
 } // namespace
 
@@ -110,7 +108,7 @@ void CLogFont::vMap(CDC& dc)
 
 void CLogFont::vMap()
 {
-    CRecordingDC display(kDisplayPixelsPerInch);
+    CRecordingDC display(ui::displayPixelsPerInch());
     lfHeight = -std::abs(2 * m_pointSize);
     lfWidth = 0;
     display.SetMapMode(MM_ANISOTROPIC);

@@ -1,6 +1,8 @@
 // WxDC.cpp -- the CDC device hooks on a wx device context, and the inverting buffer.
 #include <ui/WxDC.h>
 
+#include <ui/Display.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -8,11 +10,55 @@
 #include <cstring>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/dcps.h>
 #include <wx/generic/dcpsg.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/dcscreen.h>
 #include <wx/settings.h>
+
+namespace {
+
+// The screen answers for itself wherever this device is linked, once the toolkit runs; before
+// that (or in a program without windows) the drawing model's defaults stand.
+bool toolkitRuns()
+{
+    return wxTheApp && wxTheApp->IsGUI();
+}
+
+int screenPixelsPerInch()
+{
+    if (!toolkitRuns())
+        return 0;
+    // The resolution the screen's own device contexts draw at, as views measure their text.
+    static const int ppi = [] {
+        wxScreenDC screen;
+        return screen.GetPPI().y;
+    }();
+    return ppi;
+}
+
+COLORREF screenSystemColour(int index)
+{
+    if (!toolkitRuns())
+        return index == COLOR_WINDOW ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    switch (index) {
+    case COLOR_WINDOW:
+        return CWxDC::systemColour(wxSYS_COLOUR_WINDOW);
+    case COLOR_WINDOWTEXT:
+        return CWxDC::systemColour(wxSYS_COLOUR_WINDOWTEXT);
+    default:
+        return RGB(0, 0, 0);
+    }
+}
+
+[[maybe_unused]] const bool g_screenAnswers = [] {
+    ui::setDisplaySource({screenPixelsPerInch, screenSystemColour});
+    return true;
+}();
+
+} // namespace
 
 CWxDC::CWxDC(wxDC& dc, bool printing)
     : m_dc(dc), m_fontLostWithClip(dynamic_cast<const wxPostScriptDCImpl*>(dc.GetImpl()) != nullptr)

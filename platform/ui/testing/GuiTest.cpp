@@ -243,6 +243,29 @@ void GuiTest::expectLegible(wxWindow* window)
     EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
 }
 
+void GuiTest::expectLegibleBut(wxWindow* window,
+                               const std::function<bool(const std::string&)>& placedOnPurpose)
+{
+    ASSERT_TRUE(window);
+    std::string report;
+    for (const std::string& fault : legibilityFaultsOf(window))
+        if (!placedOnPurpose || !placedOnPurpose(fault))
+            report += "\n  " + fault;
+    EXPECT_TRUE(report.empty()) << controlName(window) << " is hard to read:" << report;
+}
+
+bool GuiTest::isPeakNumberFault(const std::string& fault)
+{
+    const std::string head = "text '";
+    if (fault.rfind(head, 0) != 0)
+        return false;
+    const std::size_t end = fault.find("' at ", head.size());
+    if (end == std::string::npos || end == head.size())
+        return false;
+    const std::string text = fault.substr(head.size(), end - head.size());
+    return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::vector<std::string> GuiTest::legibilityFaultsOf(wxWindow* window)
 {
     // Sizes set a moment ago reach GTK's allocation only in the next event round; a paint forced

@@ -4,13 +4,14 @@
 
 #include "plotkit/GraphVect.h"
 
-#include <ui/DrawWatch.h>
-#include <ui/Contrast.h>
+#include <ui/DC.h>
+#include <ui/Display.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CLineGraph, C2DGraph)
@@ -21,7 +22,6 @@ namespace {
 
 constexpr COLORREF kSelectedPeak = RGB(128, 0, 0);
 constexpr COLORREF kSelectedBaseline = RGB(255, 0, 0);
-constexpr COLORREF kWindowColor = RGB(255, 255, 255);
 // Node boxes and the hit tolerance: one thirty-sixth of an inch.
 constexpr int kNodeTwips = 40;
 
@@ -43,86 +43,6 @@ std::array<CPtType, 12>& pointTypes()
 int roundToInt(double v)
 {
     return static_cast<int>(std::lround(v));
-}
-
-bool curveCrosses(const std::vector<CPoint>& curve, const CRect& r)
-{
-    for (std::size_t i = 1; i < curve.size(); ++i)
-        if (ui::segmentCrosses(curve[i - 1], curve[i], r))
-            return true;
-    return false;
-}
-
-CRect normalisedDeviceRect(CDC& dc, CRect box)
-{
-    dc.LPtoDP(&box);
-    box.NormalizeRect();
-    return box;
-}
-
-// A peak's number that its curve runs through (a number at the top of the range, pushed down
-// onto its apex) moves sideways, nearest first, to the first place the curve leaves free and the
-// window shows whole; with none, it stays. The box is in logical units, `curve` in device pixels.
-void clearOfCurve(CDC& dc, CRect& box, const std::vector<CPoint>& curve)
-{
-    const CRect device = normalisedDeviceRect(dc, box);
-    // Only the capitals' rows matter: the cell's leading may touch the line.
-    auto ink = [](CRect r) {
-        const int spare = r.Height() / 5;
-        return CRect(r.left + 1, r.top + spare, r.right - 1, r.bottom - spare);
-    };
-    if (!curveCrosses(curve, ink(device)))
-        return;
-    const int width = dc.GetDeviceCaps(HORZRES);
-    const int step = device.Width() / 2 + 2;
-    for (int k = 1; k <= 8; ++k)
-        for (const int sign : {1, -1}) {
-            CRect moved = device;
-            moved.OffsetRect(sign * k * step, 0);
-            if (moved.left < 0 || (width > 0 && moved.right > width) || curveCrosses(curve, ink(moved)))
-                continue;
-            CSize shift(sign * k * step, 0);
-            dc.DPtoLP(&shift);
-            box.OffsetRect(sign * std::abs(shift.cx), 0);
-            return;
-        }
-}
-
-// Moves `box` (logical units) so that its device rectangle becomes `target`.
-void moveToDevice(CDC& dc, CRect& box, const CRect& from, const CRect& target)
-{
-    CSize shift(target.left - from.left, target.top - from.top);
-    dc.DPtoLP(&shift);
-    box.OffsetRect(shift.cx, shift.cy);
-}
-
-// A number that has no room above its apex (the apex at the top of the shown range) goes beside
-// the apex instead, at its height, where the curve leaves the whole cell and a pixel around it
-// free: pushed down onto the apex it would sit on the line, or on the highlight's fill below it.
-// Nearest first, right before left. False when no place beside it is free.
-bool besideApex(CDC& dc, CRect& box, CPoint apex, const std::vector<CPoint>& curve)
-{
-    const CRect device = normalisedDeviceRect(dc, box);
-    const int width = dc.GetDeviceCaps(HORZRES);
-    const int height = dc.GetDeviceCaps(VERTRES);
-    if (width <= 0 || height <= device.Height() || curve.empty())
-        return false;
-    dc.LPtoDP(&apex, 1);
-    const int top = std::clamp(apex.y - device.Height() / 2, 0, height - device.Height());
-    for (int gap = 2; gap <= 8 * device.Width(); gap += 2)
-        for (const bool right : {true, false}) {
-            const int left = right ? apex.x + gap : apex.x - gap - device.Width();
-            const CRect place(left, top, left + device.Width(), top + device.Height());
-            if (place.left < 0 || place.right > width)
-                continue;
-            CRect margin = place;
-            margin.InflateRect(1, 1);
-            if (curveCrosses(curve, margin))
-                continue;
-            moveToDevice(dc, box, device, place);
-            return true;
-        }
-    return false;
 }
 
 // A twip offset in the logical units of `dc`, with the signs of its extents dropped.
@@ -233,8 +153,12 @@ void CPtType::vMapPts(CDC& dc)
 
 void CPtType::vMapPts()
 {
-    for (std::size_t i = 0; i < m_base.size(); ++i)
-        m_mapped[i] = CPoint(roundToInt(m_base[i].x * 96.0 / 1440), roundToInt(m_base[i].y * 96.0 / 1440));
+    CRecordingDC display(ui::displayPixelsPerInch());
+    display.SetMapMode(MM_ANISOTROPIC);
+    display.SetWindowExt(1440, 1440);
+    display.SetViewportExt(display.GetDeviceCaps(LOGPIXELSX), display.GetDeviceCaps(LOGPIXELSY));
+    m_mapped = m_base;
+    display.LPtoDP(m_mapped.data(), static_cast<int>(m_mapped.size()));
 }
 
 void CPtType::vDraw(CDC& dc, const POINT& position)
@@ -417,23 +341,13 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
     const COLORREF colour = static_cast<COLORREF>(GetColor(m_color));
     Tools tools(dc);
     tools.pen(PS_SOLID, colour);
-    // The numbers in a shade of the curve's colour that reads on the plot's background.
-    const COLORREF oldText =
-        dc.SetTextColor(ui::readableOn(colour, m_owner ? m_owner->getBackgroundColor() : kWindowColor));
+    const COLORREF oldText = dc.SetTextColor(colour);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     m_font.vMap(dc);
     CFont font;
     font.CreateFontIndirect(&m_font);
     CFont* oldFont = dc.SelectObject(&font);
     const CPeakList peaks = m_data->GetPeaks();
-    std::vector<CPoint> curve;
-    if (peaks.GetSize() > 0 && !dc.IsPrinting()) {
-        const CDblPtVect values = m_data->GetValues(0, -1);
-        for (int i = 0; i < values.iGetNumPts(); ++i)
-            curve.push_back(mapPoint(values[i], xScale, yScale));
-        if (!curve.empty())
-            dc.LPtoDP(curve.data(), static_cast<int>(curve.size()));
-    }
     for (int h = 0; h < peaks.GetSize(); ++h) {
         const CPeak& peak = *peaks[h];
         const CPoint start = mapPoint(m_data->GetValue(peak.iGetStart()), xScale, yScale);
@@ -449,45 +363,12 @@ void CLineProfile::vDraw(CDC& dc, double xScale, double yScale, int bMulti)
         const std::string number = std::to_string(h + 1);
         const CSize size = dc.GetTextExtent(number);
         CRect box(apex.x - size.cx / 2 - 1, apex.y + size.cy + 4, apex.x + size.cx / 2 + 1, apex.y + 2);
-        if (!keepOnScreen(dc, box) || !besideApex(dc, box, apex, curve))
-            clearOfCurve(dc, box, curve);
-        dc.DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+        dc.DrawText(number, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     vDrawBaseline(dc, nodes.data(), static_cast<int>(nodes.size()));
     dc.SelectObject(oldFont);
     dc.SetTextColor(oldText);
     dc.SetBkMode(oldMode);
-}
-
-bool CLineProfile::keepOnScreen(CDC& dc, CRect& box)
-{
-    // A peak at an edge of the shown range would put its number past the window's edge, where
-    // nobody reads it: the number moves inside instead. A printed page has room around the plot.
-    if (dc.IsPrinting())
-        return false;
-    CRect device = box;
-    dc.LPtoDP(&device);
-    const int left = std::min(device.left, device.right);
-    const int right = std::max(device.left, device.right);
-    const int top = std::min(device.top, device.bottom);
-    const int bottom = std::max(device.top, device.bottom);
-    const int width = dc.GetDeviceCaps(HORZRES);
-    const int height = dc.GetDeviceCaps(VERTRES);
-    CSize shift(0, 0);
-    if (left < 0)
-        shift.cx = -left;
-    else if (width > 0 && right > width)
-        shift.cx = width - right;
-    if (top < 0)
-        shift.cy = -top;
-    else if (height > 0 && bottom > height)
-        shift.cy = height - bottom;
-    if (shift.cx == 0 && shift.cy == 0)
-        return false;
-    const bool vertically = shift.cy != 0;
-    dc.DPtoLP(&shift);
-    box.OffsetRect(shift.cx, shift.cy);
-    return vertically;
 }
 
 void CLineProfile::vDrawBaseline(CDC& dc, POINT* points, int count)
@@ -513,8 +394,9 @@ void CLineProfile::vUndrawBaseline(CDC& dc, POINT* points, int count, CPoint& ha
     if (count <= 0)
         return;
     Tools tools(dc);
-    tools.pen(PS_SOLID, kWindowColor);
-    tools.brush(kWindowColor);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    tools.pen(PS_SOLID, window);
+    tools.brush(window);
     dc.Polyline(points, count);
     for (int i = 0; i < count; ++i)
         dc.Rectangle(points[i].x - half.x, points[i].y + half.y, points[i].x + half.x, points[i].y - half.y);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ui/Display.h>
+
 #include <algorithm>
 
 using plotkit::test::twoPeaks;
@@ -79,6 +81,65 @@ TEST(LineGraph, ProfileNumbersPeaksOnlyWhenAlone)
     dc.clear();
     profile.vDraw(dc, 1, 1, 1);
     EXPECT_EQ(countRecords(dc, "text"), 0);
+}
+
+// Each number stands in its fixed cell over the apex, in the graph's table colour, whatever the
+// plot's edge or the colour's lightness: the plot here has y up and the first apex on its top edge.
+TEST(LineGraph, ProfileNumbersStandInTheirCellAboveTheApexInTheTableColour)
+{
+    std::unique_ptr<CLineData> data(twoPeaks());
+    CLineProfile profile(data.get());
+    profile.iSetColorIndex(1); // a light green: the table's own, not a darker shade of it
+    CRecordingDC dc(96, {400, 300});
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(1, 1);
+    dc.SetViewportExt(2, -1);
+    dc.SetViewportOrg(0, 201); // the first apex, (15, 201), at device (30, 0)
+    profile.vDraw(dc, 1, 1, 0);
+    std::vector<ui::DrawCall> numbers;
+    for (const ui::DrawCall& call : dc.calls())
+        if (call.kind == ui::DrawCall::Kind::Text)
+            numbers.push_back(call);
+    ASSERT_EQ(numbers.size(), 2u);
+    const CPoint apexes[] = {CPoint(30, 0), CPoint(110, 100)};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const ui::DrawCall& number = numbers[i];
+        EXPECT_EQ(number.text, std::to_string(i + 1));
+        EXPECT_EQ(number.textColour, RGB(0, 255, 0));
+        // The cell: the text's extent plus one unit each side, from 2 above the apex up by its
+        // height and 2 more. Logical units are two pixels wide here.
+        ASSERT_TRUE(number.clipped);
+        CRect cell = number.rect;
+        cell.NormalizeRect();
+        EXPECT_EQ(cell.left + cell.right, 2 * apexes[i].x) << "centred over the apex";
+        EXPECT_EQ(cell.bottom, apexes[i].y - 2) << "standing 2 above the apex";
+    }
+    CRect first = numbers[0].rect;
+    first.NormalizeRect();
+    EXPECT_LT(first.top, 0) << "past the top edge, where its place is";
+}
+
+// The screen answers for itself: markers in display pixels at its resolution, and the erased
+// baseline in its window colour.
+TEST(LineGraph, MarkersAndErasingFollowTheScreen)
+{
+    const ui::DisplaySource previous = ui::setDisplaySource(
+        {[] { return 120; }, [](int index) { return index == COLOR_WINDOW ? RGB(1, 2, 3) : RGB(0, 0, 0); }});
+    CPtType square = *plotkit::graph::pointType(6); // corners 30 twips out: 3 pixels at 120 per inch
+    square.vMapPts();
+    EXPECT_EQ(square.mapped()[2], CPoint(3, 3)); // 2 at 96
+
+    std::unique_ptr<CLineData> data(twoPeaks());
+    CLineProfile profile(data.get());
+    CRecordingDC dc;
+    CDblPt prev, node, next;
+    CPoint onFirst(0, 1);
+    ASSERT_EQ(profile.bHitTestBaseline(dc, 1, 1, onFirst, prev, node, next), 1);
+    dc.clear();
+    CPoint farAway(500, 300);
+    profile.bHitTestBaseline(dc, 1, 1, farAway, prev, node, next);
+    EXPECT_EQ(countRecords(dc, "rectangle", "#010203"), data->GetBaselineValues().iGetNumPts());
+    ui::setDisplaySource(previous);
 }
 
 TEST(LineGraph, BaselineHitTest)

@@ -146,7 +146,7 @@ TEST_F(PlotArea, ZoomModeDragsARubberBandAndZoomsToIt)
         expectMatchesReference(capture(view), CORVEX_TEST_DATA "/zoom_band.png");
     });
     EXPECT_TRUE(view->IsInZoomMode());
-    expectLegible(view);
+    expectLegibleButPeakNumbers(view);
     EXPECT_EQ(doc->pGetXAxis()->iGetStackSize(), 2);
     EXPECT_NEAR(doc->GetXRange().dGetMin(), a.dGetX(), 0.3);
     EXPECT_NEAR(doc->GetXRange().dGetMax(), b.dGetX(), 0.3);

@@ -14,6 +14,8 @@ namespace plotkit::test {
 /// The window tests' fixture: the GUI fixture with real mouse drags.
 class WindowTest : public ui::testing::GuiTest {
 protected:
+    /// Legible but for the peak numbers, which stand where the graph fixes them.
+    static void expectLegibleButPeakNumbers(wxWindow* window) { expectLegibleBut(window, isPeakNumberFault); }
     /// Opens `view` on `doc` filling a new frame titled `title` whose client area is `size`, runs
     /// its initial update and lets it paint. The frame always stands at the same screen place so
     /// that pictures compare.

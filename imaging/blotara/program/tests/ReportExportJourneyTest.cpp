@@ -1,10 +1,11 @@
-// ReportExportJourneyTest.cpp -- a volume report shown as a spreadsheet report, double-clicked on a
-// machine without a desktop opener: the user is told that no spreadsheet program took it, and
-// where its workbook was written.
+// ReportExportJourneyTest.cpp -- a volume report shown as a spreadsheet report: its sheet moved and
+// resized by the tracker around it, then double-clicked on a machine without a desktop opener: the
+// user is told that no spreadsheet program took it, and where its workbook was written.
 #include "BlotaraJourney.h"
 
 #include <inspector/CInspectorWnd.h>
 #include <quantwx/InspVolumeReport.h>
+#include <reports/CContainerItem.h>
 #include <reports/CExcelDoc.h>
 #include <reports/SpreadsheetReport.h>
 #include <reportswx/CExcelView.h>
@@ -17,6 +18,7 @@
 #include <wx/grid.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +59,45 @@ TEST_F(ReportExport, WithoutASpreadsheetProgramTheMessageNamesTheWorkbook)
         if ((view = dynamic_cast<CExcelView*>(v)) != nullptr)
             break;
     ASSERT_NE(view, nullptr);
+
+    // The sheet stands in a tracker frame at (5, 5). A press on the frame selects the item; the
+    // handle in the middle of its left edge resizes it, the rest of the frame moves it; either
+    // modifies the report. The sheet is wider than the window: its right edge is out of sight.
+    CContainerItem* item = report->GetItem();
+    ASSERT_NE(item, nullptr);
+    const CRect placed = item->GetPosition();
+    ASSERT_EQ(placed.TopLeft(), CPoint(5, 5));
+    const int band = CExcelView::kTrackerBand;
+    const wxPoint leftHandle(placed.left + band / 2, (placed.top + placed.bottom - band) / 2 + band / 2);
+    ASSERT_LT(leftHandle.y, view->GetClientSize().y) << "the left edge's handle in the window";
+    report->SetModifiedFlag(FALSE);
+    const wxPoint onTop(placed.left + 3 * band, placed.top + band / 2);
+    click(view, onTop);
+    EXPECT_EQ(view->GetSelection(), item);
+    EXPECT_FALSE(report->IsModified()) << "a click without a move moves nothing";
+    movePointer(view, leftHandle);
+    pump();
+    EXPECT_EQ(view->TrackerHit(CPoint(leftHandle.x, leftHandle.y)), 7);
+    EXPECT_TRUE(view->GetCursor().IsOk()) << "the tracker's resize cursor over its handle";
+    drag(view, leftHandle, leftHandle + wxPoint(30, 0));
+    const CRect narrowed(placed.left + 30, placed.top, placed.right, placed.bottom);
+    EXPECT_EQ(item->GetPosition(), narrowed);
+    EXPECT_TRUE(report->IsModified());
+    const wxPoint onNarrowedTop(narrowed.left + 3 * band, narrowed.top + band / 2);
+    drag(view, onNarrowedTop, onNarrowedTop + wxPoint(12, 16));
+    CRect moved = narrowed;
+    moved.OffsetRect(12, 16);
+    EXPECT_EQ(item->GetPosition(), moved);
+    const wxSize client = view->GetClientSize();
+    const wxRect inside(moved.left + band, moved.top + band,
+                        std::min(moved.Width() - 2 * band, client.x - (moved.left + band)),
+                        std::min(moved.Height() - 2 * band, client.y - (moved.top + band)));
+    EXPECT_EQ(view->GetGrid()->GetRect(), inside) << "the sheet fills the frame inside its band";
+    movePointer(view, wxPoint(2, 2));
+    pump();
+    EXPECT_FALSE(view->GetCursor().IsOk()) << "the arrow off the tracker";
+    expectLegible(view);
+    capture(view);
 
     // No desktop opener on the search path: the double click finds none to start.
     const fs::path empty = m_root / "no-programs";

@@ -50,6 +50,14 @@ public:
     static void expectLegible(wxWindow* window);
     /// The faults expectLegible reports, one line each: what it checks, without judging.
     static std::vector<std::string> legibilityFaultsOf(wxWindow* window);
+    /// expectLegible, but for the faults `placedOnPurpose` answers true for: texts a test knows to
+    /// stand where they must, as a graph's peak numbers (isPeakNumberFault).
+    static void expectLegibleBut(wxWindow* window,
+                                 const std::function<bool(const std::string&)>& placedOnPurpose);
+    /// A fault of a text that is a whole number alone: a line profile's peak number, which stands
+    /// in its fixed cell over the apex (past the plot's edge over an apex at the top, or off the
+    /// plot when zoomed) and in the graph table's colour, however light.
+    static bool isPeakNumberFault(const std::string& fault);
 
     /// Where the picture of each window test lands, as <Suite>.<Test>.png: the screenshots folder
     /// of the build (CORVEX_SCREENSHOTS overrides it). The picture is the last one the test

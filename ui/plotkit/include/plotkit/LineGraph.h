@@ -98,9 +98,6 @@ public:
 protected:
     CLineProfile() = default;
     std::vector<CPoint> baselinePoints(double xScale, double yScale) const;
-    /// Moves a peak number's box (logical units) inside the device it is drawn on; true when it
-    /// had to move up or down, off its place above the apex.
-    static bool keepOnScreen(CDC& dc, CRect& box);
 
     int m_baselineSelected = 0;
     int m_selectedNode = -1;

@@ -1,5 +1,5 @@
-// CExcelView.cpp -- the grid stands for the embedded object: it sits where the object would, takes
-// the object's size and scrolls as the view did.
+// CExcelView.cpp -- the grid stands for the embedded object: it sits where the object would, inside
+// the tracker frame that moves and resizes it, takes the object's size and scrolls as the view did.
 #include <reportswx/CExcelView.h>
 
 #include <reports/ReportFrameFit.h>
@@ -10,6 +10,8 @@
 #include <ui/WaitCursor.h>
 
 #include <wx/app.h>
+#include <wx/cursor.h>
+#include <wx/utils.h>
 #include <wx/grid.h>
 #include <wx/timer.h>
 #include <wx/settings.h>
@@ -39,6 +41,46 @@ void hideInspector()
     }
     if (hider)
         hider();
+}
+
+constexpr int kBand = CExcelView::kTrackerBand;
+
+// Handle `index` of the tracker around `frame`: the corners from top left clockwise, then the
+// middles of the top, right, bottom and left edges, each a band-sized square inside the frame.
+CRect handleRect(const CRect& frame, int index)
+{
+    const int left = frame.left, right = frame.right - kBand;
+    const int top = frame.top, bottom = frame.bottom - kBand;
+    const int midX = (frame.left + frame.right - kBand) / 2, midY = (frame.top + frame.bottom - kBand) / 2;
+    static constexpr int xs[8] = {0, 2, 2, 0, 1, 2, 1, 0}; // 0 left, 1 middle, 2 right
+    static constexpr int ys[8] = {0, 0, 2, 2, 0, 1, 2, 1};
+    const int x = xs[index] == 0 ? left : xs[index] == 1 ? midX : right;
+    const int y = ys[index] == 0 ? top : ys[index] == 1 ? midY : bottom;
+    return CRect(x, y, x + kBand, y + kBand);
+}
+
+// The frame after the mouse went from the press by `delta` on what was hit.
+CRect trackedFrame(const CRect& start, int hit, CPoint delta)
+{
+    CRect r = start;
+    if (hit == CExcelView::kTrackerMove) {
+        // Never past the view's top or left edge, where nothing would bring it back.
+        r.OffsetRect(std::max(delta.x, -start.left), std::max(delta.y, -start.top));
+        return r;
+    }
+    // The smallest frame still shows its handles apart and a pixel of the report.
+    const int least = 2 * kBand + 1;
+    static constexpr int xs[8] = {0, 2, 2, 0, 1, 2, 1, 0};
+    static constexpr int ys[8] = {0, 0, 2, 2, 0, 1, 2, 1};
+    if (xs[hit] == 0)
+        r.left = std::clamp(start.left + delta.x, 0, start.right - least);
+    else if (xs[hit] == 2)
+        r.right = std::max(start.right + delta.x, start.left + least);
+    if (ys[hit] == 0)
+        r.top = std::clamp(start.top + delta.y, 0, start.bottom - least);
+    else if (ys[hit] == 2)
+        r.bottom = std::max(start.bottom + delta.y, start.top + least);
+    return r;
 }
 
 std::string cellText(const sheet::Cell& cell)
@@ -125,6 +167,11 @@ void CExcelView::OnInitialUpdate()
             hideInspector();
             event.Skip();
         });
+        // The toolkit took the mouse away: the tracker lets go, the item stays where it was.
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent& event) {
+            endTracking();
+            event.Skip();
+        });
         Bind(wxEVT_SET_FOCUS, [](wxFocusEvent& event) {
             hideInspector();
             event.Skip();
@@ -147,7 +194,7 @@ void CExcelView::OnInitialUpdate()
             OnLButtonDblClk(0, CPoint(inView.x, inView.y));
         });
     }
-    fillGrid();
+    fillGrid(CPoint(kItemOffset, kItemOffset));
     const wxSize whole = m_grid->GetBestSize();
     if (ui::ViewFrame* frame = GetParentFrame()) {
         wxWindow* window = frame->GetFrameWindow();
@@ -155,8 +202,8 @@ void CExcelView::OnInitialUpdate()
         // The grid stands in from the view's edge and the frame has borders: the width they take
         // comes on top of the report's, or its last column would be cut.
         const int margin = kItemOffset * 2 + std::max(0, present.x - GetClientSize().x);
-        const CSize fitted =
-            reports::fitReportFrame(CSize(whole.x + margin, whole.y), CSize(present.x, present.y));
+        const CSize fitted = reports::fitReportFrame(CSize(whole.x + 2 * kBand + margin, whole.y + 2 * kBand),
+                                                     CSize(present.x, present.y));
         window->SetSize(fitted.cx, fitted.cy);
     }
     placeGrid();
@@ -166,7 +213,7 @@ void CExcelView::OnInitialUpdate()
         m_watch.Start(kWatchMilliseconds);
 }
 
-void CExcelView::fillGrid()
+void CExcelView::fillGrid(CPoint at)
 {
     CExcelDoc* doc = GetDocument();
     CContainerItem* item = doc ? doc->GetItem() : nullptr;
@@ -193,11 +240,10 @@ void CExcelView::fillGrid()
     m_grid->AutoSizeColumns(false);
     m_grid->EndBatch();
 
-    // The item's extent is the grid's whole size; the frame shrinks to it.
+    // The item's extent is the grid's whole size inside the tracker's frame; the frame shrinks to it.
     const wxSize whole = m_grid->GetBestSize();
     if (item)
-        item->SetPosition(CRect(kItemOffset, kItemOffset, kItemOffset + whole.x, kItemOffset + whole.y),
-                          false);
+        item->SetPosition(CRect(at.x, at.y, at.x + whole.x + 2 * kBand, at.y + whole.y + 2 * kBand), false);
     m_shownVersion = item ? item->GetCellsVersion() : 0;
 }
 
@@ -207,7 +253,8 @@ void CExcelView::OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintOb
     CExcelDoc* doc = GetDocument();
     CContainerItem* item = doc ? doc->GetItem() : nullptr;
     if (m_grid && item && item->GetCellsVersion() != m_shownVersion) {
-        fillGrid();
+        // New cells resize the item from its top left corner.
+        fillGrid(item->GetPosition().TopLeft());
         placeGrid();
     }
 }
@@ -223,22 +270,33 @@ void CExcelView::placeGrid()
 {
     if (!m_grid)
         return;
+    CExcelDoc* doc = GetDocument();
+    CContainerItem* item = doc ? doc->GetItem() : nullptr;
+    // The grid fills the tracker's frame inside its band.
+    CRect inner;
+    if (item) {
+        inner = item->GetPosition();
+    } else {
+        const wxSize whole = m_grid->GetBestSize();
+        inner = CRect(kItemOffset, kItemOffset, kItemOffset + whole.x + 2 * kBand,
+                      kItemOffset + whole.y + 2 * kBand);
+    }
+    inner.DeflateRect(kBand, kBand);
     const wxSize client = GetClientSize();
-    const wxSize whole = m_grid->GetBestSize();
     // A bar along one edge takes room from the other direction, which may then need its own.
     const int across = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
     const int down = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     bool horizontal = false, vertical = false;
     for (int round = 0; round < 2; ++round) {
-        horizontal = whole.x > client.x - kItemOffset - (vertical ? down : 0);
-        vertical = whole.y > client.y - kItemOffset - (horizontal ? across : 0);
+        horizontal = inner.right > client.x - (vertical ? down : 0);
+        vertical = inner.bottom > client.y - (horizontal ? across : 0);
     }
     ShowScrollBar(SB_HORZ, horizontal);
     ShowScrollBar(SB_VERT, vertical);
     CRect room;
     GetClientRect(&room);
-    m_grid->SetSize(kItemOffset, kItemOffset, std::max(1, std::min(whole.x, room.Width() - kItemOffset)),
-                    std::max(1, std::min(whole.y, room.Height() - kItemOffset)));
+    m_grid->SetSize(inner.left, inner.top, std::max(1, std::min(inner.Width(), room.Width() - inner.left)),
+                    std::max(1, std::min(inner.Height(), room.Height() - inner.top)));
     syncBars();
 }
 
@@ -373,9 +431,99 @@ CContainerItem* CExcelView::hitTest(CPoint point) const
     return item && item->GetPosition().PtInRect(point) ? item : nullptr;
 }
 
+int CExcelView::TrackerHit(CPoint point) const
+{
+    if (!m_pSelection)
+        return kTrackerNone;
+    const CRect frame = m_pSelection->GetPosition();
+    for (int i = 0; i < 8; ++i)
+        if (handleRect(frame, i).PtInRect(point))
+            return i;
+    CRect inner = frame;
+    inner.DeflateRect(kBand, kBand);
+    return frame.PtInRect(point) && !inner.PtInRect(point) ? kTrackerMove : kTrackerNone;
+}
+
 void CExcelView::OnLButtonDown(UINT, CPoint point)
 {
     SetSelection(hitTest(point));
+    const int hit = TrackerHit(point);
+    // Tracking follows the held button: a press already let go has nothing to follow.
+    if (hit == kTrackerNone || !wxGetMouseState().LeftIsDown())
+        return;
+    m_trackHit = hit;
+    m_trackFrom = point;
+    m_trackStart = m_pSelection->GetPosition();
+    m_trackNow = m_trackStart;
+    if (!HasCapture())
+        CaptureMouse();
+}
+
+void CExcelView::OnMouseMove(UINT, CPoint point)
+{
+    if (m_trackHit == kTrackerNone) {
+        trackerCursor(point);
+        return;
+    }
+    const CRect now =
+        trackedFrame(m_trackStart, m_trackHit, CPoint(point.x - m_trackFrom.x, point.y - m_trackFrom.y));
+    if (now == m_trackNow)
+        return;
+    m_trackNow = now;
+    Refresh();
+}
+
+void CExcelView::OnLButtonUp(UINT, CPoint)
+{
+    if (m_trackHit == kTrackerNone)
+        return;
+    const CRect moved = m_trackNow;
+    const CRect start = m_trackStart;
+    endTracking();
+    CContainerItem* item = m_pSelection;
+    if (item && moved != start) {
+        item->SetPosition(moved); // the views are told, the report is modified
+        placeGrid();
+    }
+    Refresh();
+}
+
+void CExcelView::endTracking()
+{
+    if (m_trackHit == kTrackerNone)
+        return;
+    m_trackHit = kTrackerNone;
+    if (HasCapture())
+        ReleaseMouse();
+    Refresh();
+}
+
+void CExcelView::trackerCursor(CPoint point)
+{
+    switch (TrackerHit(point)) {
+    case 0:
+    case 2:
+        SetCursor(wxCursor(wxCURSOR_SIZENWSE));
+        break;
+    case 1:
+    case 3:
+        SetCursor(wxCursor(wxCURSOR_SIZENESW));
+        break;
+    case 4:
+    case 6:
+        SetCursor(wxCursor(wxCURSOR_SIZENS));
+        break;
+    case 5:
+    case 7:
+        SetCursor(wxCursor(wxCURSOR_SIZEWE));
+        break;
+    case kTrackerMove:
+        SetCursor(wxCursor(wxCURSOR_SIZING));
+        break;
+    default:
+        SetCursor(wxNullCursor);
+        break;
+    }
 }
 
 void CExcelView::OnLButtonDblClk(UINT flags, CPoint point)
@@ -392,16 +540,29 @@ void CExcelView::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CExcelView::OnDraw(CDC* dc)
 {
-    // The frame of the object: a solid border, the tracker's handles when it is selected.
+    // The tracker of the object: a solid border (a report is never a link), with handles inside
+    // it when the object is the selection, and the frame following the mouse while it is tracked.
     CExcelDoc* doc = GetDocument();
     CContainerItem* item = doc ? doc->GetItem() : nullptr;
     if (!item)
         return;
-    CRect border = item->GetPosition();
-    border.InflateRect(1, 1);
-    dc->MoveTo(border.left, border.top);
-    dc->LineTo(border.right, border.top);
-    dc->LineTo(border.right, border.bottom);
-    dc->LineTo(border.left, border.bottom);
-    dc->LineTo(border.left, border.top);
+    const CRect frame = item->GetPosition();
+    CPen solid(PS_SOLID, 0, RGB(0, 0, 0));
+    CPen* oldPen = dc->SelectObject(&solid);
+    CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+    dc->Rectangle(&frame);
+    if (IsSelected(item))
+        for (int i = 0; i < 8; ++i) {
+            const CRect handle = handleRect(frame, i);
+            dc->FillSolidRect(&handle, RGB(0, 0, 0));
+        }
+    if (m_trackHit != kTrackerNone) {
+        CPen dotted(PS_DOT, 0, RGB(0, 0, 0));
+        dc->SelectObject(&dotted);
+        dc->Rectangle(&m_trackNow);
+        dc->SelectObject(&solid);
+    }
+    dc->SelectObject(oldPen);
+    if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
+        dc->SelectObject(brush);
 }

@@ -122,7 +122,9 @@ TEST_F(ReportWindows, AVolumeReportShowsItsCellsReadOnlyInATab)
     EXPECT_EQ(grid->GetNumberRows(), 41);
     EXPECT_FALSE(grid->IsEditable());
     EXPECT_EQ(grid->GetCellValue(1, 0), "lane 1");
-    EXPECT_EQ(grid->GetPosition(), wxPoint(5, 5));
+    EXPECT_EQ(doc->GetItem()->GetPosition().TopLeft(), CPoint(5, 5));
+    EXPECT_EQ(grid->GetPosition(), wxPoint(5 + CExcelView::kTrackerBand, 5 + CExcelView::kTrackerBand))
+        << "inside the tracker's frame";
     EXPECT_EQ(main->MDIGetActive(), view->GetParentFrame()->GetFrameWindow());
 
     // Forty rows do not fit: Page Down, Right and End scroll down, Left and Home back up.
@@ -207,7 +209,7 @@ TEST_F(ReportWindows, DoubleClickOpensTheReportAndClosingAsksFirst)
     view->OnLButtonDblClk(0, CPoint(1, 1));
     EXPECT_EQ(view->GetSelection(), nullptr);
     EXPECT_TRUE(opened.empty()) << "outside the object nothing opens";
-    view->OnLButtonDblClk(0, CPoint(10, 10));
+    view->OnLButtonDblClk(0, CPoint(20, 20));
     EXPECT_EQ(view->GetSelection(), doc->GetItem());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], root / "cache" / "blotara" / "reports" / "Volume Report #2.xlsx");
