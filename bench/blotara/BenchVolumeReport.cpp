@@ -1,10 +1,12 @@
 // BenchVolumeReport.cpp -- bench_volume_report [--runs R]: the work of an automatic volume report
 // with print on a 4000 x 6000 16-bit gel, for one rectangle and for 96: every rectangle quantified,
 // the view's picture redrawn with the rectangles selected (handles drawn inverted on the canvas
-// buffer, 1600 x 1000) and the result table printed on a 300 dpi page. Both contenders run on the
-// benchmarks' one clock, CPU time of the work alone, which a loaded machine does not stretch; the
-// median of R runs (default 5) of each is printed with their ratio and its goal (96 rectangles
-// within 1.5 times one). Run under xvfb-run: the buffer is a window-system bitmap.
+// buffer, 1600 x 1000) and the result table printed on a 300 dpi page. Both contenders are timed on
+// two clocks: the benchmarks' one clock, CPU time of the work alone, which a loaded machine does not
+// stretch, and the wall clock up to the display server's having drawn everything it was sent (a
+// round trip to it ends each report), which is what a user waits for. Each clock's median of R
+// runs (default 5) of each contender is printed with their ratio and its goal (96 rectangles within
+// 1.5 times one). Run under xvfb-run: the buffers are the window system's bitmaps.
 #include <quant/QntCoordinator.h>
 #include <quant/ReportOutput.h>
 #include <quant/VBlobList.h>
@@ -18,12 +20,19 @@
 #include <wx/init.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
+
+// The toolkit's display, asked for a round trip: the server has then drawn all it was sent.
+extern "C" {
+void* gdk_display_get_default();
+void gdk_display_sync(void* display);
+}
 
 namespace {
 
@@ -34,10 +43,21 @@ struct Phases {
     double quantify = 0, view = 0, table = 0;
 };
 
-// One report: quantify, redraw the view with the objects selected, print the table.
-double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::uint32_t>& picture,
-              Phases& phases)
+struct Times {
+    double cpu = 0, wall = 0;
+};
+
+double wallMs()
 {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One report: quantify, redraw the view with the objects selected, print the table.
+Times report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::uint32_t>& picture,
+             Phases& phases)
+{
+    const double wallStart = wallMs();
     const double start = benchpeer::processCpuMs();
     QntCoordinator coordinator;
     CBgCorrectionSettings settings;
@@ -64,11 +84,13 @@ double report(Img& gel, const std::vector<CRect>& boxes, const std::vector<std::
     CBufferDC page(CSize{2480, 3508}, 300);
     CDCReportPages pages(page);
     results.printReport(&page, 200, pages);
+    gdk_display_sync(gdk_display_get_default());
     const double end = benchpeer::processCpuMs();
+    const double wallEnd = wallMs();
     phases.quantify = quantified - start;
     phases.view = drawn - quantified;
     phases.table = end - drawn;
-    return end - start;
+    return {end - start, wallEnd - wallStart};
 }
 
 } // namespace
@@ -108,23 +130,36 @@ int main(int argc, char** argv)
         }
     const std::vector<CRect> one(plate.begin(), plate.begin() + 1);
 
-    std::vector<double> single, all;
+    std::vector<double> singleCpu, allCpu, singleWall, allWall;
     Phases p1, p96;
     report(gel, one, picture, p1); // warm the caches and the window system once
     for (int r = 0; r < runs; ++r) {
-        single.push_back(report(gel, one, picture, p1));
-        all.push_back(report(gel, plate, picture, p96));
+        const Times a = report(gel, one, picture, p1);
+        const Times b = report(gel, plate, picture, p96);
+        singleCpu.push_back(a.cpu);
+        allCpu.push_back(b.cpu);
+        singleWall.push_back(a.wall);
+        allWall.push_back(b.wall);
     }
-    const double t1 = benchpeer::median(single), t96 = benchpeer::median(all);
-    std::printf("volume report, 1 rectangle     %9.3f ms (CPU time of the work alone, median of %d)\n", t1,
+    const double c1 = benchpeer::median(singleCpu), c96 = benchpeer::median(allCpu);
+    const double w1 = benchpeer::median(singleWall), w96 = benchpeer::median(allWall);
+    std::printf("volume report, 1 rectangle     %9.3f ms (CPU time of the work alone, median of %d)\n", c1,
                 runs);
-    std::printf("volume report, 96 rectangles   %9.3f ms (CPU time of the work alone, median of %d)\n", t96,
+    std::printf("volume report, 96 rectangles   %9.3f ms (CPU time of the work alone, median of %d)\n", c96,
                 runs);
+    std::printf(
+        "volume report, 1 rectangle     %9.3f ms (wall clock with the display's drawing, median of %d)\n", w1,
+        runs);
+    std::printf(
+        "volume report, 96 rectangles   %9.3f ms (wall clock with the display's drawing, median of %d)\n",
+        w96, runs);
     for (const auto& [name, p] : {std::pair{"1 rectangle  ", p1}, std::pair{"96 rectangles", p96}})
-        std::printf("  last run, %s: quantify %8.3f ms, view %8.3f ms, table %8.3f ms\n", name, p.quantify,
-                    p.view, p.table);
-    std::printf("96 rectangles / 1 rectangle: %.2f (goal <= 1.5: %s)\n", t96 / t1,
-                t96 / t1 <= 1.5 ? "met" : "NOT met");
+        std::printf("  last run, %s: quantify %8.3f ms, view %8.3f ms, table %8.3f ms (CPU)\n", name,
+                    p.quantify, p.view, p.table);
+    std::printf("96 rectangles / 1 rectangle, CPU time: %.2f (goal <= 1.5: %s)\n", c96 / c1,
+                c96 / c1 <= 1.5 ? "met" : "NOT met");
+    std::printf("96 rectangles / 1 rectangle, wall clock: %.2f (goal <= 1.5: %s)\n", w96 / w1,
+                w96 / w1 <= 1.5 ? "met" : "NOT met");
     wxEntryCleanup();
     return 0;
 }
