@@ -138,6 +138,7 @@ constexpr int kResponseOk = -5;
 constexpr int kResponseCancel = -6;
 constexpr int kPollMs = 20;
 constexpr int kMostPolls = 30000 / kPollMs; // the dialog lists its printers within this
+constexpr int kFormatPolls = 3;
 
 std::string fileUri(const std::filesystem::path& path)
 {
@@ -181,7 +182,7 @@ int ToolkitPrintToFile::Enter(wxDialog* dialog)
         return wxID_CANCEL;
     }
     // What the user picks in the dialog: the file printer and the file. The format is clicked once
-    // shown: presetting it makes the toolkit's option widget read freed memory.
+    // shown, as a user would.
     if (!m_path.empty()) {
         data.SetPrinterName("Print to File");
         data.ConvertToNative();
@@ -189,6 +190,7 @@ int ToolkitPrintToFile::Enter(wxDialog* dialog)
         toolkit().setSetting(native->GetPrintConfig(), "output-uri", uri.c_str());
     }
     m_polls = 0;
+    m_formatPolls = 0;
     m_timer.Start(kPollMs);
     return wxID_NONE; // the dialog shows; the timer presses its Print
 }
@@ -201,11 +203,17 @@ void ToolkitPrintToFile::poll()
         return;
     void* button = t.responseWidget(dialog, kResponseOk);
     // The dialog is shown before it has listed its printers and built the chosen one's options; a
-    // click meant for one of those would land on whatever is there yet.
-    void* format = m_format == Format::postScript ? t.radio(dialog, "Postscript") : nullptr;
-    const bool ready = m_format == Format::pdf || (format != nullptr && t.sensitive(format) != 0);
+    // click meant for one of those would land on whatever is there yet. The format buttons are
+    // left a few polls after they appear, the time the program has to pick its own format.
+    void* postScript = t.radio(dialog, "Postscript");
+    void* pdf = t.radio(dialog, "PDF");
+    m_formatPolls = postScript != nullptr && pdf != nullptr ? m_formatPolls + 1 : 0;
+    const bool ready = m_formatPolls >= kFormatPolls && t.sensitive(postScript) != 0;
     if (t.selectedPrinter(dialog) != nullptr && button != nullptr && t.sensitive(button) && ready) {
         m_timer.Stop();
+        if (postScript != nullptr)
+            offered = t.active(postScript) != 0 ? "Postscript" : t.active(pdf) != 0 ? "PDF" : "another";
+        void* format = m_format == Format::postScript ? postScript : m_format == Format::pdf ? pdf : nullptr;
         if (format != nullptr) {
             t.clicked(format);
             if (t.active(format) == 0) {

@@ -71,12 +71,14 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
 
     {
         // One print dialog: the image page goes into the file the report's dialog chose, ahead of
-        // the table, rather than a second dialog whose job the table's would replace.
-        ui::testing::ToolkitPrintToFile dialogs({}, ui::testing::ToolkitPrintToFile::Format::postScript);
+        // the table, rather than a second dialog whose job the table's would replace. The dialog
+        // comes up on PostScript, so Print alone prints.
+        ui::testing::ToolkitPrintToFile dialogs({}, ui::testing::ToolkitPrintToFile::Format::asOffered);
         ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
         pump();
         ASSERT_EQ(dialogs.dialogs, 1) << "the print dialogs opened";
-        ASSERT_TRUE(dialogs.answered) << "the dialog offered its Postscript format";
+        ASSERT_TRUE(dialogs.answered) << "the dialog showed the file printer's formats";
+        EXPECT_EQ(dialogs.offered, "Postscript") << "the format the dialog came up on";
         ASSERT_EQ(dialogs.printed, 1);
     }
     ASSERT_TRUE(fs::exists(ps)) << "the report was written to the file the dialog chose; messages: "
@@ -107,7 +109,7 @@ TEST_F(ReportPrint, VolumeReportPrintedToAPostScriptFile)
     }
 }
 
-// The dialog's own PDF format: refused with a message, and nothing printed.
+// The dialog's PDF format, picked by the user: refused with a message, and nothing printed.
 TEST_F(ReportPrint, APdfFileIsRefusedWithAMessage)
 {
     auto* frame = startOn(copyGelWithObjects("bands"));
@@ -125,10 +127,11 @@ TEST_F(ReportPrint, APdfFileIsRefusedWithAMessage)
     click(report->PrintBox(), {6, report->PrintBox()->GetSize().y / 2});
     pump();
     messages.clear();
-    ui::testing::ToolkitPrintToFile dialogs({});
+    ui::testing::ToolkitPrintToFile dialogs({}, ui::testing::ToolkitPrintToFile::Format::pdf);
     ASSERT_TRUE(chooseFromMenu(M::ID_AUTO_VOLUME_REPORT));
     pump();
     EXPECT_EQ(dialogs.dialogs, 1);
+    EXPECT_EQ(dialogs.offered, "Postscript");
     EXPECT_EQ(dialogs.printed, 1);
     EXPECT_EQ(messages, std::vector<std::string>{ui::kPostScriptOnly});
     EXPECT_FALSE(fs::exists(pdf));

@@ -10,7 +10,8 @@
 namespace ui {
 
 /// Shows `dialog` and answers whether the user chose to print; the dialog's data then holds the
-/// printer, paper and file chosen. Cancel answers false and leaves the data as it was.
+/// printer, paper and file chosen. Cancel answers false and leaves the data as it was. The file
+/// printer's output format starts on PostScript, the one format pages go to a file in.
 bool runPrintChoice(wxPrintDialog& dialog);
 
 /// The file a print choice writes into: its local path and format ("ps", "pdf", "svg"), both
@@ -22,8 +23,7 @@ struct PrintFile {
 PrintFile printFileOf(const wxPrintData& data);
 
 /// A choice of the file printer writing PostScript becomes a print into that file
-/// (wxPRINT_MODE_FILE), which the program writes itself (the next dialog then opens on its default
-/// format). A file in another format is refused with kPostScriptOnly in a message box: false. Any
+/// (wxPRINT_MODE_FILE), which the program writes itself. A file in another format is refused with kPostScriptOnly in a message box: false. Any
 /// other choice stays as it is: true.
 bool adoptPostScriptFile(wxPrintData& data);
 inline constexpr const char* kPostScriptOnly =

@@ -11,12 +11,13 @@
 namespace ui::testing {
 
 /// While one lives, each print dialog of the toolkit's job opens on the Print to File printer,
-/// writing `path` (an empty `path` leaves the printer and file the dialog opens on), its format
-/// button is clicked when it is not the dialog's default PDF, and its Print button is clicked once
-/// the dialog has chosen that printer and shows its options; other modal dialogs are cancelled.
+/// writing `path` (an empty `path` leaves the printer and file the dialog opens on); once the
+/// dialog shows that printer's format buttons, the one of `format` is clicked (asOffered clicks
+/// none and keeps the format the dialog offered) and then its Print button; other modal dialogs
+/// are cancelled.
 class ToolkitPrintToFile : public wxModalDialogHook {
 public:
-    enum class Format { pdf, postScript };
+    enum class Format { pdf, postScript, asOffered };
     explicit ToolkitPrintToFile(std::filesystem::path path, Format format = Format::pdf);
     ~ToolkitPrintToFile() override;
     ToolkitPrintToFile(const ToolkitPrintToFile&) = delete;
@@ -25,6 +26,7 @@ public:
     int dialogs = 0; // print dialogs shown
     int printed = 0; // Print buttons clicked
     bool answered = true; // false when the toolkit's print dialog or its format could not be reached
+    std::string offered; // the format selected as the dialog was answered ("Postscript", "PDF")
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -39,6 +41,7 @@ private:
     Format m_format;
     wxTimer m_timer;
     int m_polls = 0;
+    int m_formatPolls = 0; // polls in a row that found the format buttons
 };
 
 } // namespace ui::testing
