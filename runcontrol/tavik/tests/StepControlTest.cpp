@@ -7,6 +7,7 @@
 
 #include <tavikcore/Events.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/PelixLinkState.h>
 #include <tavikcore/TaskList.h>
 #include <tavikcore/TaskViewCore.h>
 #include <tavikcore/TavikDoc.h>
@@ -16,6 +17,7 @@
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PsdFile.h>
+#include <scanlink/ScanlinkSession.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <sampleio/CapNaming.h>
 #include <testkit/TempRoot.h>
@@ -314,11 +316,22 @@ TEST_F(StepControl, StartSetsUpTheDisplaysAndSendsThroughTheLink)
     ASSERT_TRUE(start(-1));
     EXPECT_EQ(sent(), std::vector<std::string>{"hv 1"});
 
-    // A send the link refuses ends the step.
+    // A send the link refuses ends the step: at its start the start is refused; later the task
+    // view is reset as after a stop, so the task does not stay running.
     CEventInOut::DeleteAllEvents();
     link.sendResult = FALSE;
+    views.stopped = 0;
     EXPECT_FALSE(start(run));
     EXPECT_EQ(running(), nullptr);
+    EXPECT_EQ(views.stopped, 0);
+    const int twoCommands = load("hv 1\nhv 2");
+    link.sendResult = TRUE;
+    ASSERT_TRUE(start(twoCommands));
+    link.sendResult = FALSE;
+    EXPECT_FALSE(done());
+    EXPECT_EQ(running(), nullptr);
+    EXPECT_EQ(views.stopped, 1);
+    link.sendResult = TRUE;
 }
 
 TEST_F(StepControl, ErrorBoxAnswers)
@@ -921,6 +934,43 @@ TEST_F(StepControl, InjectionEndsOnlyOnceTheScanControllerHasClosedItsDataSet)
         }
         CEventInOut::DeleteAllEvents();
     }
+    link.acquiring = FALSE;
+}
+
+// A scan controller lost while the injection waits only for it to close the data set leaves
+// nothing that would close it: the run ends there, as one that did not run to its end. Its files
+// are closed as far as they were written and handed to no one, the activity log and the remote
+// client hear why, and nothing says the task finished.
+TEST_F(StepControl, InjectionWaitingForItsDataSetEndsWhenTheScanControllerIsGone)
+{
+    const int run = load("hv 1");
+    views.injectionTask = run;
+    views.remote = TRUE;
+    link.acquiring = TRUE;
+    doc.SetAcquiring(TRUE, FALSE);
+    doc.m_bWaitingForFirstScan = FALSE;
+    doc.m_bRunFilesOpen = TRUE;
+    ASSERT_TRUE(start(run));
+    ASSERT_TRUE(done());
+    ASSERT_NE(running(), nullptr);
+    views.calls.clear();
+    views.activities.clear();
+
+    ScanlinkSession session;
+    CPelixLinkState lost(&doc, nullptr, &session);
+    lost.OnPelixGone();
+    EXPECT_EQ(running(), nullptr) << "the run still waits for a data set no one will close";
+    EXPECT_EQ(views.activities, std::vector<std::string>{"Pelix is not running."});
+    EXPECT_EQ(views.boxes, (std::vector<StepViews::Box>{{"Pelix is not running.", MB_OK | MB_ICONERROR, 1}}));
+    EXPECT_FALSE(doc.m_bRunFilesOpen);
+    EXPECT_FALSE(doc.m_bAcquiring);
+    for (const char* call : {"remote released", "selection cleared", "no readings -1000"})
+        EXPECT_TRUE(views.called(call)) << call;
+    for (const char* call : {"finished", "remote succeeded", "sleep posted"})
+        EXPECT_FALSE(views.called(call)) << call;
+
+    // A word from the lost scan controller that comes late finds no run to end.
+    EXPECT_FALSE(CEventInOut::DeliverDataSetClosed(CEventInOut::kRunId));
     link.acquiring = FALSE;
 }
 

@@ -316,7 +316,13 @@ BOOL CEventOut::SendCommands()
         return TRUE;
     if (CPelixLink* link = CTavikDoc::GetLink();
         link && !link->SendScl(std::filesystem::path(tavik::kStr51458).stem().string().c_str())) {
+        // A step already under way (its scan controller lost between two commands) ends here with
+        // the task view reset as after a stop, or the task would stay running with nothing left
+        // to end it; a refused first command is the start's refusal.
+        const bool underWay = m_nKind == kContinue || m_nKind == kRepeat;
         DeleteEvent(this);
+        if (underWay && views)
+            views->TaskView().PostStepStopped();
         return FALSE;
     }
     if (views && views->IsRemoteControl() && m_nKind != kSleepStart && m_nKind != kAbort &&

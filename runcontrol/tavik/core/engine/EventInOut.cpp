@@ -323,3 +323,19 @@ BOOL CEventDone::OnDataSetClosed()
         return FALSE;
     return Start();
 }
+
+BOOL CEventDone::EndWithoutDataSet(const char* reason)
+{
+    Dispatch guard;
+    if (!m_bAwaitingDataSet)
+        return FALSE;
+    // Its files hold no closing header until a new scan controller recovers them: the run is not
+    // finished, and the spooler and a waiting client must not take it as finished.
+    m_bAwaitingDataSet = FALSE;
+    m_bNormalEnd = FALSE;
+    if (CTavikViews* views = CTavikDoc::GetTaskView())
+        views->ActivityLog().AddActivity(reason);
+    EndRun();
+    DeleteEvent(this);
+    return TRUE;
+}

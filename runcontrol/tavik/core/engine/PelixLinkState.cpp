@@ -171,13 +171,19 @@ void CPelixLinkState::OnPelixGone()
     // no scan controller could run, and the operator (or the controlling program) is told.
     m_bCommandPending = FALSE;
     CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
-    if (!event || !dynamic_cast<CEventOut*>(event))
+    // An injection whose script has ended waits only for its data set to close, which nothing
+    // will close now: it ends as well.
+    auto* done = dynamic_cast<CEventDone*>(event);
+    if (done ? !done->IsAwaitingDataSet() : !dynamic_cast<CEventOut*>(event))
         return;
     CTavikViews* views = CTavikDoc::GetTaskView();
     CPelixLinkHooks* hooks = ms_hooks;
     if (views && views->IsRemoteControl() && hooks && hooks->IsRemoteWaiting())
         hooks->RemoteWaitFailed();
-    (new CEventStop(event, FALSE, kPelixNotRunning))->Start();
+    if (done)
+        done->EndWithoutDataSet(kPelixNotRunning);
+    else
+        (new CEventStop(event, FALSE, kPelixNotRunning))->Start();
     showMessage(kPelixNotRunning, MB_OK | MB_ICONERROR, 1);
 }
 

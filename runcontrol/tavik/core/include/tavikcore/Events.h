@@ -248,6 +248,10 @@ public:
     /// scan controller still writes its sample files stays registered until they are complete.
     BOOL Start();
     BOOL OnDataSetClosed() override;
+    /// The scan controller that was to close the run's data set is gone: the run ends without it,
+    /// as one that did not run to its end (its files closed as far as they were written, none
+    /// handed on), with `reason` in the activity log. FALSE when the event awaits no data set.
+    BOOL EndWithoutDataSet(const char* reason);
     BOOL IsNormalEnd() const { return m_bNormalEnd; }
     /// Waiting for the scan controller to close the run's data set.
     BOOL IsAwaitingDataSet() const { return m_bAwaitingDataSet; }
