@@ -184,24 +184,23 @@ class Peer:
         self.volume_form = self.fastest_volume_form()
 
     def fastest_volume_form(self):
+        """The form of the least median time over 9 rounds in which the forms take turns (a busy
+        machine then slows them alike), among the forms whose sums agree with the first's."""
         if not self.bands:
             return next(iter(VOLUME_FORMS))
-        best, best_ms = None, None
         reference = None
+        times = {}
         for name, form in VOLUME_FORMS.items():
             sums = form(self.image, self.bands)
             reference = sums if reference is None else reference
-            if sums != reference:
-                continue  # a form that sums differently is no candidate
-            times = []
-            for _ in range(6):
+            if sums == reference:  # a form that sums differently is no candidate
+                times[name] = []
+        for _ in range(9):
+            for name in times:
                 start = time.process_time()
-                form(self.image, self.bands)
-                times.append(time.process_time() - start)
-            ms = statistics.median(times[1:])
-            if best_ms is None or ms < best_ms:
-                best, best_ms = name, ms
-        return best
+                VOLUME_FORMS[name](self.image, self.bands)
+                times[name].append(time.process_time() - start)
+        return min(times, key=lambda name: statistics.median(times[name]))
 
     def volumes(self):
         return VOLUME_FORMS[self.volume_form](self.image, self.bands)

@@ -54,25 +54,21 @@ box = box_correlate
 
 def fastest_box_form(image):
     """The faster box-sum form on this image (both must give the same sums), by the median of
-    three timed rounds of both steps' box sums."""
-    best, best_ms = None, None
-    sums = {}
-    for name, form in BOX_FORMS.items():
-        sums[name] = (form(image.astype(np.int32), 5), form(image.astype(np.int64), 13))
-        times = []
-        for _ in range(3):
+    three rounds of both steps' box sums in which the forms take turns."""
+    sums = {name: (form(image.astype(np.int32), 5), form(image.astype(np.int64), 13))
+            for name, form in BOX_FORMS.items()}
+    first = next(iter(sums.values()))
+    if not all((a == first[0]).all() and (b == first[1]).all() for a, b in sums.values()):
+        return next(iter(BOX_FORMS))  # forms that differ: the scipy one, whose sums are the reference
+    times = {name: [] for name in BOX_FORMS}
+    for _ in range(3):
+        for name, form in BOX_FORMS.items():
             start = time.process_time()
             form(image.astype(np.int32), 5)
             form(image.astype(np.int64), 13)
             form(image.astype(np.int64), 7)
-            times.append(time.process_time() - start)
-        ms = sorted(times)[1]
-        if best_ms is None or ms < best_ms:
-            best, best_ms = name, ms
-    first = next(iter(sums.values()))
-    if not all((a == first[0]).all() and (b == first[1]).all() for a, b in sums.values()):
-        return next(iter(BOX_FORMS))  # forms that differ: the scipy one, whose sums are the reference
-    return best
+            times[name].append(time.process_time() - start)
+    return min(times, key=lambda name: sorted(times[name])[1])
 
 
 def threshold(image):

@@ -213,6 +213,14 @@ void QntValueSum::add(const QntPixels& image, const QntRun& run)
     if (!clipRun(image, run, xs, xe))
         return;
     const bool squares = image.squareRoot();
+    // Runs come row after row, each a short piece of a long image row: the hardware sees no stream
+    // in them, so the same piece two rows on is asked for while this one is summed.
+    if (const std::int32_t ahead = run.row + 2; ahead < image.height()) {
+        const auto* next = static_cast<const char*>(image.row(ahead)) + xs * (image.bits() / 8);
+        const std::int32_t bytes = (xe - xs) * (image.bits() / 8);
+        for (std::int32_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(next + b);
+    }
     if (image.bits() == 16) {
         const auto* p = static_cast<const std::uint16_t*>(image.row(run.row)) + xs;
         m_total += squares ? sumSquaresRun(p, xe - xs) : sumRun(p, xe - xs);
