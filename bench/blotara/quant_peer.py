@@ -253,7 +253,8 @@ class Peer:
             if name == "volumes":
                 return "numpy's %s, the fastest of %d forms" % (
                     self.volume_form, len(VOLUME_FORMS))
-            return "numpy, each object's values read once, every statistic by numpy's reductions"
+            return ("numpy, each object's values read once into one contiguous array, every statistic by "
+                    "numpy's reductions and float64 dots")
         raise ValueError(line)
 
 
