@@ -1,14 +1,16 @@
 // BenchObjects.cpp -- bench_objects [--counts N,...]: for objects laid out in a grid (default 1536
 // and 5000 objects, shuffled): the manager's sort by name, beside Python's sorted keyed by (first
-// word, number): the same work; the numbering orders by rows and by columns, beside Python's sorted
-// keyed by (row centre, left) and (column centre, top), which give the same numbering on a clean
-// grid but are not the same work (the orders cluster the centres first), so those lines print no
-// ratio; a rename of all from one base name (start number and new names); and, with a display,
+// word, number): the same work; the numbering orders by rows and by columns, beside the same
+// clustering of the centres written with numpy (k = 1, 2, ... clusters while the cost stays below
+// twice the best, each pass one array of every distinct centre against every cluster), checked to
+// give the same order (goal: ours ahead); a rename of all from one base name (start number and
+// new names); and, with a display,
 // the Object Manager pane's rebuild of its objects list (its name sort included; no peer).
 // Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; Python's:
 // time.process_time in its own process, the objects read before any timing). Statistic: the median
 // of 5 rounds after one untimed warm round each, ours and Python's taking turns. Peer:
-// objects_peer.py, sorted with a key function, the form a Python user writes.
+// objects_peer.py: sorted with a key function, and numpy for the clustering, the forms a Python
+// user writes.
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerProcess.h>
 #include <drawobj/MRect.h>
@@ -70,6 +72,18 @@ double timeOrder(const Grid& grid, bool rows)
     const bool done = rows ? objectorder::sortByRows(objects) : objectorder::sortByColumns(objects);
     const double ms = benchpeer::processCpuMs() - start;
     return done ? ms : -1;
+}
+
+/// The names in the order's numbering, tab-separated, as the peer writes its own.
+std::string orderedNames(const Grid& grid, bool rows)
+{
+    objectorder::Objects objects = grid.objects;
+    if (!(rows ? objectorder::sortByRows(objects) : objectorder::sortByColumns(objects)))
+        return {};
+    std::string names;
+    for (MDrawObject* o : objects)
+        names += (names.empty() ? "" : "\t") + o->getName();
+    return names;
 }
 
 class Keeper : public MDrawObjectMgr {
@@ -226,9 +240,14 @@ int main(int argc, char** argv)
         for (bool rows : {true, false}) {
             const char* step = rows ? "rows" : "columns";
             const auto [ours, theirs] = inTurns(peer, step, [&] { return timeOrder(grid, rows); });
-            std::printf(
-                "  order by %-8s %10.3f ms | python sorted by key %8.3f ms (not the same work: no ratio)\n",
-                step, ours, theirs);
+            const bool same = peer.ask(std::string("order ") + step) == orderedNames(grid, rows);
+            std::printf("  order by %-8s %10.3f ms | numpy clustering %8.3f ms", step, ours, theirs);
+            if (theirs > 0) {
+                const double ratio = ours / theirs;
+                std::printf("  ratio %.2f, goal < 1: %s; %s", ratio, ratio < 1 ? "met" : "NOT met",
+                            same ? "the same order" : "ORDERS DIFFER");
+            }
+            std::printf("\n");
         }
         std::filesystem::remove_all(dir);
     }

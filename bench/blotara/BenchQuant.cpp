@@ -5,14 +5,16 @@
 // time.process_time in its own process, the set-up, masks and outlines made before any timing).
 // Statistic: the median of 5 rounds after one untimed warm round each, our rounds and the peer's
 // taking turns. Peer: quant_peer.py, numpy at its fastest fair form (each object's values read once
-// and every statistic taken by numpy's reductions; for the volumes alone the fastest of its sum
-// forms, which it picks by timing them).
+// into one contiguous array and every statistic taken by numpy's reductions and float64 dot
+// products; the histogram peak counted per object as the engine counts it; for the volumes alone
+// the fastest of its sum forms, among them one column sum per row band and np.add.reduceat at the
+// rectangles' edges, which it picks by timing them).
 //
 // 1. A report's volumes: 96 band rectangles (12 lanes of 8 bands) on an M x M 16-bit gel (default
 //    4096), the engine asked for volumes alone beside numpy's sums of the same rectangles (goal: at
-//    most 1.5 x numpy's time), then the engine's full row beside numpy's full row (volume, area,
+//    most 1.0 x numpy's time), then the engine's full row beside numpy's full row (volume, area,
 //    extremes and their positions, median, mean, deviation, centroid, the above-background
-//    figures; no goal).
+//    figures; goal: ahead, below 1.0).
 // 2. K rectangles and ellipses (default 1000) on an N x N gel (default 4000) with no background,
 //    the local median and the histogram peak, full rows on both sides, with the largest volume
 //    difference; and one whole-image rectangle's full row.
@@ -201,8 +203,8 @@ void benchBands(int size, const std::filesystem::path& work)
     bool same = volumes.size() == rows.size();
     for (std::size_t i = 0; same && i < rows.size(); ++i)
         same = std::memcmp(&volumes[i], &rows[i], sizeof(double)) == 0;
-    printLine("   volumes alone", alone, 1.5);
-    printLine("   full row (no background)", full, 0);
+    printLine("   volumes alone", alone, 1.0);
+    printLine("   full row (no background)", full, 1.0);
     std::printf("   largest volume difference from numpy %.2f; volumes alone %s the full row's to the bit\n",
                 volumeDifference, same ? "equal" : "DIFFER FROM");
 }
@@ -261,7 +263,7 @@ void benchObjects(int size, int count, const std::filesystem::path& work)
         const Figures f =
             takeTurns(peer, name, [&] { quantifyAll(coordinator, &gel, outlines, method, volumes); });
         const std::string what = std::string("   ") + names.at(method);
-        printLine(what.c_str(), f, 0);
+        printLine(what.c_str(), f, 1.0);
         if (f.oursMs > 0 && f.peerMs > 0)
             std::printf("   %-31s %.0f objects/s against %.0f; largest volume difference %.2f\n", "",
                         count / f.oursMs * 1e3, count / f.peerMs * 1e3,
@@ -272,7 +274,7 @@ void benchObjects(int size, int count, const std::filesystem::path& work)
     std::vector<double> wholeVolume;
     const Figures f =
         takeTurns(peer, "whole", [&] { quantifyAll(coordinator, &gel, {whole}, 0, wholeVolume); });
-    printLine("   whole-image rectangle", f, 0);
+    printLine("   whole-image rectangle", f, 1.0);
     if (f.oursMs > 0)
         std::printf("   %-31s %.1f Mpixel/s, goal >= 200: %s\n", "",
                     size * static_cast<double>(size) / f.oursMs / 1e3,

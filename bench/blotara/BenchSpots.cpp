@@ -6,8 +6,10 @@
 // Clock: CPU time of the work alone on both sides (ours: this process's CPU clock; the peer's:
 // time.process_time in its own process, the image read before any timing). Statistic: the median
 // of 5 rounds after one untimed warm round each, ours and the peer's taking turns (the click: one
-// click, no peer). Peer: spots_peer.py, separable box sums (two scipy.ndimage.correlate1d passes,
-// the same integer sums as the square kernel), the threshold and scipy.ndimage.label.
+// click, no peer). Peer: spots_peer.py, separable box sums in the faster of two forms it times at
+// start (two scipy.ndimage.correlate1d passes, or np.cumsum running sums differenced: the same
+// integer sums as the square kernel), the threshold and scipy.ndimage.label. The ratio is ours
+// over the peer's rate: above 1, ours is ahead (goal: ahead).
 #include <benchpeer/CpuClock.h>
 #include <benchpeer/PeerProcess.h>
 #include <drawobj/ClipBoard.h>
@@ -123,6 +125,7 @@ int main(int argc, char** argv)
     std::printf("spot finder on %d x %d, 16 bits; %s, ours and the peer's rounds taking turns after a warm "
                 "round each\n",
                 size, size, benchpeer::kClockWords);
+    std::printf("  peer: box sums by %s, the threshold and scipy.ndimage.label\n", peer.ask("form").c_str());
     const double mpixels = static_cast<double>(size) * size / 1e6;
     for (const auto& [algorithm, key, name] :
          {std::tuple{0, "threshold", "threshold, 5x5 smooth"}, std::tuple{1, "edge", "edge operator 13/7"}}) {
@@ -140,8 +143,10 @@ int main(int argc, char** argv)
         std::printf("  %-22s %9.2f Mpixel/s  %6zu spots", name, oursRate, regions);
         if (peerRan) {
             const double theirRate = mpixels / benchpeer::median(theirs) * 1e3;
-            std::printf(" | scipy box sums+label %9.2f Mpixel/s  %6s regions  ratio %.2f", theirRate,
-                        peer.ask(std::string("regions ") + key).c_str(), oursRate / theirRate);
+            const double ratio = oursRate / theirRate;
+            std::printf(" | peer %9.2f Mpixel/s  %6s regions  ratio ours/peer %.2f, goal > 1: %s", theirRate,
+                        peer.ask(std::string("regions ") + key).c_str(), ratio,
+                        ratio > 1 ? "met" : "NOT met");
         } else {
             std::printf(" | peer not run");
         }

@@ -33,59 +33,119 @@ from check_gel_quant import covered, outline_chain  # noqa: E402
 LEAST = 1e-9  # a zero pixel's weight in the centroid, as the engine weighs it
 
 
-def sum_whole(w):
-    return int(w.sum(dtype=np.uint64))
+def sums_by_view(image, bands):
+    """Each rectangle's view summed on its own: each row in 32 bits (a row of at most 65,537
+    samples cannot overflow it, the engine's own order of sums), then the rows."""
+    return [int(image[y0:y1, x0:x1].sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64))
+            for x0, y0, x1, y1 in bands]
 
 
-def sum_by_rows(w):
-    # Rows of at most 65,537 samples cannot overflow 32 bits: the engine's own order of sums.
-    return int(w.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64))
+def band_groups(bands):
+    """The rectangles grouped by their rows: a report's bands share the rows of a band across
+    the lanes."""
+    groups = {}
+    for i, (x0, y0, x1, y1) in enumerate(bands):
+        groups.setdefault((y0, y1), []).append(i)
+    return groups
 
 
-VOLUME_FORMS = {"sum(dtype=uint64)": sum_whole, "sum(axis=1, dtype=uint32).sum()": sum_by_rows}
+def sums_by_reduceat(image, bands):
+    """One column sum per row band (32 bits) and np.add.reduceat at the rectangles' edges, where
+    the rectangles of a band lie side by side without overlap; the others summed on their own."""
+    out = [0] * len(bands)
+    for (y0, y1), members in band_groups(bands).items():
+        members = sorted(members, key=lambda i: bands[i][0])
+        edges = [e for i in members for e in (bands[i][0], bands[i][2])]
+        if any(b <= a for a, b in zip(edges, edges[1:])) or edges[-1] > image.shape[1]:
+            for i in members:
+                x0, _, x1, _ = bands[i]
+                out[i] = int(image[y0:y1, x0:x1].sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64))
+            continue
+        columns = image[y0:y1].sum(axis=0, dtype=np.uint32)
+        if edges[-1] == columns.size:
+            edges.pop()  # the last rectangle runs to the last column: reduceat's last slice
+        sums = np.add.reduceat(columns, edges, dtype=np.uint64)[0::2]
+        for i, v in zip(members, sums.tolist()):
+            out[i] = v
+    return out
+
+
+def sums_by_cumsum(image, bands):
+    """One column sum per row band (32 bits), its running sum, and differences at the edges."""
+    out = [0] * len(bands)
+    for (y0, y1), members in band_groups(bands).items():
+        columns = image[y0:y1].sum(axis=0, dtype=np.uint32)
+        running = np.zeros(columns.size + 1, dtype=np.uint64)
+        np.cumsum(columns, dtype=np.uint64, out=running[1:])
+        x0 = np.array([bands[i][0] for i in members])
+        x1 = np.array([bands[i][2] for i in members])
+        for i, v in zip(members, (running[x1] - running[x0]).tolist()):
+            out[i] = v
+    return out
+
+
+VOLUME_FORMS = {
+    "each view's sum(axis=1, dtype=uint32).sum()": sums_by_view,
+    "one sum(axis=0, dtype=uint32) per row band and np.add.reduceat at the edges": sums_by_reduceat,
+    "one sum(axis=0, dtype=uint32) per row band, np.cumsum and differences at the edges": sums_by_cumsum,
+}
 
 
 def statistics_of(v, xs, ys, background):
-    """The full row of one object from its values v (one array) and their positions."""
+    """The full row of one object from its values v (one contiguous array) and their positions:
+    numpy's reductions, and float64 dot products for the deviation and the centroid."""
     n = v.size
     total = int(v.sum(dtype=np.uint64))
     low, high = int(v.argmin()), int(v.argmax())
     k = (n + 1) // 2 - 1
     median = int(np.partition(v, k)[k])
     mean = total / n
-    deviation = math.sqrt(float(np.square(v - mean).sum()) / n)
-    weights = np.maximum(v, LEAST) if v.min() == 0 else v
-    wsum = float(weights.sum())
+    f = v.astype(np.float64)
+    d = f - mean
+    deviation = math.sqrt(float(np.dot(d, d)) / n)
+    # Sums of integers below 2^53 are exact in float64: without a zero the weights' sum is the total.
+    if v[low] == 0:
+        weights = np.maximum(f, LEAST)
+        wsum = float(weights.sum())
+    else:
+        weights, wsum = f, float(total)
     cx, cy = float(np.dot(weights, xs)) / wsum, float(np.dot(weights, ys)) / wsum
-    above = v > math.trunc(background)
+    cut = math.trunc(background)
+    above = v > cut
     return (total, n, int(v[low]), (int(xs[low]), int(ys[low])), int(v[high]), (int(xs[high]), int(ys[high])),
-            median, mean, deviation, (cx, cy), int(above.sum()), int(v[above].sum(dtype=np.uint64)))
+            median, mean, deviation, (cx, cy), int(np.count_nonzero(above)),
+            int(v.sum(where=above, dtype=np.uint64)))
 
 
 def band_row(window, x0, y0, cols, rows):
-    """The same figures of a rectangle, numpy's 2-D reductions on the window (no copy of it)."""
-    h, w = window.shape
+    """The same figures of a rectangle: one contiguous copy of the window, numpy's reductions on
+    it and float64 dot products of its column and row sums for the centroid."""
+    c = np.ascontiguousarray(window)
+    h, w = c.shape
+    v = c.reshape(-1)
     n = h * w
-    total = int(window.sum(dtype=np.uint64))
-    low, high = int(window.argmin()), int(window.argmax())
+    total = int(v.sum(dtype=np.uint64))
+    low, high = int(v.argmin()), int(v.argmax())
     k = (n + 1) // 2 - 1
-    median = int(np.partition(window, k, axis=None)[k])
+    median = int(np.partition(v, k)[k])
     mean = total / n
-    deviation = float(window.std(dtype=np.float64))
-    column_sums = window.sum(axis=0, dtype=np.uint64)
-    row_sums = window.sum(axis=1, dtype=np.uint64)
+    d = v - mean
+    deviation = math.sqrt(float(np.dot(d, d)) / n)
+    column_sums = c.sum(axis=0, dtype=np.uint64).astype(np.float64)
+    row_sums = c.sum(axis=1, dtype=np.uint64).astype(np.float64)
     cx, cy = float(np.dot(column_sums, cols[:w])) / total + x0, float(np.dot(row_sums, rows[:h])) / total + y0
-    above = window > 0
-    return (total, n, int(window.flat[low]), (x0 + low % w, y0 + low // w), int(window.flat[high]),
-            (x0 + high % w, y0 + high // w), median, mean, deviation, (cx, cy), int(above.sum()),
-            int(window.sum(where=above, dtype=np.uint64)))
+    # Above a background of 0: every value that is not 0, whose sum is the total.
+    return (total, n, int(v[low]), (x0 + low % w, y0 + low // w), int(v[high]), (x0 + high % w, y0 + high // w),
+            median, mean, deviation, (cx, cy), int(np.count_nonzero(v)), total)
 
 
 def histogram_peak(image, x0, x1):
-    counts = np.bincount(image[:, x0:x1].ravel(), minlength=65536)
-    top = 65533
-    while top > 0 and counts[top] == 0:
-        top -= 1
+    """The engine's histogram peak of the lane: its histogram counted from a copy of the lane (as
+    the engine copies it), the highest value met below the two saturated ones, and the most
+    frequent value below that (the first of equals)."""
+    counts = np.bincount(image[:, x0:x1].ravel())[:65534]
+    met = np.flatnonzero(counts)
+    top = int(met[-1]) if met.size else 0
     below = counts[:top]
     return max(int(np.argmax(below)) if below.size and below.max() else -2, 0)
 
@@ -124,24 +184,26 @@ class Peer:
         self.volume_form = self.fastest_volume_form()
 
     def fastest_volume_form(self):
+        """The form of the least median time over 9 rounds in which the forms take turns (a busy
+        machine then slows them alike), among the forms whose sums agree with the first's."""
         if not self.bands:
             return next(iter(VOLUME_FORMS))
-        best, best_ms = None, None
+        reference = None
+        times = {}
         for name, form in VOLUME_FORMS.items():
-            times = []
-            for _ in range(4):
+            sums = form(self.image, self.bands)
+            reference = sums if reference is None else reference
+            if sums == reference:  # a form that sums differently is no candidate
+                times[name] = []
+        for _ in range(9):
+            for name in times:
                 start = time.process_time()
-                for x0, y0, x1, y1 in self.bands:
-                    form(self.image[y0:y1, x0:x1])
-                times.append(time.process_time() - start)
-            ms = statistics.median(times[1:])
-            if best_ms is None or ms < best_ms:
-                best, best_ms = name, ms
-        return best
+                VOLUME_FORMS[name](self.image, self.bands)
+                times[name].append(time.process_time() - start)
+        return min(times, key=lambda name: statistics.median(times[name]))
 
     def volumes(self):
-        form = VOLUME_FORMS[self.volume_form]
-        return [form(self.image[y0:y1, x0:x1]) for x0, y0, x1, y1 in self.bands]
+        return VOLUME_FORMS[self.volume_form](self.image, self.bands)
 
     def band_rows(self):
         return [band_row(self.image[y0:y1, x0:x1], x0, y0, self.cols, self.rows) for x0, y0, x1, y1 in self.bands]
@@ -189,9 +251,10 @@ class Peer:
             return "ok"
         if word == "form":
             if name == "volumes":
-                return "numpy's %s over each rectangle's view, the fastest of %d forms" % (
+                return "numpy's %s, the fastest of %d forms" % (
                     self.volume_form, len(VOLUME_FORMS))
-            return "numpy, each object's values read once, every statistic by numpy's reductions"
+            return ("numpy, each object's values read once into one contiguous array, every statistic by "
+                    "numpy's reductions and float64 dots")
         raise ValueError(line)
 
 

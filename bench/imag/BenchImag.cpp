@@ -5,7 +5,8 @@
 // beside numpy doing the same work over np.memmap in its own process (each row summed in 32 bits,
 // its fastest fair form), and the engine's full row of the same rectangle (volume, extremes and
 // their positions, median, mean, deviation, centroid, the above-background figures) beside numpy's
-// full row (bench/blotara/quant_peer.py's, one read of the values and numpy's reductions); then
+// full row (bench/blotara/quant_peer.py's: one contiguous copy, numpy's reductions and float64
+// dots); numpy's rounds (imag_peer.py, kept running) take turns with ours, one round each; then
 // what the engine stands on: the volume through
 // ImageTransport and the raw strip cache and a plain loop over the very mapping the image holds. Warm
 // figures are CPU time, the median of the rounds, on both sides. A cold figure, after
@@ -15,6 +16,7 @@
 // each zoom step the program offers (skip 1, 2, 1/0.3 and 4) with the memory it takes. Each figure
 // is the median of N rounds (default 5); the lines with a ratio give the goal and whether it is met.
 #include <benchpeer/CpuClock.h>
+#include <benchpeer/PeerProcess.h>
 #include <drawobj/MPolyline.h>
 #include <imag/DiscardImage.h>
 #include <imag/TiffImg.h>
@@ -172,31 +174,14 @@ struct NumpyFigures {
     std::uint64_t sum = 0;
 };
 
-/// numpy's sum over np.memmap of the samples: warm (the median of the rounds after one pass over
-/// the mapping) or cold (one pass after dropping the file from the page cache). With `fullRow`, the
-/// warm full row of quant_peer.py instead, whose first figure is the sum.
-NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int h, bool cold,
-                      bool fullRow = false)
+/// numpy's cold sum over np.memmap of the samples: one pass after dropping the file from the page
+/// cache, each row summed in 32 bits and the rows in 64 (the warm rounds take turns with ours
+/// through imag_peer.py instead).
+NumpyFigures numpyColdSum(const std::string& path, std::uint32_t offset, int w, int h)
 {
     const std::string map = "a = np.memmap('" + path +
                             "', dtype='<u2', mode='r', offset=" + std::to_string(offset) + ", shape=(" +
                             std::to_string(h) + "," + std::to_string(w) + "))\n";
-    // The same work as ours: each row summed in 32 bits, the rows in 64; numpy's fastest fair form
-    // (summing every sample widened to 64 bits costs it about half again).
-    const std::string rowSums = fullRow ? "s = band_row(a, 0, 0, np.arange(a.shape[1], dtype=np.float64), "
-                                          "np.arange(a.shape[0], dtype=np.float64))[0]"
-                                        : "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64)";
-    const std::string warm = map + rowSums +
-                             "\n"
-                             "times = []\n"
-                             "for r in range(" +
-                             std::to_string(g_rounds) +
-                             "):\n"
-                             "    t = time.process_time(); " +
-                             rowSums +
-                             "\n"
-                             "    times.append(time.process_time() - t)\n"
-                             "print(a.size / statistics.median(times) / 1e6, int(s))\n";
     // The cold figure times the first pass itself, mapping included.
     const std::string first = "fd = os.open('" + path +
                               "', os.O_RDONLY); os.fdatasync(fd)\n"
@@ -206,10 +191,7 @@ NumpyFigures numpySum(const std::string& path, std::uint32_t offset, int w, int 
                               "s = a.sum(axis=1, dtype=np.uint32).sum(dtype=np.uint64); "
                               "t = time.perf_counter() - t\n"
                               "print(a.size / t / 1e6, int(s))\n";
-    const std::string script = "import numpy as np, os, sys, time, statistics\n"
-                               "sys.path.insert(0, '" QUANT_PEER_DIR "')\n"
-                               "from quant_peer import band_row\n" +
-                               (cold ? first : warm);
+    const std::string script = "import numpy as np, os, time\n" + first;
     NumpyFigures f;
     FILE* pipe = ::popen(("/usr/bin/python3 -c \"" + script + "\" 2>/dev/null").c_str(), "r");
     if (!pipe)
@@ -302,8 +284,11 @@ void run(int w, int h, const std::filesystem::path& folder)
         ImgInfo info;
         image.getImgInfo(info);
         offset = info.firstStripOffset;
-        const NumpyFigures numpy = numpySum(path, offset, w, h, false);
-        const NumpyFigures numpyRow = numpySum(path, offset, w, h, false, true);
+        // numpy's rounds take turns with ours: its process maps the file and reads it whole first.
+        benchpeer::PeerProcess peer("/usr/bin/python3", {IMAG_PEER, path, std::to_string(offset),
+                                                         std::to_string(w), std::to_string(h)});
+        bool peerRan = peer.askMs("round volume") >= 0 && peer.askMs("round row") >= 0;
+        std::vector<double> numpyMs, numpyRowMs;
 
         // The image's own mapping read whole once: every contender starts from mapped pages.
         const std::uint64_t expected = volumePlain(samples, w, h);
@@ -325,15 +310,16 @@ void run(int w, int h, const std::filesystem::path& folder)
         std::vector<double> engineRates, rowRates, plainRates, cacheRates, viewRates, histRates, freshRates;
         std::vector<double> plainFaults, cacheFaults, freshFaults;
         std::uint64_t stripHighWater = 0;
-        bool sumsAgree = (numpy.mpixels <= 0 || numpy.sum == expected) &&
-                         (numpyRow.mpixels <= 0 || numpyRow.sum == expected);
+        bool sumsAgree = true;
         for (int round = 0; round < g_rounds; ++round) {
             double t = processCpuMs();
             sumsAgree = engineVolume(engine, image, QntMeasures::volumes) == expected && sumsAgree;
             engineRates.push_back(mpix / cpuSeconds(t));
+            numpyMs.push_back(peer.askMs("round volume"));
             t = processCpuMs();
             sumsAgree = engineVolume(engine, image, QntMeasures::all) == expected && sumsAgree;
             rowRates.push_back(mpix / cpuSeconds(t));
+            numpyRowMs.push_back(peer.askMs("round row"));
             long faults = faultsSoFar();
             t = processCpuMs();
             sumsAgree = volumePlain(samples, w, h) == expected && sumsAgree;
@@ -361,6 +347,18 @@ void run(int w, int h, const std::filesystem::path& folder)
             sumsAgree = volumeThroughCache(fresh, ignored) == expected && sumsAgree;
             freshRates.push_back(mpix / cpuSeconds(t));
             freshFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+        }
+        NumpyFigures numpy, numpyRow;
+        for (double ms : numpyMs)
+            peerRan = peerRan && ms > 0;
+        for (double ms : numpyRowMs)
+            peerRan = peerRan && ms > 0;
+        if (peerRan) {
+            numpy.mpixels = mpix / (median(numpyMs) / 1e3);
+            numpyRow.mpixels = mpix / (median(numpyRowMs) / 1e3);
+            numpy.sum = std::strtoull(peer.ask("sum volume").c_str(), nullptr, 10);
+            numpyRow.sum = std::strtoull(peer.ask("sum row").c_str(), nullptr, 10);
+            sumsAgree = sumsAgree && numpy.sum == expected && numpyRow.sum == expected;
         }
         const double engineRate = median(engineRates);
         const double cacheRate = median(cacheRates);
@@ -434,7 +432,7 @@ void run(int w, int h, const std::filesystem::path& folder)
         volumeThroughCache(image, ignored);
         coldRate = mpix / seconds(t);
     }
-    const NumpyFigures numpyCold = numpySum(path, offset, w, h, true);
+    const NumpyFigures numpyCold = numpyColdSum(path, offset, w, h);
     std::printf("  cold (file dropped from the page cache, %.0f%% left): ours %.1f Mpixel/s", resident * 100,
                 coldRate);
     if (numpyCold.mpixels > 0)

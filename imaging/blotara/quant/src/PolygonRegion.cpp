@@ -5,6 +5,16 @@
 #include <cmath>
 
 namespace {
+/// std::ceil's value for the crossings of an image's rows, without the call it compiles to where
+/// the processor has no rounding instruction (one a crossing, two a row).
+double ceilOf(double v)
+{
+    if (!(v > -2147483648.0 && v < 2147483648.0))
+        return std::ceil(v);
+    const double t = static_cast<double>(static_cast<std::int64_t>(v)); // toward zero
+    return t < v ? t + 1 : t;
+}
+
 struct Edge {
     std::int32_t yTop, yBottom; // the rows whose centres the edge spans: [yTop, yBottom)
     double x0, y0, dx, dy;
@@ -66,13 +76,26 @@ std::vector<QntRect> makePolygonRegion(const std::vector<QntPoint>& points)
             // Multiplied before dividing: a crossing at a half-integer comes out exact.
             crossings.push_back(e->x0 + (yc - e->y0) * e->dx / e->dy);
         std::sort(crossings.begin(), crossings.end());
+        const std::size_t first = rects.size();
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             // Covered: x + 0.5 >= left crossing and x + 0.5 < right crossing.
-            const double l = std::ceil(crossings[i] - 0.5);
-            const double r = std::ceil(crossings[i + 1] - 0.5);
+            const double l = ceilOf(crossings[i] - 0.5);
+            const double r = ceilOf(crossings[i + 1] - 0.5);
             if (r > l)
                 rects.push_back({static_cast<std::int32_t>(l), y, static_cast<std::int32_t>(r), y + 1});
         }
+        // Vertical edges cross every row at their own x: until an edge starts or ends, the rows
+        // below repeat this one's pixels (a rectangle's rows all do), so they are copied.
+        if (!std::all_of(active.begin(), active.end(), [](const Edge* e) { return e->dx == 0; }))
+            continue;
+        std::int32_t until = next < edges.size() ? std::min(edges[next].yTop, bottom) : bottom;
+        for (const Edge* e : active)
+            until = std::min(until, e->yBottom);
+        const std::size_t last = rects.size();
+        for (std::int32_t row = y + 1; row < until; ++row)
+            for (std::size_t i = first; i < last; ++i)
+                rects.push_back({rects[i].left, row, rects[i].right, row + 1});
+        y = std::max(y, until - 1);
     }
     return rects;
 }

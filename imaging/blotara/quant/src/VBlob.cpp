@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 VBlob::VBlob(const QntRegion* region) : m_region(region)
 {
     if (!region)
@@ -140,7 +144,7 @@ namespace {
 // The values of a run summed in 32-bit lanes (a block of 65,537 16-bit values cannot overflow
 // them), which the compiler vectorises, and the blocks in 64 bits.
 template <class T>
-std::uint64_t sumRun(const T* p, std::int32_t n)
+std::uint64_t sumRunPlain(const T* p, std::int32_t n)
 {
     constexpr std::int32_t kBlock = 65537;
     std::uint64_t total = 0;
@@ -153,6 +157,45 @@ std::uint64_t sumRun(const T* p, std::int32_t n)
     }
     return total;
 }
+
+template <class T>
+std::uint64_t sumRun(const T* p, std::int32_t n)
+{
+    return sumRunPlain(p, n);
+}
+
+#if defined(__SSE2__)
+// 16-bit values moved into the signed range (v - 32768) and added in pairs by one multiply-add
+// with ones: a third of the widening instructions of 32-bit lanes. A lane gains at most 65,536 in
+// magnitude a step, so 16,384 steps of one accumulator stay inside 32 bits; the offsets are added
+// back at the end. The sum is the same integer.
+template <>
+std::uint64_t sumRun(const std::uint16_t* p, std::int32_t n)
+{
+    constexpr std::int32_t kSteps = 16384;
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    std::int64_t total = 0;
+    std::int32_t i = 0;
+    while (n - i >= 16) {
+        __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+        const std::int32_t end = i + std::min((n - i) / 16, kSteps / 2) * 16;
+        for (; i < end; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            a = _mm_add_epi32(a, _mm_madd_epi16(_mm_xor_si128(x, flip), ones));
+            b = _mm_add_epi32(b, _mm_madd_epi16(_mm_xor_si128(y, flip), ones));
+        }
+        alignas(16) std::int32_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), b);
+        for (std::int32_t lane : lanes)
+            total += lane;
+    }
+    total += static_cast<std::int64_t>(i) * 32768;
+    return static_cast<std::uint64_t>(total) + sumRunPlain(p + i, n - i);
+}
+#endif
 
 template <class T>
 std::uint64_t sumSquaresRun(const T* p, std::int32_t n)
@@ -170,6 +213,14 @@ void QntValueSum::add(const QntPixels& image, const QntRun& run)
     if (!clipRun(image, run, xs, xe))
         return;
     const bool squares = image.squareRoot();
+    // Runs come row after row, each a short piece of a long image row: the hardware sees no stream
+    // in them, so the same piece two rows on is asked for while this one is summed.
+    if (const std::int32_t ahead = run.row + 2; ahead < image.height()) {
+        const auto* next = static_cast<const char*>(image.row(ahead)) + xs * (image.bits() / 8);
+        const std::int32_t bytes = (xe - xs) * (image.bits() / 8);
+        for (std::int32_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(next + b);
+    }
     if (image.bits() == 16) {
         const auto* p = static_cast<const std::uint16_t*>(image.row(run.row)) + xs;
         m_total += squares ? sumSquaresRun(p, xe - xs) : sumRun(p, xe - xs);

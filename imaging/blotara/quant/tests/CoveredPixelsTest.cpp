@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,60 @@ TEST(PolygonRegion, PixelCentresInsideUnderEvenOdd)
     ASSERT_EQ(rect.size(), 5u);
     EXPECT_EQ(rect.front(), (QntRect{0, 0, 9, 1}));
     EXPECT_EQ(rect.back(), (QntRect{0, 4, 9, 5}));
+}
+
+// Row by row from every edge of the vertex list, each crossing from the edge's own ends: the runs
+// the region must hold, whatever rows the converter copies rather than computes.
+std::vector<QntRect> rowByRow(const Points& polygon)
+{
+    std::vector<QntRect> rects;
+    std::int32_t top = polygon.front().y, bottom = top;
+    for (const QntPoint& p : polygon) {
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    for (std::int32_t y = top; y < bottom; ++y) {
+        const double yc = y + 0.5;
+        std::vector<double> crossings;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const QntPoint& a = polygon[i];
+            const QntPoint& b = polygon[(i + 1) % polygon.size()];
+            if ((a.y < yc) != (b.y < yc))
+                crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const double l = std::ceil(crossings[i] - 0.5), r = std::ceil(crossings[i + 1] - 0.5);
+            if (r > l)
+                rects.push_back({static_cast<std::int32_t>(l), y, static_cast<std::int32_t>(r), y + 1});
+        }
+    }
+    return rects;
+}
+
+TEST(PolygonRegion, RowsBetweenVerticalEdgesEqualTheRowsComputedOneByOne)
+{
+    const struct {
+        const char* name;
+        Points polygon;
+    } cases[] = {
+        {"rectangle", {{3, 2}, {260, 2}, {260, 172}, {3, 172}}},
+        {"L shape", {{0, 0}, {4, 0}, {4, 6}, {9, 6}, {9, 10}, {0, 10}}},
+        {"U shape: two runs a row", {{0, 0}, {3, 0}, {3, 7}, {6, 7}, {6, 0}, {9, 0}, {9, 9}, {0, 9}}},
+        {"staircase", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {6, 4}, {6, 6}, {0, 6}}},
+        {"vertical sides and sloped ones",
+         {{0, 0}, {10, 0}, {10, 5}, {14, 9}, {10, 13}, {10, 18}, {0, 18}, {-3, 9}}},
+        {"negative coordinates", {{-7, -5}, {-1, -5}, {-1, 4}, {-7, 4}}},
+        {"doubled square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(makePolygonRegion(c.polygon), rowByRow(c.polygon));
+        // An outline chain steps one pixel at a time; its vertical steps join into edges.
+        linePts chain;
+        const Points& points = chain.build(c.polygon);
+        EXPECT_EQ(makePolygonRegion(points), rowByRow(points));
+    }
 }
 
 TEST(RegionRecord, ZeroPixelsWeighSoTheCentroidIsTheGeometricCentre)
