@@ -462,3 +462,29 @@ TEST(PlateCatalog, TheRunCopyCarriesTheCodeOfThePlatesLaserMode)
         EXPECT_EQ(box.GetAttributeCopy()->nLaserModeIndex, c.index) << c.mode;
     }
 }
+
+namespace {
+
+// The framework's questions as the plate catalog answers them.
+struct AnsweringBox : CPlateCatalogBoxTavik {
+    AnsweringBox() : CPlateCatalogBoxTavik(nullptr, nullptr) { }
+    using CPlateCatalogBoxTavik::GetCopyNameSuffix;
+    using CPlateCatalogBoxTavik::GetMessageTextOnUndo;
+    using CPlateCatalogBoxTavik::GetNameDialogTitle;
+    using CPlateCatalogBoxTavik::MsgOnRemove;
+    using CPlateCatalogBoxTavik::PopUpNameDlgOnSaveNew;
+};
+
+} // namespace
+
+TEST(PlateCatalog, AnyNameDialogAsksForThePlateID)
+{
+    CatalogRoot root;
+    AnsweringBox box;
+    EXPECT_EQ(box.GetNameDialogTitle(), "Save Plate ID As");
+    // A new plate takes the Plate ID field's name and a rerun the plate's: neither asks.
+    EXPECT_FALSE(box.PopUpNameDlgOnSaveNew());
+    EXPECT_EQ(box.GetCopyNameSuffix(), " ");
+    EXPECT_FALSE(box.MsgOnRemove());
+    EXPECT_EQ(box.GetMessageTextOnUndo(), "");
+}

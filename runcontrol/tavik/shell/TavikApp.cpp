@@ -116,6 +116,8 @@ BOOL CTavikApp::InitInstance(const std::vector<std::string>& args)
 
     // The start-up picture shows while the frame starts; a key or click ends it sooner.
     CSplashWnd::EnableSplashScreen(TRUE);
+    // The plate set-up then tells this program's main window of a plate or run it removes.
+    CPlateCatalogBoxTavik::SetIsLinkedToTheTavik();
     m_document = std::make_unique<CTavikDoc>();
     auto* frame = new CMainFrame(m_document.get());
     if (frame->OnCreate() != 0) {

@@ -2,6 +2,7 @@
 // catalog beside the plate parameter view, an open plate edit or a plate with missing values that
 // keeps the operator on the page, and a remote client's plates made through the page.
 #include <tavikshell/MainFrame.h>
+#include <tavikcore/LastRunRecord.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikui/SelectPlateDlg.h>
 #include <tavikshell/SftTabs.h>
@@ -10,6 +11,7 @@
 #include <tavikcore/TavikDoc.h>
 
 #include "../../platewise/tests/PlateTestKit.h"
+#include "StartedTavik.h"
 #include "WhenShown.h"
 
 #include <cellform/SampleFormView.h>
@@ -538,4 +540,56 @@ TEST_F(PlatePageWindow, ASaveRefusesNamesNoFileCanCarryAndSaysWhy)
         pump();
     }
     EXPECT_EQ(box->GetTotNumItems(), 1);
+}
+
+TEST_F(PlatePageWindow, DeletingTheLastRunInTheCatalogClearsWhatTheProgramShowsOfIt)
+{
+    // Started as its main starts it: the plate set-up knows it is inside this program and tells
+    // the main window of the run it removes.
+    plate("P1", 1);
+    plate("P1Run01", 2);
+    StartedTavik tavik;
+    ASSERT_TRUE(tavik.start({})) << (messages.empty() ? "" : messages.front());
+    pump();
+    CMainFrame* f = tavik.frame();
+    CTavikDoc* doc = tavik.app()->GetDocument();
+    // A failed step still closes the program: the frame must be gone before it ends.
+    const auto deleteTheLastRun = [&] {
+        CLastRunRecord* record = CTavikDoc::GetLastRunRecord();
+        ASSERT_NE(record, nullptr);
+        record->SetPlateRun("P1", "Run01", "");
+        doc->SetRunTitle("P1", "Run01");
+        ASSERT_NE(doc->GetShownTitle().find("P1Run01"), std::string::npos);
+
+        f->SelectTab(CMainFrame::kTabPlateSetup, TRUE);
+        pump();
+        CPlateCatalogBoxTavik* box = f->GetCatalogBox();
+        ASSERT_NE(box, nullptr);
+        unsigned index = 0;
+        ASSERT_TRUE(box->FindPlateByNameAndRunID(&index, "P1", "Run01", nullptr, nullptr, nullptr));
+        // The search answers the position after the record found.
+        box->SelectRecord(int(index) - 1);
+        pump();
+        ASSERT_EQ(f->GetParamView()->GetDlgItemText(50198), "Run01");
+        messages.clear();
+        wxWindow* remove = f->GetButtonBar()->GetButton("Delete");
+        ASSERT_NE(remove, nullptr);
+        ASSERT_TRUE(remove->IsEnabled());
+        click(remove, wxPoint(remove->GetClientSize().x / 2, remove->GetClientSize().y / 2));
+        pump();
+
+        EXPECT_FALSE(fs::exists(catalog / "P1Run01.plt"));
+        EXPECT_TRUE(fs::exists(catalog / "P1.plt"));
+        std::string plate;
+        record->GetPlateRun(&plate, nullptr, nullptr);
+        EXPECT_EQ(plate, "") << "the last run record still names the deleted run";
+        EXPECT_EQ(doc->GetShownTitle().find("P1Run01"), std::string::npos) << doc->GetShownTitle();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        expectLegible(f);
+        capture(f);
+    };
+    deleteTheLastRun();
+    if (tavik.frame())
+        tavik.frame()->Destroy();
+    pump();
 }

@@ -228,6 +228,7 @@ protected:
     BOOL UseNewItemFont(int nPos, int nRecord) override;
     void OnLoadEntireRecordFailed(int nIndex, int* pbRemoved) override;
     BOOL PopUpNameDlgOnSaveNew() override { return FALSE; }
+    std::string GetNameDialogTitle() override { return "Save Plate ID As"; }
     std::string GetCopyNameSuffix() override { return " "; }
     BOOL MsgOnRemove() override { return FALSE; }
     std::string GetMessageTextOnUndo() override { return {}; }
