@@ -1,6 +1,6 @@
 // Circle.h -- a shape of the fixture.
 #pragma once
 
-#include "shapes/Shape.h"
+#include "Shape.h"
 
 class Circle : public Shape { };
