@@ -1,5 +1,6 @@
 // ZQdbAry.cpp -- storage, copying, scalar arithmetic, shift and difference of double arrays.
 #include <math/ZQdbAry.h>
+#include <math/ZQdbSpectra.h>
 
 #include "ArrayStorage.h"
 
@@ -128,4 +129,10 @@ ZQdbAry ZQdbAry::diff() const
     for (int i = 1; i < m_numData; ++i)
         out.m_data[i] = m_data[i] - m_data[i - 1];
     return out;
+}
+
+void ZQdbAry::lowPass(double p1, double p2, TAPPER_TYPE taper)
+{
+    ZQdbSpectra spectra;
+    spectra.lowPass(m_data, m_numData, p1, p2, taper);
 }

@@ -1,6 +1,5 @@
 // ZQdbSpectra.cpp -- real-series FFT (half-length complex radix-2 plus unscrambling) and band filter.
 #include <math/ZQdbSpectra.h>
-#include <math/ZQdbAry.h>
 
 #include <algorithm>
 #include <cmath>
@@ -276,16 +275,4 @@ void ZQdbSpectra::lowPass(unsigned short* x, int n, double p1, double p2, TAPPER
     FFTforward(x, n);
     bandPass(p1, p2, 2.0 * n, 2.0 * n, taper);
     FFTinverse(x, n);
-}
-
-void ZQdbAry::lowPass(double p1, double p2, TAPPER_TYPE taper)
-{
-    ZQdbSpectra spectra;
-    spectra.lowPass(m_data, m_numData, p1, p2, taper);
-}
-
-void ZQunAry::lowPass(double p1, double p2, TAPPER_TYPE taper)
-{
-    ZQdbSpectra spectra;
-    spectra.lowPass(m_data, m_numData, p1, p2, taper);
 }

@@ -1,5 +1,6 @@
 // ZQunAry.cpp -- storage and copying of unsigned 16-bit arrays.
 #include <math/ZQdbAry.h>
+#include <math/ZQdbSpectra.h>
 
 #include "ArrayStorage.h"
 
@@ -45,4 +46,10 @@ void ZQunAry::init(int n)
 void ZQunAry::init(int n, unsigned short* buffer)
 {
     math_detail::wrapStorage(m_data, m_numData, m_ownsMemory, n, buffer);
+}
+
+void ZQunAry::lowPass(double p1, double p2, TAPPER_TYPE taper)
+{
+    ZQdbSpectra spectra;
+    spectra.lowPass(m_data, m_numData, p1, p2, taper);
 }

@@ -2,7 +2,7 @@
 // answer per connection.
 #include "RemoteServer.h"
 
-#include <remotelink/TavikRemoteBase.h>
+#include <remotelink/TavikCall.h>
 
 #include <os/Root.h>
 #include <os/SocketIo.h>

@@ -3,7 +3,7 @@
 #include <ui/View.h>
 
 #include <ui/DrawWatch.h>
-#include <ui/Frame.h>
+#include <ui/ViewFrame.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>

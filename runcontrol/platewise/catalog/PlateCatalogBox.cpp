@@ -508,3 +508,10 @@ BOOL CPlateCatalogBoxTavik::CReateExtendedHeader(std::vector<std::uint8_t>& buff
         ReadStrValue(13, in.rsdPath);
     return platewise::buildExtendedHeader(buffer, nWell, pSheet, in);
 }
+
+std::string GetFileSystemRootPath(int bAnalyzed)
+{
+    if (bAnalyzed && !CPlateCatalogBoxTavik::GetFileSystemPath().empty())
+        return CPlateCatalogBoxTavik::GetFileSystemPath();
+    return GetFilePathFromRegistry(bAnalyzed);
+}

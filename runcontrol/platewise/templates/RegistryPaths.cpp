@@ -1,8 +1,8 @@
 // RegistryPaths.cpp -- data folders from the registry.
 #include <platewise/Messages.h>
-#include <platewise/PlateCatalogBox.h>
 #include <platewise/RegistryPaths.h>
 
+#include <ledgrid/ItemListBaseBox.h>
 #include <os/Regstore.h>
 #include <os/Root.h>
 
@@ -49,13 +49,6 @@ std::string GetFilePathFromRegistry(int bAnalyzed)
         return {};
     }
     return value;
-}
-
-std::string GetFileSystemRootPath(int bAnalyzed)
-{
-    if (bAnalyzed && !CPlateCatalogBoxTavik::GetFileSystemPath().empty())
-        return CPlateCatalogBoxTavik::GetFileSystemPath();
-    return GetFilePathFromRegistry(bAnalyzed);
 }
 
 std::string GetPlateCatalogFolder()

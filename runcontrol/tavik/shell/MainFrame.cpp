@@ -25,7 +25,6 @@
 #include <tavikui/SleepParDlg.h>
 #include <tavikui/TaskListBox.h>
 #include <tavikui/TaskView.h>
-#include <tavikshell/TavikApp.h>
 #include <tavikcore/TavikDoc.h>
 #include <tavikui/TavikStatusBar.h>
 #include <tavikui/ZQESDView.h>
@@ -483,11 +482,6 @@ std::string CMainFrame::GetSampleName(int well)
     const std::vector<std::string>* names = box ? &box->GetAttributeCopy()->csaSampleNames : nullptr;
     return names && well >= 0 && std::size_t(well) < names->size() ? (*names)[std::size_t(well)]
                                                                    : std::string();
-}
-
-BOOL CMainFrame::IsRemoteControl()
-{
-    return CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
 }
 
 CBrickScanState::RunStart CMainFrame::GetBrickRunStart()

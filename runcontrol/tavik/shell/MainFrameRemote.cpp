@@ -1,6 +1,7 @@
 // MainFrameRemote.cpp -- the main frame as host of the remote-control server: what the server's
 // thread may ask (copies taken under locks), and the commands it posts, handled on the main thread.
 #include <tavikshell/MainFrame.h>
+#include <tavikshell/TavikApp.h>
 
 #include <tavikcore/Events.h>
 #include <tavikcore/PelixLinkState.h>
@@ -169,4 +170,9 @@ void CMainFrame::BeginRemoteUserWait()
 {
     if (m_pStatus)
         m_pStatus->BeginUserWait();
+}
+
+BOOL CMainFrame::IsRemoteControl()
+{
+    return CTavikApp::m_static_bRemoteControl ? TRUE : FALSE;
 }

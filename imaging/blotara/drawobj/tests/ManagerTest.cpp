@@ -7,6 +7,7 @@
 #include "drawobj/MGroup.h"
 #include "drawobj/MLine.h"
 #include "drawobj/MGrid.h"
+#include "drawobj/MPoint.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 #include "drawobj/ObjectView.h"

@@ -1,6 +1,7 @@
 // ShapesTest.cpp -- the shapes' boxes, handles, drags, outlines, names and drawing, with the worked
 // values of their behaviour tables; drawing is checked on the recording device context.
 #include "drawobj/MLine.h"
+#include "drawobj/MPoint.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 #include "drawobj/ObjectView.h"

@@ -2,6 +2,7 @@
 // files, read-only files, failed writes, refused files, and one object of each class end to end.
 #include "drawobj/DBAccess.h"
 #include "drawobj/MLine.h"
+#include "drawobj/MPoint.h"
 #include "drawobj/MPolyline.h"
 #include "drawobj/MRect.h"
 

@@ -5,6 +5,7 @@
 
 #include <drawobj/MGroup.h>
 #include <drawobj/MLine.h>
+#include <drawobj/MPoint.h>
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
 #include <graphs/CBlotaraGraphDoc.h>

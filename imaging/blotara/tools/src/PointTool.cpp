@@ -7,6 +7,7 @@
 #include "tools/AngleSnap.h"
 
 #include <drawobj/MDrawObjectMgr.h>
+#include <drawobj/MPoint.h>
 #include <drawobj/MPolyline.h>
 #include <ui/WaitCursor.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <remotelink/RemoteWire.h>
+#include <remotelink/TavikCall.h>
 #include <remotelink/Remotelink.h>
 
 #include <com/Bstr.h>
@@ -15,11 +16,6 @@
 
 namespace remotelink {
 class RemoteServer;
-/// The socket the run-control program serves on: run/remote/Tavik below the root folder.
-std::filesystem::path tavikSocketPath();
-/// Sends one request to the serving program and reads its answer; false with a text when nobody
-/// serves, the server runs as another user or the connection breaks.
-bool callTavik(const RemoteRequest& request, RemoteReply* reply, std::string* error);
 } // namespace remotelink
 
 class CTavikRemoteBase : public CRemotelink {

@@ -303,3 +303,6 @@ public:
     /// Called by SetCurrentApp with TRUE for the plate-set application (the views' titles).
     std::function<void(BOOL)> m_onAppTitles;
 };
+
+/// Analyzed: the catalog's file-system path when set, else as GetFilePathFromRegistry.
+std::string GetFileSystemRootPath(int bAnalyzed);

@@ -11,7 +11,5 @@ std::string GetDataSystemFile(const char* fileName);
 /// Analyzed: "DefaultDataPath" of "Corvex\Base Calling"; else "DemoPath" of "Corvex\Instrument
 /// Control". A missing value is reported and gives an empty text.
 std::string GetFilePathFromRegistry(int bAnalyzed);
-/// Analyzed: the catalog's file-system path when set, else as GetFilePathFromRegistry.
-std::string GetFileSystemRootPath(int bAnalyzed);
 /// The catalog folder: "Path" of "Corvex\Instrument Control" followed by "\Dbase\".
 std::string GetPlateCatalogFolder();

@@ -1,7 +1,7 @@
 // MorvelDlg.cpp -- the dialog base: readout colours, closing, and the Enter key.
 #include <morvel/MorvelDlg.h>
 
-#include <morvel/MainFrame.h>
+#include <morvel/HelpHost.h>
 #include <morvel/ScannerSettings.h>
 
 #include <wx/checkbox.h>
@@ -193,7 +193,7 @@ void CMorvelDlg::onHelp()
     const int context = HelpContext();
     if (context == 0)
         return;
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+    if (auto* frame = dynamic_cast<morvel::HelpHost*>(GetParent()))
         frame->ShowHelp(context);
 }
 

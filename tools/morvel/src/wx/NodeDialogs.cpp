@@ -1,5 +1,5 @@
 // NodeDialogs.cpp -- the node status dialogs and their templates.
-#include <morvel/MainFrame.h>
+#include <morvel/MainFrameCommand.h>
 #include <morvel/MorvelDoc.h>
 #include <morvel/NodeDialogs.h>
 

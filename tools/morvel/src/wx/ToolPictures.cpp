@@ -1,6 +1,6 @@
 // ToolPictures.cpp -- the tool bars' pictures, drawn: what a picture shows (a stage going up, a
 // lock, a magnifier) where a shape says it, the node's or the setting's letters where none does.
-#include <morvel/MainFrame.h>
+#include <morvel/MainFrameCommand.h>
 #include <morvel/MorvelCommands.h>
 #include <morvel/ToolPictures.h>
 

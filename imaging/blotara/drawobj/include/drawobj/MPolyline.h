@@ -1,50 +1,13 @@
-// drawobj/MPolyline.h -- the draw objects that keep an ordered vertex list: point sets, polylines,
+// drawobj/MPolyline.h -- the draw objects joined through an ordered vertex list: polylines,
 // polygons, freehand curves and closed regions.
 #pragma once
 
 #include "drawobj/MDrawObjectExt.h"
+#include "drawobj/VertexList.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-/// Vertices held in one block; operations that change the list point a grabbed vertex at its
-/// new place.
-using VertexList = std::vector<CPoint>;
-
-class MPoint : public MSingle {
-    DECLARE_DYNCREATE(MPoint)
-public:
-    /// The object for loading.
-    MPoint();
-    /// Copies of `points`; the name takes the point-set count without advancing it.
-    explicit MPoint(const PointList& points);
-    MPoint(const MPoint& source);
-
-    void Serialize(drawobj::ObjectWriter& ar) const override;
-    void Serialize(drawobj::ObjectReader& ar) override;
-
-    void getBoundingRect(CRect& rect) override;
-    void getInvalidRect(CRect& rect) override;
-    PointList getPoints() override;
-    int getType() const override { return 1003; }
-    using MDrawObject::draw;
-    void draw(CDC* dc, BOOL selected, int dragOutline) override;
-    BOOL hitTest(CPoint point) override;
-    std::string assignAutoName(ObjectNaming* manager) override;
-    BOOL removeAt(CPoint point) override;
-    std::string getTypeName() const override { return "Point"; }
-    void setLeft(int) override { placeLabels(); }
-    void setTop(int) override { placeLabels(); }
-
-    BOOL appendPointCopies(const PointList& points);
-
-    static int& pointSetCount();
-
-protected:
-    CRect pointBox() const;
-    VertexList m_vertices;
-};
 
 class MPolyline : public MSingle {
     DECLARE_DYNCREATE(MPolyline)

@@ -1,7 +1,9 @@
 // DialogTemplates.cpp -- the tables of templates 206 and 202 in dialog units.
 #include "DialogTemplates.h"
 
-#include "drawobjwx/CObjectNameDlg.h"
+#include "drawobjwx/NameDialogIds.h"
+
+#include <ui/MessageBox.h>
 
 namespace drawobjwx {
 

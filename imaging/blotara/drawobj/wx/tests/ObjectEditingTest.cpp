@@ -15,6 +15,7 @@
 #include <drawobj/MGridLine.h>
 #include <drawobj/MGroup.h>
 #include <drawobj/MLine.h>
+#include <drawobj/MPoint.h>
 #include <drawobj/MPolyline.h>
 #include <drawobj/MRect.h>
 #include <drawobj/MText.h>

@@ -28,8 +28,6 @@
 IMPLEMENT_DYNCREATE(CBlotaraGraphMDI, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CBlotaraHistogramMDI, CBlotaraGraphMDI)
 
-const CRuntimeClass* CBlotaraGraphMDI::m_pCurrentPaneClass = nullptr;
-
 namespace {
 
 int cmd(int command)
@@ -41,7 +39,7 @@ int cmd(int command)
 
 CBlotaraGraphMDI::CBlotaraGraphMDI()
 {
-    m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+    CBlotaraGraphView::m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
     blotara::GraphFrameHost* main = blotara::programMainFrame();
     if (main != nullptr) {
         if (const CPreferences* preferences = main->GetPreferences())
@@ -142,13 +140,14 @@ void CBlotaraGraphMDI::OnMDIActivate(bool activate)
     if (view == main->ClosingGraphView())
         return;
     main->SetActiveGraphView(view);
-    if (m_pCurrentPaneClass == nullptr)
-        m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+    if (CBlotaraGraphView::m_pCurrentPaneClass == nullptr)
+        CBlotaraGraphView::m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
     auto* graphView = dynamic_cast<CBlotaraGraphView*>(view);
-    if (graphView != nullptr && graphView->m_bPaneShown == 1 && m_pCurrentPaneClass != nullptr) {
+    if (graphView != nullptr && graphView->m_bPaneShown == 1 &&
+        CBlotaraGraphView::m_pCurrentPaneClass != nullptr) {
         CDocument* doc = view->GetDocument();
-        insp->PreparePane(doc, m_pCurrentPaneClass);
-        insp->ShowPane(doc, m_pCurrentPaneClass);
+        insp->PreparePane(doc, CBlotaraGraphView::m_pCurrentPaneClass);
+        insp->ShowPane(doc, CBlotaraGraphView::m_pCurrentPaneClass);
         if (doc)
             doc->UpdateAllViews(nullptr, 0, nullptr);
         if (!insp->IsShown())
@@ -180,8 +179,8 @@ void CBlotaraGraphMDI::OnClose(wxCloseEvent& event)
             main->SetClosingGraphView(nullptr);
         if (m_bInspectorWasVisible && insp != nullptr) {
             insp->Show();
-            insp->PreparePane(doc, m_pCurrentPaneClass);
-            insp->ShowPane(doc, m_pCurrentPaneClass);
+            insp->PreparePane(doc, CBlotaraGraphView::m_pCurrentPaneClass);
+            insp->ShowPane(doc, CBlotaraGraphView::m_pCurrentPaneClass);
         }
         return;
     }
@@ -203,5 +202,5 @@ void CBlotaraGraphMDI::OnContextMenu(wxPoint screen)
 
 CBlotaraHistogramMDI::CBlotaraHistogramMDI()
 {
-    m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
+    CBlotaraGraphView::m_pCurrentPaneClass = blotara::graphPaneClasses().graphInfo;
 }

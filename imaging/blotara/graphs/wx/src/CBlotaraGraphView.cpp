@@ -2,7 +2,6 @@
 // printing.
 #include "graphswx/CBlotaraGraphView.h"
 
-#include "graphswx/CBlotaraGraphMDI.h"
 #include "graphswx/GraphPanes.h"
 
 #include <graphs/GraphHost.h>
@@ -11,6 +10,7 @@
 #include <graphs/CBlotaraGraphDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/Gdi.h>
+#include <ui/MDIFrame.h>
 #include <ui/Message.h>
 #include <ui/MessageBox.h>
 #include <ui/Print.h>
@@ -23,6 +23,8 @@
 
 IMPLEMENT_DYNCREATE(CBlotaraGraphView, C2DDataView)
 IMPLEMENT_DYNCREATE(CBlotaraHistogramView, CBlotaraGraphView)
+
+const CRuntimeClass* CBlotaraGraphView::m_pCurrentPaneClass = nullptr;
 
 namespace {
 
@@ -159,8 +161,7 @@ void CBlotaraGraphView::SetMode(UINT command)
 bool CBlotaraGraphView::PaneChecked(const CRuntimeClass* paneClass) const
 {
     CInspectorWnd* insp = blotara::programInspector();
-    return paneClass != nullptr && CBlotaraGraphMDI::m_pCurrentPaneClass == paneClass && insp &&
-           insp->IsShown();
+    return paneClass != nullptr && m_pCurrentPaneClass == paneClass && insp && insp->IsShown();
 }
 
 void CBlotaraGraphView::ShowGraphPane(const CRuntimeClass* paneClass)
@@ -171,7 +172,7 @@ void CBlotaraGraphView::ShowGraphPane(const CRuntimeClass* paneClass)
         return;
     insp->PreparePane(doc, paneClass);
     insp->ShowPane(doc, paneClass);
-    CBlotaraGraphMDI::m_pCurrentPaneClass = paneClass;
+    m_pCurrentPaneClass = paneClass;
     doc->UpdateAllViews(nullptr, 0, nullptr);
     if (!insp->IsShown())
         insp->Show();

@@ -9,6 +9,7 @@
 #include <chromewx/MenuTable.h>
 #include <display/SharedPrinterSetup.h>
 #include <graphs/CBlotaraHistogramDoc.h>
+#include <graphswx/CBlotaraGraphView.h>
 #include <plotkit/CoordView.h>
 #include <plotkit/LineData.h>
 #include <plotkit/PointDragReport.h>
@@ -347,7 +348,7 @@ TEST_F(GraphWindow, DeleteKeyBelongsToThePaneShownWhenTheViewWasMade)
     command(first, CBlotaraGraphView::ID_GRAPH_INFO);
     pump();
     EXPECT_EQ(first->m_bPaneShown, 1);
-    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
+    EXPECT_EQ(CBlotaraGraphView::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
     EXPECT_TRUE(inspector()->IsShown());
     EXPECT_TRUE(updateOf(first, CBlotaraGraphView::ID_GRAPH_INFO).checked);
     EXPECT_FALSE(updateOf(first, CBlotaraGraphView::ID_LINE_ATTRIBUTES).checked);
@@ -471,7 +472,7 @@ TEST_F(GraphWindow, FTenFindsPeaksInGraphWindowsOnly)
     pump();
     key(WXK_F10);
     pump();
-    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(SlopePane));
+    EXPECT_EQ(CBlotaraGraphView::m_pCurrentPaneClass, RUNTIME_CLASS(SlopePane));
     EXPECT_TRUE(inspector()->IsShown());
 
     // A histogram window's keys have no Peak Finder: the pane last chosen stays.
@@ -489,7 +490,7 @@ TEST_F(GraphWindow, FTenFindsPeaksInGraphWindowsOnly)
     pump();
     key(WXK_F10);
     pump();
-    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
+    EXPECT_EQ(CBlotaraGraphView::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
 }
 
 TEST_F(GraphWindow, FileDeleteOfGraphAndHistogramWindowsOpensTheDeleteDialog)
@@ -574,7 +575,7 @@ TEST_F(GraphWindow, ContextMenusOfGraphAndHistogramFrames)
     pump();
     ui::setPopupMenuHandler({});
     EXPECT_NE(shown.find("Graph Info..."), std::string::npos) << shown;
-    EXPECT_EQ(CBlotaraGraphMDI::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
+    EXPECT_EQ(CBlotaraGraphView::m_pCurrentPaneClass, RUNTIME_CLASS(InfoPane));
     EXPECT_TRUE(inspector()->IsShown());
 }
 

@@ -109,7 +109,7 @@ protected:
         panes.areaReview = RUNTIME_CLASS(ReviewPane);
         panes.lineAttribute = RUNTIME_CLASS(LinePane);
         panes.slopeInteg = RUNTIME_CLASS(SlopePane);
-        CBlotaraGraphMDI::m_pCurrentPaneClass = nullptr;
+        CBlotaraGraphView::m_pCurrentPaneClass = nullptr;
     }
     void TearDown() override
     {

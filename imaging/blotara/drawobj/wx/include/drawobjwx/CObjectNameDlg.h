@@ -2,18 +2,14 @@
 // name of several objects with their numbering order, and check it before they close.
 #pragma once
 
+#include "drawobjwx/NameDialogIds.h"
+
 #include <corewx/ModalDialogs.h>
 #include <drawobj/ObjectNameCheck.h>
 
 #include <string>
 
 class MDrawObjectMgr;
-
-/// Control IDs of the name templates.
-inline constexpr int IDC_NAME_EDIT = 2601;
-inline constexpr int IDC_NAME_FONT = 2602;
-inline constexpr int IDC_NAME_PROMPT = 2603;
-inline constexpr int IDC_NAME_ORDER = 2802;
 
 class CObjectNameDlg : public CXModalDlg {
     DECLARE_DYNAMIC(CObjectNameDlg)

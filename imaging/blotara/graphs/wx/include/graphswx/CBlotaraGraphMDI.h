@@ -34,9 +34,6 @@ public:
     CBlotaraGraphMDI();
     ~CBlotaraGraphMDI() override;
 
-    /// The graph pane last shown in the Inspector for any graph or histogram view; null at start.
-    static const CRuntimeClass* m_pCurrentPaneClass;
-
     /// The first popup of the frame's context menu resource (graph or histogram).
     virtual std::unique_ptr<wxMenu> CreateContextMenu() const;
     /// The rows of the frame's menu bar, shown while the frame is the active tab.

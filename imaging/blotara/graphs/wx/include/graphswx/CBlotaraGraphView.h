@@ -76,6 +76,9 @@ public:
     /// Shows the Inspector's pane of `paneClass` for this view's document and makes it the
     /// current graph pane class. Nothing without a document, an Inspector or a class.
     void ShowGraphPane(const CRuntimeClass* paneClass);
+    /// The graph pane last shown in the Inspector for any graph or histogram view; null at start.
+    /// Every graph frame shows it when one of its views becomes active.
+    static const CRuntimeClass* m_pCurrentPaneClass;
     /// Removes the panes of the active graph view's document from the Inspector (destroying them
     /// with `destroy`, which also clears the active graph view).
     void ReleaseInspectorPanes(BOOL destroy);
