@@ -26,6 +26,8 @@ namespace {
 
 /// Where a row's line must appear.
 enum class Stream { either, out, err };
+constexpr Stream out = Stream::out;
+constexpr Stream err = Stream::err;
 
 struct Row {
     const char* program; ///< the program's path
@@ -56,31 +58,37 @@ std::string expand(std::string text, const fs::path& work)
     return text;
 }
 
-std::vector<Row> rows()
-{
+// The rows being listed: `add` takes the line on either stream, `on` on the one named.
+struct RowList {
     std::vector<Row> r;
-    const auto add = [&r](const char* program, std::string args, std::string env, int status,
-                          std::string line, std::string absent = {}) {
+
+    void add(const char* program, std::string args, std::string env, int status, std::string line,
+             std::string absent = {})
+    {
         r.push_back({program, std::move(args), std::move(env), status, std::move(line), std::move(absent)});
-    };
-    // A row whose line must be on the one stream named.
-    const auto on = [&r](Stream stream, const char* program, std::string args, int status, std::string line) {
-        r.push_back({program, std::move(args), "", status, std::move(line), {}, stream});
-    };
-    constexpr Stream out = Stream::out;
-    constexpr Stream err = Stream::err;
+    }
+    void on(Stream stream, const char* program, std::string args, int status, std::string line,
+            std::string env = "")
+    {
+        r.push_back({program, std::move(args), std::move(env), status, std::move(line), {}, stream});
+    }
+};
+
+// The window programs without a display, and every program's usage on a full device.
+void windowAndUsageRows(RowList& rows)
+{
     // Window programs: their usage, and one line without a display, unset or unreachable.
     const std::pair<const char*, const char*> windows[] = {
         {PROGRAM_tavik, "tavik"},     {PROGRAM_blotara, "blotara"}, {PROGRAM_morvel, "morvel"},
         {PROGRAM_tagedit, "tagedit"}, {PROGRAM_imgconv, "imgconv"},
     };
     for (const auto& [path, name] : windows) {
-        add(path, "--help", "", 0, std::string("sage: ") + name);
-        add(path, "", kNoDisplay, 1, name + kNeedsDisplay);
-        add(path, "", kDeadDisplay, 1, name + kNeedsDisplay);
+        rows.add(path, "--help", "", 0, std::string("sage: ") + name);
+        rows.add(path, "", kNoDisplay, 1, name + kNeedsDisplay);
+        rows.add(path, "", kDeadDisplay, 1, name + kNeedsDisplay);
         // A live display the toolkit cannot use: one line and 1, not the toolkit's trap.
-        add(path, "", "GDK_BACKEND=nonesuch", 1,
-            name + std::string(": the window toolkit did not start: Unable to initialize GTK+"));
+        rows.add(path, "", "GDK_BACKEND=nonesuch", 1,
+                 name + std::string(": the window toolkit did not start: Unable to initialize GTK+"));
     }
     // Every program's usage on a full device: one line and a failing status, never 0.
     const std::pair<const char*, const char*> helps[] = {
@@ -92,126 +100,153 @@ std::vector<Row> rows()
         {PROGRAM_simtraces, "simtraces"},   {PROGRAM_blotara_notify, "blotara_notify"},
     };
     for (const auto& [path, name] : helps)
-        add(path, "--help", kStdoutFull, 1,
-            name + std::string(": cannot write the standard output: No space left"));
-    add(PROGRAM_scsidiag, "-?", kStdoutFull, 1, "scsidiag: cannot write the standard output: ");
-    add(PROGRAM_tagedit, "-zz", kNoDisplay, 2, "tagedit: unknown option -zz");
-    add(PROGRAM_tagedit, "@/nothing.rsd", kNoDisplay, 1, "tagedit" + kNeedsDisplay);
-    add(PROGRAM_imgconv, "-zz", "", 2, "imgconv: takes no arguments: -zz");
+        rows.add(path, "--help", kStdoutFull, 1,
+                 name + std::string(": cannot write the standard output: No space left"));
+    rows.add(PROGRAM_scsidiag, "-?", kStdoutFull, 1, "scsidiag: cannot write the standard output: ");
+    rows.add(PROGRAM_tagedit, "-zz", kNoDisplay, 2, "tagedit: unknown option -zz");
+    rows.add(PROGRAM_tagedit, "@/nothing.rsd", kNoDisplay, 1, "tagedit" + kNeedsDisplay);
+    rows.add(PROGRAM_imgconv, "-zz", "", 2, "imgconv: takes no arguments: -zz");
 
-    add(PROGRAM_pelix, "--help", "", 0, "Pelix -install          to install the service");
+    rows.add(PROGRAM_pelix, "--help", "", 0, "Pelix -install          to install the service");
     // scsidiag keeps its own command line: "-?" is its usage, and "--help" an option it lacks.
-    add(PROGRAM_scsidiag, "-?", "", 1, "usage: Scsidiag -f[path_name] -t[0-255] -d");
-    add(PROGRAM_scsidiag, "--help", "", 1, "Option --help invalid");
-    add(PROGRAM_scsidiag, "-zz", "", 1, "Option -zz invalid");
+    rows.add(PROGRAM_scsidiag, "-?", "", 1, "usage: Scsidiag -f[path_name] -t[0-255] -d");
+    rows.add(PROGRAM_scsidiag, "--help", "", 1, "Option --help invalid");
+    rows.add(PROGRAM_scsidiag, "-zz", "", 1, "Option -zz invalid");
+}
 
+void batchcallRows(RowList& rows)
+{
     // Words before its first switch are no one's and dropped: the run goes on to look for its
     // output folder, which this installation does not name.
-    add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
-    add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
-    add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
+    rows.add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
+    rows.add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
+    rows.add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
     // A mistyped switch is named wherever it stands, the first word too.
-    add(PROGRAM_batchcall, "-zz", kStdoutAway, 1, "batchcall: warning: -zz is not a switch: ignored");
-    add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
-    add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
-    add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
-        "batchcall: warning: -zz is not a switch: ignored");
-    add(PROGRAM_batchcall, "-od @/out -ip @/nowhere", "", 1, "Specified path doesn't exist: @/nowhere",
-        "out/nowhere_M_ZQ1");
-    add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1, "Cannot load fakeplug.so");
-    add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1, "Specified path doesn't exist: @/file/out");
+    rows.add(PROGRAM_batchcall, "-zz", kStdoutAway, 1, "batchcall: warning: -zz is not a switch: ignored");
+    rows.add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
+    rows.add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
+    rows.add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
+             "batchcall: warning: -zz is not a switch: ignored");
+    rows.add(PROGRAM_batchcall, "-od @/out -ip @/nowhere", "", 1, "Specified path doesn't exist: @/nowhere",
+             "out/nowhere_M_ZQ1");
+    rows.add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1,
+             "Cannot load fakeplug.so");
+    rows.add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1,
+             "Specified path doesn't exist: @/file/out");
+}
 
+void keptCommandLineRows(RowList& rows)
+{
     // qcrun, regwalk and arrayset keep the command lines they have always had, where these differ
     // from the conventions: qcrun's usage (on standard error, status 1) does not name the bad
     // switch; regwalk prints its usage, with its "[findSubstr}", on standard output; arrayset takes
     // no arguments and runs as if none were given.
-    on(err, PROGRAM_qcrun, "", 1, "usage: qcrun -ref reff -[a|e|r|s|t] seqf");
-    on(out, PROGRAM_qcrun, "--help", 0, "The report line, column by column");
-    on(err, PROGRAM_qcrun, "-zz", 1, "usage: qcrun -ref reff");
-    on(err, PROGRAM_qcrun, "--help >/dev/full", 1, "qcrun: cannot write the standard output: ");
-    on(err, PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", 1,
-       "Unable to open reference file [@/nothing.txt]");
-    on(err, PROGRAM_qcrun, "-ref @/binary.bin -t @/ref.txt", 1,
-       "qcrun: reference file [@/binary.bin] is not a sequence");
+    rows.on(err, PROGRAM_qcrun, "", 1, "usage: qcrun -ref reff -[a|e|r|s|t] seqf");
+    rows.on(out, PROGRAM_qcrun, "--help", 0, "The report line, column by column");
+    rows.on(err, PROGRAM_qcrun, "-zz", 1, "usage: qcrun -ref reff");
+    rows.on(err, PROGRAM_qcrun, "--help >/dev/full", 1, "qcrun: cannot write the standard output: ");
+    rows.on(err, PROGRAM_qcrun, "-ref @/nothing.txt -t @/ref.txt", 1,
+            "Unable to open reference file [@/nothing.txt]");
+    rows.on(err, PROGRAM_qcrun, "-ref @/binary.bin -t @/ref.txt", 1,
+            "qcrun: reference file [@/binary.bin] is not a sequence");
 
-    add(PROGRAM_xlexport, "", "", 1, "Usage: Xlexport");
-    add(PROGRAM_xlexport, "--help", "", 0, "Usage: Xlexport");
-    add(PROGRAM_xlexport, "-zz @/bad.rsd", "", 1, "Usage: Xlexport");
-    add(PROGRAM_xlexport, "-t @/nothing", "", 1, "xlexport: '@/nothing' not found");
-    add(PROGRAM_xlexport, "-t @/bad.rsd", "", 1, "    Couldn't get Standard Header", "bad.txt");
-    add(PROGRAM_xlexport, "-t @/bad.rsd @/file/out", "", 1, "xlexport: cannot create the output folder");
+    rows.add(PROGRAM_xlexport, "", "", 1, "Usage: Xlexport");
+    rows.add(PROGRAM_xlexport, "--help", "", 0, "Usage: Xlexport");
+    rows.add(PROGRAM_xlexport, "-zz @/bad.rsd", "", 1, "Usage: Xlexport");
+    rows.add(PROGRAM_xlexport, "-t @/nothing", "", 1, "xlexport: '@/nothing' not found");
+    rows.add(PROGRAM_xlexport, "-t @/bad.rsd", "", 1, "    Couldn't get Standard Header", "bad.txt");
+    rows.add(PROGRAM_xlexport, "-t @/bad.rsd @/file/out", "", 1, "xlexport: cannot create the output folder");
 
     const std::string regwalkUsage =
         "Syntax: Regwalk handle key [findSubstr} [ReplaceWith]\nWhere \"handle\"";
-    on(out, PROGRAM_regwalk, "", 1, regwalkUsage);
-    on(out, PROGRAM_regwalk, "--help", 0, regwalkUsage);
-    on(out, PROGRAM_regwalk, "-zz", 1, regwalkUsage);
-    on(out, PROGRAM_regwalk, "hkey_local_machine SOFTWARE", 1, regwalkUsage);
-    on(err, PROGRAM_regwalk, "--help >/dev/full", 1,
-       "regwalk: cannot write the standard output: No space left");
-    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\No\\Such\\Key'", 1,
-       "regwalk: cannot open key HKEY_LOCAL_MACHINE\\SOFTWARE\\No\\Such\\Key");
+    rows.on(out, PROGRAM_regwalk, "", 1, regwalkUsage);
+    rows.on(out, PROGRAM_regwalk, "--help", 0, regwalkUsage);
+    rows.on(out, PROGRAM_regwalk, "-zz", 1, regwalkUsage);
+    rows.on(out, PROGRAM_regwalk, "hkey_local_machine SOFTWARE", 1, regwalkUsage);
+    rows.on(err, PROGRAM_regwalk, "--help >/dev/full", 1,
+            "regwalk: cannot write the standard output: No space left");
+    rows.on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\No\\Such\\Key'", 1,
+            "regwalk: cannot open key HKEY_LOCAL_MACHINE\\SOFTWARE\\No\\Such\\Key");
 
-    on(out, PROGRAM_arrayset, "--help", 0, "usage: arrayset");
-    on(out, PROGRAM_arrayset, "", 1, "Corvex DNA Analysis System"); // not installed, or too old
-    on(out, PROGRAM_arrayset, "-zz", 1, "Corvex DNA Analysis System");
-    on(err, PROGRAM_arrayset, "--help >/dev/full", 1, "arrayset: cannot write the standard output: ");
-    on(err, PROGRAM_arrayset, ">/dev/full", 1, "arrayset: cannot write the standard output: No space left");
+    rows.on(out, PROGRAM_arrayset, "--help", 0, "usage: arrayset");
+    rows.on(out, PROGRAM_arrayset, "", 1, "Corvex DNA Analysis System"); // not installed, or too old
+    rows.on(out, PROGRAM_arrayset, "-zz", 1, "Corvex DNA Analysis System");
+    rows.on(err, PROGRAM_arrayset, "--help >/dev/full", 1, "arrayset: cannot write the standard output: ");
+    rows.on(err, PROGRAM_arrayset, ">/dev/full", 1,
+            "arrayset: cannot write the standard output: No space left");
+}
 
-    add(PROGRAM_escsim, "--help", "", 0, "--setup");
-    add(PROGRAM_escsim, "-zz", "", 2, "escsim: ");
-    add(PROGRAM_simtraces, "--help", "", 0, "usage: simtraces");
-    add(PROGRAM_simtraces, "-zz", "", 2, "usage: simtraces");
+void toolRows(RowList& rows)
+{
+    rows.add(PROGRAM_escsim, "--help", "", 0, "--setup");
+    rows.add(PROGRAM_escsim, "-zz", "", 2, "escsim: ");
+    rows.add(PROGRAM_simtraces, "--help", "", 0, "usage: simtraces");
+    rows.add(PROGRAM_simtraces, "-zz", "", 2, "usage: simtraces");
     // simclient is our own: the GNU conventions (getopt_long's wording, a hint, status 2).
     const std::string tryHelp = "\nTry 'simclient --help' for more information.\n";
-    on(out, PROGRAM_simclient, "--help", 0, "usage: simclient --script FILE [--name N] [--timeout S]\n");
-    on(err, PROGRAM_simclient, "", 2, "simclient: missing --script FILE" + tryHelp);
-    on(err, PROGRAM_simclient, "--x", 2, "simclient: unrecognized option '--x'" + tryHelp);
-    on(err, PROGRAM_simclient, "-zz", 2, "simclient: invalid option -- 'z'" + tryHelp);
-    on(err, PROGRAM_simclient, "--script", 2, "simclient: option '--script' requires an argument" + tryHelp);
-    on(err, PROGRAM_simclient, "--script a.scl b", 2, "simclient: extra operand 'b'" + tryHelp);
-    on(err, PROGRAM_simclient, "--help >/dev/full", 1,
-       "simclient: cannot write the standard output: No space");
-    on(err, PROGRAM_simclient, "--script @/nothing.scl", 1,
-       "simclient: SclPath is not set (run escsim --setup)");
-    add(PROGRAM_remoteclient, "", "", 2, "remoteclient: no command");
-    add(PROGRAM_remoteclient, "--help", "", 0, "usage: remoteclient");
-    add(PROGRAM_remoteclient, "frob", "", 2, "remoteclient: unknown command frob");
-    add(PROGRAM_remoteclient, "list", "", 2, "no Tavik under remote control");
-    add(PROGRAM_zvmspooler, "--help", "", 0, "usage: zvmspooler");
-    add(PROGRAM_zvmspooler, "-zz", "", 2, "zvmspooler: unknown argument -zz");
-    add(PROGRAM_blotara_notify, "--help", "", 0, "usage: blotara_notify");
-    add(PROGRAM_blotara_notify, "", "", 2, "usage: blotara_notify");
-    add(PROGRAM_blotara_notify, "separation", "", 1, "blotara_notify: no program made the event");
+    rows.on(out, PROGRAM_simclient, "--help", 0, "usage: simclient --script FILE [--name N] [--timeout S]\n");
+    rows.on(err, PROGRAM_simclient, "", 2, "simclient: missing --script FILE" + tryHelp);
+    rows.on(err, PROGRAM_simclient, "--x", 2, "simclient: unrecognized option '--x'" + tryHelp);
+    rows.on(err, PROGRAM_simclient, "-zz", 2, "simclient: invalid option -- 'z'" + tryHelp);
+    rows.on(err, PROGRAM_simclient, "--script", 2,
+            "simclient: option '--script' requires an argument" + tryHelp);
+    rows.on(err, PROGRAM_simclient, "--script a.scl b", 2, "simclient: extra operand 'b'" + tryHelp);
+    rows.on(err, PROGRAM_simclient, "--help >/dev/full", 1,
+            "simclient: cannot write the standard output: No space");
+    rows.on(err, PROGRAM_simclient, "--script @/nothing.scl", 1,
+            "simclient: SclPath is not set (run escsim --setup)");
+    rows.add(PROGRAM_remoteclient, "", "", 2, "remoteclient: no command");
+    rows.add(PROGRAM_remoteclient, "--help", "", 0, "usage: remoteclient");
+    rows.add(PROGRAM_remoteclient, "frob", "", 2, "remoteclient: unknown command frob");
+    rows.add(PROGRAM_remoteclient, "list", "", 2, "no Tavik under remote control");
+    rows.add(PROGRAM_zvmspooler, "--help", "", 0, "usage: zvmspooler");
+    rows.add(PROGRAM_zvmspooler, "-zz", "", 2, "zvmspooler: unknown argument -zz");
+    rows.add(PROGRAM_blotara_notify, "--help", "", 0, "usage: blotara_notify");
+    rows.add(PROGRAM_blotara_notify, "", "", 2, "usage: blotara_notify");
+    rows.add(PROGRAM_blotara_notify, "separation", "", 1, "blotara_notify: no program made the event");
+}
 
+void quantDriverRows(RowList& rows)
+{
     // The quantitation test drivers: their usage on standard output, mistakes on standard error.
     const std::pair<const char*, const char*> drivers[] = {{PROGRAM_quantify_gel, "quantify_gel"},
                                                            {PROGRAM_find_spots, "find_spots"},
                                                            {PROGRAM_trace_wand, "trace_wand"}};
     for (const auto& [path, name] : drivers) {
-        add(path, "--help", "", 0, std::string("usage: ") + name + " ");
-        add(path, "--help", kStdoutFull, 1, name + std::string(": cannot write the standard output: "));
-        add(path, "-zz @/nothing", kStdoutAway, 2,
-            name + std::string(": unknown option -zz (try ") + name + " --help)");
-        add(path, "", kStdoutAway, 2, std::string("usage: ") + name);
+        rows.add(path, "--help", "", 0, std::string("usage: ") + name + " ");
+        rows.add(path, "--help", kStdoutFull, 1, name + std::string(": cannot write the standard output: "));
+        rows.add(path, "-zz @/nothing", kStdoutAway, 2,
+                 name + std::string(": unknown option -zz (try ") + name + " --help)");
+        rows.add(path, "", kStdoutAway, 2, std::string("usage: ") + name);
     }
     // A number that is no number, or one out of its range, is refused with the usage.
     for (const char* method : {"zz", "7", "-1", "1x", ""})
-        add(PROGRAM_quantify_gel, std::string("@/gel.tif @/outlines.txt '") + method + "' @/table.txt", "", 2,
-            std::string("quantify_gel: METHOD must be a method from 0 to 5, not '") + method +
-                "'\nusage: quantify_gel GEL OUTLINES METHOD OUT",
-            "table.txt");
-    add(PROGRAM_find_spots, "@/spot.raw 64 48 zz 0 63 47 0 800 10 1 0", "", 2,
-        "find_spots: X0 must be a whole number, not 'zz'\nusage: find_spots RAW");
+        rows.add(PROGRAM_quantify_gel, std::string("@/gel.tif @/outlines.txt '") + method + "' @/table.txt",
+                 "", 2,
+                 std::string("quantify_gel: METHOD must be a method from 0 to 5, not '") + method +
+                     "'\nusage: quantify_gel GEL OUTLINES METHOD OUT",
+                 "table.txt");
+    rows.add(PROGRAM_find_spots, "@/spot.raw 64 48 zz 0 63 47 0 800 10 1 0", "", 2,
+             "find_spots: X0 must be a whole number, not 'zz'\nusage: find_spots RAW");
     // The rectangle's corners in either order find the one spot.
     for (const char* corners : {"0 0 63 47", "63 47 0 0"})
-        on(out, PROGRAM_find_spots, std::string("@/spot.raw 64 48 ") + corners + " 0 800 10 1 0", 0,
-           "36 20 10 26 16 22.500000 12.500000\n");
-    add(PROGRAM_find_spots, "@/spot.raw 64 48 0 0 63 47 2 800 10 1 0", "", 2,
-        "find_spots: ALGORITHM must be 0 or 1, not '2'");
-    add(PROGRAM_trace_wand, "@/spot.raw 64 48 800 zz 5 22,12", "", 2,
-        "trace_wand: XSIZE must be a whole number from 0");
-    return r;
+        rows.on(out, PROGRAM_find_spots, std::string("@/spot.raw 64 48 ") + corners + " 0 800 10 1 0", 0,
+                "36 20 10 26 16 22.500000 12.500000\n");
+    rows.add(PROGRAM_find_spots, "@/spot.raw 64 48 0 0 63 47 2 800 10 1 0", "", 2,
+             "find_spots: ALGORITHM must be 0 or 1, not '2'");
+    rows.add(PROGRAM_trace_wand, "@/spot.raw 64 48 800 zz 5 22,12", "", 2,
+             "trace_wand: XSIZE must be a whole number from 0");
+}
+
+std::vector<Row> rows()
+{
+    RowList rows;
+    windowAndUsageRows(rows);
+    batchcallRows(rows);
+    keptCommandLineRows(rows);
+    toolRows(rows);
+    quantDriverRows(rows);
+    return rows.r;
 }
 
 // Runs one row in the work folder, bounded in time: standard output is captured, standard error
@@ -361,6 +396,126 @@ void arraysetRoot(const fs::path& root, const fs::path& data)
                             data.string() + "\"\n"));
 }
 
+// qcrun's inputs and reference of each odd kind, and outputs that cannot be written.
+void qcrunOddRows(RowList& rows, bool readOnly)
+{
+    const std::string full = "cannot write the standard output: No space left on device";
+    // qcrun: every input and the reference, as a folder, a FIFO without and with a writer, empty.
+    for (const char* odd : {"folder", "fifo", "fed"})
+        rows.on(err, PROGRAM_qcrun, std::string("-ref @/") + odd + " -t @/ref.txt", 1,
+                std::string("Unable to open reference file [@/") + odd + "]");
+    rows.on(err, PROGRAM_qcrun, "-ref @/empty -t @/ref.txt", 1,
+            "qcrun: reference file [@/empty] is not a sequence (no base letters)");
+    for (const char* odd : {"folder", "fifo", "fed"}) {
+        const std::string path = std::string("@/") + odd;
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1,
+                "qcrun: failed to open [" + path + "] for reading");
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -r " + path, 1,
+                "qcrun: failed to read data from " + path);
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -e " + path, 1,
+                "qcrun: failed to read data from " + path);
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -a " + path, 1,
+                "can't open " + path + "\nqcrun: failed to read data from");
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -s " + path, 1,
+                "qcrun: failed to open SCF file [" + path + "].");
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -c " + path, 1,
+                "Failed to read spec-sep seed file " + path);
+        rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -m " + path, 1,
+                "Failed to read spec-sep matrix file " + path);
+        rows.on(out, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1,
+                "    0    0 ----------     0   0    0    0");
+    }
+    rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/empty", 1, "qcrun: header error: #flds=-1");
+    rows.on(err, PROGRAM_qcrun, "-ref @/ref.txt -r @/empty", 1, "qcrun: failed to read data from @/empty");
+    const std::string called = "-ref @/A01.ref -r @/plate/A01.rsd";
+    rows.on(err, PROGRAM_qcrun, called + " >/dev/full", 1, "qcrun: " + full);
+    // A wave output that cannot be written is an error, though the report stands; /dev/full is
+    // refused whole, never replaced by a file.
+    rows.on(err, PROGRAM_qcrun, called + " -w /dev/full", 1,
+            "Failed to create output trace file [/dev/full]");
+    rows.on(out, PROGRAM_qcrun, called + " -w @/folder", 1, "A01.rsd ");
+    if (readOnly)
+        rows.on(err, PROGRAM_qcrun, called + " -w @/ro/wave.txt", 1,
+                "Failed to create output trace file [@/ro/wave.txt]");
+}
+
+// regwalk's hives of each odd kind (made in `hives`).
+void regwalkOddRows(RowList& rows, const fs::path& hives)
+{
+    const std::string full = "cannot write the standard output: No space left on device";
+    // regwalk: a hive that is a folder, a FIFO without and with a writer, an empty file.
+    const std::string hiveFile = "regwalk: cannot open key ";
+    rows.on(err, PROGRAM_regwalk, "HKEY_CURRENT_CONFIG Software", 1,
+            hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " +
+                (hives / "HKCC.reg").string() + ": is a folder");
+    rows.on(err, PROGRAM_regwalk, "HKEY_USERS Software", 1,
+            hiveFile + "HKEY_USERS\\Software: cannot read registry hive " + (hives / "HKU.reg").string() +
+                ": is not a regular file");
+    rows.on(err, PROGRAM_regwalk, "HKEY_CLASSES_ROOT Software", 1,
+            hiveFile + "HKEY_CLASSES_ROOT\\Software: cannot read registry hive " +
+                (hives / "HKCR.reg").string() + ": is not a regular file");
+    rows.on(err, PROGRAM_regwalk, "HKEY_CURRENT_USER Software", 1,
+            hiveFile + "HKEY_CURRENT_USER\\Software: registry key not found"); // an empty hive holds no key
+    rows.on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1,
+            "regwalk: " + full);
+}
+
+void arraysetOddRows(RowList& rows, bool readOnlyIni)
+{
+    const std::string full = "cannot write the standard output: No space left on device";
+    // arrayset: its product file of each odd kind, endless input without a line end, a full
+    // standard output, and a product file in a read-only folder.
+    const std::string cannotRead = "Could not read from the file: \"";
+    for (const char* odd : {"as-folder", "as-fifo", "as-fed"})
+        rows.on(out, PROGRAM_arrayset, "", 1, cannotRead + "@/" + odd + "/data\\Corvex.ini\"",
+                std::string("CORVEX_ROOT=@/") + odd);
+    rows.on(out, PROGRAM_arrayset, "<@/two.txt", 0, "Currently it is not set (default is 6)",
+            "CORVEX_ROOT=@/as-empty");
+    rows.on(out, PROGRAM_arrayset, "</dev/zero", 1, "The answer is longer than 4096 characters!",
+            "CORVEX_ROOT=@/as-ok");
+    rows.on(err, PROGRAM_arrayset, "<@/two.txt >/dev/full", 1, "arrayset: " + full, "CORVEX_ROOT=@/as-ok");
+    if (readOnlyIni)
+        rows.on(out, PROGRAM_arrayset, "<@/two.txt", 1,
+                "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"", "CORVEX_ROOT=@/as-ro");
+}
+
+// simclient's, xlexport's, the quantitation drivers' and the simulator's odd inputs.
+void otherOddRows(RowList& rows)
+{
+    const std::string full = "cannot write the standard output: No space left on device";
+    // simclient: a script of each odd kind, and a full standard output.
+    rows.on(err, PROGRAM_simclient, "--script @/folder", 1, "simclient: cannot read @/folder: is a folder");
+    for (const char* odd : {"fifo", "fed"})
+        rows.on(err, PROGRAM_simclient, std::string("--script @/") + odd, 1,
+                std::string("simclient: cannot read @/") + odd + ": is not a regular file");
+    rows.on(err, PROGRAM_simclient, "--script @/empty", 1, "simclient: the script @/empty is empty");
+    rows.on(err, PROGRAM_simclient, "--script @/ref.txt --timeout 5 >/dev/full", 1, "simclient: " + full);
+
+    // xlexport: a sample file of each odd kind, alone or in a folder it exports, a good export on a
+    // full device, and a name with control characters, escaped on its "Converting" line.
+    for (const char* odd : {"fifo", "fed", "fifos"})
+        rows.on(err, PROGRAM_xlexport, std::string("-t @/") + odd, 1, "    Failed to open file");
+    rows.on(err, PROGRAM_xlexport, "-t @/plate/A01.rsd >/dev/full", 1,
+            "xlexport: cannot write the standard output: ");
+    rows.on(out, PROGRAM_xlexport, "-t \"$(printf '@/odd\\n\\033name.rsd')\"", 1,
+            "Converting '@/odd\\n\\ename.rsd' ...\n");
+    // A sample file cut short is refused by every reader that takes it whole.
+    rows.on(err, PROGRAM_qcrun, "-ref @/A01.ref -r @/cut.rsd", 1,
+            "qcrun: failed to read data from @/cut.rsd");
+    rows.on(out, PROGRAM_xlexport, "-t @/cut.rsd", 1, "@/cut.rsd : No extended header.\n");
+    // The quantitation drivers' inputs.
+    rows.on(err, PROGRAM_quantify_gel, "@/fifo @/ref.txt 0 @/table.txt", 1,
+            "quantify_gel: @/fifo: is not a regular file");
+    for (const char* odd : {"fifo", "fed"}) {
+        rows.on(err, PROGRAM_find_spots, std::string("@/") + odd + " 64 48 0 0 63 47 0 800 10 1 0", 1,
+                std::string("find_spots: @/") + odd + ": ");
+        rows.on(err, PROGRAM_trace_wand, std::string("@/") + odd + " 64 48 800 5 5 22,12", 1,
+                std::string("trace_wand: @/") + odd + ": ");
+    }
+    // The simulator's set-up says what it did on standard output, which must get out.
+    rows.on(err, PROGRAM_escsim, "--setup >/dev/full", 1, "escsim: " + full);
+}
+
 TEST(Programs, OddInputsAreRefusedInBoundedTime)
 {
     testkit::TempRoot root;
@@ -424,112 +579,12 @@ TEST(Programs, OddInputsAreRefusedInBoundedTime)
     const ReadOnlyFolder readOnlyIni(work / "as-ro" / "data",
                                      {{"Corvex.ini", "[Arrays]\r\nINSTALLED ARRAYS\t2\r\n"}});
 
-    std::vector<Row> r;
-    const auto on = [&r](Stream stream, const char* program, std::string args, int status, std::string line,
-                         std::string env = "") {
-        r.push_back({program, std::move(args), std::move(env), status, std::move(line), {}, stream});
-    };
-    constexpr Stream out = Stream::out;
-    constexpr Stream err = Stream::err;
-    const std::string full = "cannot write the standard output: No space left on device";
-
-    // qcrun: every input and the reference, as a folder, a FIFO without and with a writer, empty.
-    for (const char* odd : {"folder", "fifo", "fed"})
-        on(err, PROGRAM_qcrun, std::string("-ref @/") + odd + " -t @/ref.txt", 1,
-           std::string("Unable to open reference file [@/") + odd + "]");
-    on(err, PROGRAM_qcrun, "-ref @/empty -t @/ref.txt", 1,
-       "qcrun: reference file [@/empty] is not a sequence (no base letters)");
-    for (const char* odd : {"folder", "fifo", "fed"}) {
-        const std::string path = std::string("@/") + odd;
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1,
-           "qcrun: failed to open [" + path + "] for reading");
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -r " + path, 1, "qcrun: failed to read data from " + path);
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -e " + path, 1, "qcrun: failed to read data from " + path);
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -a " + path, 1,
-           "can't open " + path + "\nqcrun: failed to read data from");
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -s " + path, 1,
-           "qcrun: failed to open SCF file [" + path + "].");
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -c " + path, 1,
-           "Failed to read spec-sep seed file " + path);
-        on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/ref.txt -m " + path, 1,
-           "Failed to read spec-sep matrix file " + path);
-        on(out, PROGRAM_qcrun, "-ref @/ref.txt -t " + path, 1, "    0    0 ----------     0   0    0    0");
-    }
-    on(err, PROGRAM_qcrun, "-ref @/ref.txt -t @/empty", 1, "qcrun: header error: #flds=-1");
-    on(err, PROGRAM_qcrun, "-ref @/ref.txt -r @/empty", 1, "qcrun: failed to read data from @/empty");
-    const std::string called = "-ref @/A01.ref -r @/plate/A01.rsd";
-    on(err, PROGRAM_qcrun, called + " >/dev/full", 1, "qcrun: " + full);
-    // A wave output that cannot be written is an error, though the report stands; /dev/full is
-    // refused whole, never replaced by a file.
-    on(err, PROGRAM_qcrun, called + " -w /dev/full", 1, "Failed to create output trace file [/dev/full]");
-    on(out, PROGRAM_qcrun, called + " -w @/folder", 1, "A01.rsd ");
-    if (readOnly.ok())
-        on(err, PROGRAM_qcrun, called + " -w @/ro/wave.txt", 1,
-           "Failed to create output trace file [@/ro/wave.txt]");
-
-    // regwalk: a hive that is a folder, a FIFO without and with a writer, an empty file.
-    const std::string hiveFile = "regwalk: cannot open key ";
-    on(err, PROGRAM_regwalk, "HKEY_CURRENT_CONFIG Software", 1,
-       hiveFile + "HKEY_CURRENT_CONFIG\\Software: cannot read registry hive " +
-           (hives / "HKCC.reg").string() + ": is a folder");
-    on(err, PROGRAM_regwalk, "HKEY_USERS Software", 1,
-       hiveFile + "HKEY_USERS\\Software: cannot read registry hive " + (hives / "HKU.reg").string() +
-           ": is not a regular file");
-    on(err, PROGRAM_regwalk, "HKEY_CLASSES_ROOT Software", 1,
-       hiveFile + "HKEY_CLASSES_ROOT\\Software: cannot read registry hive " + (hives / "HKCR.reg").string() +
-           ": is not a regular file");
-    on(err, PROGRAM_regwalk, "HKEY_CURRENT_USER Software", 1,
-       hiveFile + "HKEY_CURRENT_USER\\Software: registry key not found"); // an empty hive holds no key
-    on(err, PROGRAM_regwalk, "HKEY_LOCAL_MACHINE 'SOFTWARE\\Vantorel\\Corvex' >/dev/full", 1,
-       "regwalk: " + full);
-
-    // arrayset: its product file of each odd kind, endless input without a line end, a full
-    // standard output, and a product file in a read-only folder.
-    const std::string cannotRead = "Could not read from the file: \"";
-    for (const char* odd : {"as-folder", "as-fifo", "as-fed"})
-        on(out, PROGRAM_arrayset, "", 1, cannotRead + "@/" + odd + "/data\\Corvex.ini\"",
-           std::string("CORVEX_ROOT=@/") + odd);
-    on(out, PROGRAM_arrayset, "<@/two.txt", 0, "Currently it is not set (default is 6)",
-       "CORVEX_ROOT=@/as-empty");
-    on(out, PROGRAM_arrayset, "</dev/zero", 1, "The answer is longer than 4096 characters!",
-       "CORVEX_ROOT=@/as-ok");
-    on(err, PROGRAM_arrayset, "<@/two.txt >/dev/full", 1, "arrayset: " + full, "CORVEX_ROOT=@/as-ok");
-    if (readOnlyIni.ok())
-        on(out, PROGRAM_arrayset, "<@/two.txt", 1,
-           "Could not write to the file: \"@/as-ro/data\\Corvex.ini\"", "CORVEX_ROOT=@/as-ro");
-
-    // simclient: a script of each odd kind, and a full standard output.
-    on(err, PROGRAM_simclient, "--script @/folder", 1, "simclient: cannot read @/folder: is a folder");
-    for (const char* odd : {"fifo", "fed"})
-        on(err, PROGRAM_simclient, std::string("--script @/") + odd, 1,
-           std::string("simclient: cannot read @/") + odd + ": is not a regular file");
-    on(err, PROGRAM_simclient, "--script @/empty", 1, "simclient: the script @/empty is empty");
-    on(err, PROGRAM_simclient, "--script @/ref.txt --timeout 5 >/dev/full", 1, "simclient: " + full);
-
-    // xlexport: a sample file of each odd kind, alone or in a folder it exports, a good export on a
-    // full device, and a name with control characters, escaped on its "Converting" line.
-    for (const char* odd : {"fifo", "fed", "fifos"})
-        on(err, PROGRAM_xlexport, std::string("-t @/") + odd, 1, "    Failed to open file");
-    on(err, PROGRAM_xlexport, "-t @/plate/A01.rsd >/dev/full", 1,
-       "xlexport: cannot write the standard output: ");
-    on(out, PROGRAM_xlexport, "-t \"$(printf '@/odd\\n\\033name.rsd')\"", 1,
-       "Converting '@/odd\\n\\ename.rsd' ...\n");
-    // A sample file cut short is refused by every reader that takes it whole.
-    on(err, PROGRAM_qcrun, "-ref @/A01.ref -r @/cut.rsd", 1, "qcrun: failed to read data from @/cut.rsd");
-    on(out, PROGRAM_xlexport, "-t @/cut.rsd", 1, "@/cut.rsd : No extended header.\n");
-    // The quantitation drivers' inputs.
-    on(err, PROGRAM_quantify_gel, "@/fifo @/ref.txt 0 @/table.txt", 1,
-       "quantify_gel: @/fifo: is not a regular file");
-    for (const char* odd : {"fifo", "fed"}) {
-        on(err, PROGRAM_find_spots, std::string("@/") + odd + " 64 48 0 0 63 47 0 800 10 1 0", 1,
-           std::string("find_spots: @/") + odd + ": ");
-        on(err, PROGRAM_trace_wand, std::string("@/") + odd + " 64 48 800 5 5 22,12", 1,
-           std::string("trace_wand: @/") + odd + ": ");
-    }
-    // The simulator's set-up says what it did on standard output, which must get out.
-    on(err, PROGRAM_escsim, "--setup >/dev/full", 1, "escsim: " + full);
-
-    for (const Row& row : r)
+    RowList rows;
+    qcrunOddRows(rows, readOnly.ok());
+    regwalkOddRows(rows, hives);
+    arraysetOddRows(rows, readOnlyIni.ok());
+    otherOddRows(rows);
+    for (const Row& row : rows.r)
         runRow(row, work);
     EXPECT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full was replaced";
     EXPECT_EQ(fs::status(work / "fifo").type(), fs::file_type::fifo);

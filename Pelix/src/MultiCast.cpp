@@ -149,7 +149,8 @@ void MultiCast::storeInstStatus(const std::uint8_t* packet)
         StatusDb()->UpdateInst(os::bytesOf(std::span(packet, IRSP_TYPE::kSize)));
 }
 
-int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
+// The instrument's answers: its identity, node states and scan packets.
+bool MultiCast::onInstrumentPacket(HOST_STATUS& host, QMSG& msg)
 {
     const std::uint8_t* packet = packetOf(msg);
     switch (msg.id) {
@@ -179,14 +180,6 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
             host.bytes[kNodeStates + node.slot] = packet[node.packetState];
         storeInstStatus(packet);
         break;
-    case kMsgSclLine:
-        setLong(host, kErrorNode, kNoNode);
-        setLong(host, kErrorCode, 0);
-        break;
-    case kMsgPauseStarted:
-    case kMsgPauseEnded:
-        setLong(host, kPaused, msg.id == kMsgPauseStarted ? 1 : 0);
-        break;
     case kMsgShowPacket:
         if (!packet)
             break;
@@ -209,6 +202,16 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         decodeNodeAnswer(host, packet);
         storeInstStatus(packet);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The run's requests and data files.
+bool MultiCast::onRunFiles(HOST_STATUS& host, QMSG& msg)
+{
+    switch (msg.id) {
     case kMsgRequestResult:
         setLong(host, kLastRequest, static_cast<std::uint32_t>(msg.param[1]));
         setLong(host, kLastState, static_cast<std::uint32_t>(msg.param[2]));
@@ -252,17 +255,16 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         if (const SCAN_MSG* request = msg.Get<SCAN_MSG>())
             setLong(host, kScanRate, PayloadLong(*request, 0));
         break;
-    case kMsgEndTask:
-        Trace("Get end task msg.\n");
-        return 0;
-    case kMsgClientHello:
-        ++m_clients;
-        break;
-    case kMsgClientGone:
-        --m_clients;
-        break;
-    case kMsgStatusInquiry:
-        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The instrument coming up, going down and scanning, and the service shutting down.
+bool MultiCast::onInstrumentState(HOST_STATUS& host, QMSG& msg)
+{
+    switch (msg.id) {
     case kMsgShuttingDown:
         // Set here rather than posted: the end message may already be waiting behind this one.
         setLong(host, kInstrumentState, kStateDown);
@@ -272,25 +274,6 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         setText(host, kInstrumentLine, kInstrumentLineMax, "Instrument State Unknown ...");
         TraceText("%s\n", "Pelix Down ...");
         TraceText("%s\n", "Instrument State Unknown ...");
-        break;
-    case kMsgStatusText: {
-        const TextRecord* record = msg.Get<TextRecord>();
-        if (!record)
-            break;
-        const char* text = record->c_str();
-        TraceText("%s\n", text);
-        if (msg.param[1])
-            setText(host, kHostLine, kHostLineMax, text);
-        else
-            setText(host, kInstrumentLine, kInstrumentLineMax, text);
-        break;
-    }
-    case kMsgScriptState:
-        setLong(host, kLastState, static_cast<std::uint32_t>(msg.param[1]));
-        if (msg.param[1] == kScriptCompleted) {
-            setText(host, kAutoFocusText, kAutoFocusTextMax, m_autoFocusText.c_str());
-            m_autoFocusText.clear();
-        }
         break;
     case kMsgInstrumentDown:
         setLong(host, kErrorNode, kNoNode);
@@ -321,6 +304,51 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         std::memset(host.bytes + kNodeStates, 0, kNodeCount);
         setLong(host, kFileState, m_filesOpen ? kFileOpen : kFileScanning);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The host's own news: script lines and states, pauses, clients, texts and the auto-focus.
+bool MultiCast::onHostNews(HOST_STATUS& host, QMSG& msg)
+{
+    switch (msg.id) {
+    case kMsgSclLine:
+        setLong(host, kErrorNode, kNoNode);
+        setLong(host, kErrorCode, 0);
+        break;
+    case kMsgPauseStarted:
+    case kMsgPauseEnded:
+        setLong(host, kPaused, msg.id == kMsgPauseStarted ? 1 : 0);
+        break;
+    case kMsgClientHello:
+        ++m_clients;
+        break;
+    case kMsgClientGone:
+        --m_clients;
+        break;
+    case kMsgStatusInquiry:
+        break;
+    case kMsgStatusText: {
+        const TextRecord* record = msg.Get<TextRecord>();
+        if (!record)
+            break;
+        const char* text = record->c_str();
+        TraceText("%s\n", text);
+        if (msg.param[1])
+            setText(host, kHostLine, kHostLineMax, text);
+        else
+            setText(host, kInstrumentLine, kInstrumentLineMax, text);
+        break;
+    }
+    case kMsgScriptState:
+        setLong(host, kLastState, static_cast<std::uint32_t>(msg.param[1]));
+        if (msg.param[1] == kScriptCompleted) {
+            setText(host, kAutoFocusText, kAutoFocusTextMax, m_autoFocusText.c_str());
+            m_autoFocusText.clear();
+        }
+        break;
     case kMsgAutoFocusEnded:
         autoFocusEnded();
         setLong(host, kAutoFocusRunning, 0);
@@ -329,9 +357,14 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
         startAutoFocus(host, msg);
         break;
     default:
-        Trace("Recv msg id %d, no act taken.\n", static_cast<int>(msg.id));
-        break;
+        return false;
     }
+    return true;
+}
+
+// While files are open, the time since they were opened.
+void MultiCast::showElapsed(HOST_STATUS& host)
+{
     if (getLong(host, kFileState) == kFileOpen) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(os::clock().now() - m_started).count();
@@ -341,6 +374,18 @@ int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
         setText(host, kElapsed, 8, elapsed);
     }
+}
+
+int MultiCast::HandleOn(HOST_STATUS& host, QMSG& msg)
+{
+    if (msg.id == kMsgEndTask) {
+        Trace("Get end task msg.\n");
+        return 0;
+    }
+    if (!onInstrumentPacket(host, msg) && !onRunFiles(host, msg) && !onInstrumentState(host, msg) &&
+        !onHostNews(host, msg))
+        Trace("Recv msg id %d, no act taken.\n", static_cast<int>(msg.id));
+    showElapsed(host);
     return 1;
 }
 

@@ -38,31 +38,13 @@ bool isFolder(const std::string& path)
 
 } // namespace
 
-int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
+// Lines for the instrument: acquisition, scans, node commands, rates, capillaries, focus.
+PelixScl::LineRun PelixScl::runInstrumentLine(int id, std::unique_ptr<SCAN_MSG>& record)
 {
-    std::unique_ptr<SCAN_MSG> record = std::move(parsed);
-    if (!record) {
-        record = MakeRecord<SCAN_MSG>();
-        if (!record)
-            return 0;
-        id = 0;
-        ParseSCL(line, &id, record->payload, nullptr);
-    }
-    record->id = static_cast<std::uint32_t>(id);
-    record->sequence = ScanMsgNextSequence();
-    record->status = kScanMsgAccepted;
-    // A script name is no request of its own: the lines it runs complete one by one.
-    if (id != SCL_MSG_SCRIPT)
-        m_line = line ? line : "";
-    char text[2 * kPathMax + 64];
-    bool timed = false;
-
     switch (id) {
-    case SCL_MSG_COMMENT:
-        return 1;
     case SCL_MSG_DACPARM:
         if (!templateForDaq(*record, "Fail Get Template Information..."))
-            return 1;
+            return LineRun::Finished;
         SendToInstrument(std::move(record));
         PostNodeRequest(m_self, 0);
         break;
@@ -79,6 +61,7 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
     case SCL_MSG_NODE_CMD: {
         if (PayloadLong(*record, 4)) {
             float seconds = os::loadLEFloat(os::bytesOf(record->payload), 12);
+            char text[2 * kPathMax + 64];
             std::snprintf(text, sizeof text, "TIMER DOWN %d", static_cast<int>(seconds));
             SendNodeLine(text);
             SetPayloadLong(*record, 4, 0);
@@ -88,17 +71,63 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         const int node = NodeIndexOfCode(PayloadWord(*record, 0));
         if (node == kNoNode) {
             Trace("Unsupported msg %d.\n", id);
-            return 0;
+            return LineRun::Refused;
         }
         markNodeBusy(node);
         SendToInstrument(std::move(record));
         break;
     }
+    case SCL_MSG_SCANRATE: {
+        std::unique_ptr<SCAN_MSG> node = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
+        if (node)
+            std::memcpy(node->payload, record->payload + 4, 48);
+        if (!m_links.proc.Post(kMsgScanRate, std::move(record)))
+            refused(__LINE__);
+        toOwnRequests(std::move(node), __LINE__);
+        break;
+    }
+    case SCL_MSG_CAPUSE: {
+        if (!m_links.proc.Post(kMsgCapUse, std::move(record)))
+            refused(__LINE__);
+        break;
+    }
+    case SCL_MSG_BANKUSE:
+        toScan(std::move(record), __LINE__);
+        break;
+    case SCL_MSG_AF_STOP:
+        if (m_autoFocusRunning) {
+            m_autoFocusRunning = false;
+            toMultiCast(kMsgAutoFocusEnded, 0, 0, __LINE__);
+        }
+        break;
+    case SCL_MSG_AUTOFOCUS: {
+        if (!m_links.multiCast.Post(kMsgAutoFocus, std::move(record)))
+            refused(__LINE__);
+        m_autoFocusRunning = true;
+        break;
+    }
+    case SCL_MSG_DRYRUN_STOP:
+    case SCL_MSG_DRYRUN_START:
+        toTest(static_cast<MSGID>(id), __LINE__);
+        break;
+    default:
+        return LineRun::NotThisKind;
+    }
+    return LineRun::Sent;
+}
+
+// Lines of the script and the run: comments, nested scripts, aborts, pauses, marks, data sets.
+PelixScl::LineRun PelixScl::runScriptLine(const char* line, int id, std::unique_ptr<SCAN_MSG>& record,
+                                          bool& timed)
+{
+    switch (id) {
+    case SCL_MSG_COMMENT:
+        return LineRun::Finished;
     case SCL_MSG_SCRIPT: {
         if (m_script) {
             toMultiCast(kMsgScriptState, 0, kScriptNested, __LINE__);
             status("Nested SCLs not supported.", 1);
-            return 1;
+            return LineRun::Finished;
         }
         std::string name = line ? line : "";
         name = name.substr(0, name.find_first_of(" \t"));
@@ -130,23 +159,6 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         m_dataFileOpen = false;
         toWatchDog(kMsgStopRun, nullptr, __LINE__);
         break;
-    case SCL_MSG_SCANRATE: {
-        std::unique_ptr<SCAN_MSG> node = MakeRecord<SCAN_MSG>(kMsgNodeCommand);
-        if (node)
-            std::memcpy(node->payload, record->payload + 4, 48);
-        if (!m_links.proc.Post(kMsgScanRate, std::move(record)))
-            refused(__LINE__);
-        toOwnRequests(std::move(node), __LINE__);
-        break;
-    }
-    case SCL_MSG_CAPUSE: {
-        if (!m_links.proc.Post(kMsgCapUse, std::move(record)))
-            refused(__LINE__);
-        break;
-    }
-    case SCL_MSG_BANKUSE:
-        toScan(std::move(record), __LINE__);
-        break;
     case SCL_MSG_RUNINFO:
     case SCL_MSG_DBINIT:
         break;
@@ -158,30 +170,18 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
             status("Cannot Update Acqu Period Since No Data File Opened ...", 1);
         }
         break;
-    case SCL_MSG_AF_STOP:
-        if (m_autoFocusRunning) {
-            m_autoFocusRunning = false;
-            toMultiCast(kMsgAutoFocusEnded, 0, 0, __LINE__);
-        }
-        break;
-    case SCL_MSG_AUTOFOCUS: {
-        if (!m_links.multiCast.Post(kMsgAutoFocus, std::move(record)))
-            refused(__LINE__);
-        m_autoFocusRunning = true;
-        break;
-    }
     case SCL_MSG_STATUS:
         m_polling = PayloadLong(*record, 0) != 0;
         break;
-    case SCL_MSG_DRYRUN_STOP:
-    case SCL_MSG_DRYRUN_START:
-        toTest(static_cast<MSGID>(id), __LINE__);
-        break;
     default:
-        TraceText("PelixScl():  SCL \"%s\" is either invalid or not found.\n", line ? line : "");
-        return 0;
+        return LineRun::NotThisKind;
     }
+    return LineRun::Sent;
+}
 
+// A line that finishes when sent is completed at once; the others are in progress until their answer.
+void PelixScl::lineSent(int id, bool timed)
+{
     switch (id) {
     case SCL_MSG_ABORT:
     case SCL_MSG_PAUSE:
@@ -205,6 +205,40 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         m_inProgress = true;
         break;
     }
+}
+
+int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
+{
+    std::unique_ptr<SCAN_MSG> record = std::move(parsed);
+    if (!record) {
+        record = MakeRecord<SCAN_MSG>();
+        if (!record)
+            return 0;
+        id = 0;
+        ParseSCL(line, &id, record->payload, nullptr);
+    }
+    record->id = static_cast<std::uint32_t>(id);
+    record->sequence = ScanMsgNextSequence();
+    record->status = kScanMsgAccepted;
+    // A script name is no request of its own: the lines it runs complete one by one.
+    if (id != SCL_MSG_SCRIPT)
+        m_line = line ? line : "";
+    bool timed = false;
+    LineRun run = runInstrumentLine(id, record);
+    if (run == LineRun::NotThisKind)
+        run = runScriptLine(line, id, record, timed);
+    switch (run) {
+    case LineRun::NotThisKind:
+        TraceText("PelixScl():  SCL \"%s\" is either invalid or not found.\n", line ? line : "");
+        return 0;
+    case LineRun::Refused:
+        return 0;
+    case LineRun::Finished:
+        return 1;
+    case LineRun::Sent:
+        break;
+    }
+    lineSent(id, timed);
     return 1;
 }
 

@@ -152,15 +152,24 @@ unsigned PelixScl::Entry()
     return 0;
 }
 
-int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
-{
-    // Only the request queue carries requests; a control message's record is never one.
-    SCAN_MSG* record = fromRequests ? msg.Get<SCAN_MSG>() : nullptr;
-    auto takeRecord = [&msg, &record] {
+// A message as HandleMessage reads it: its record, when it came as a request, until taken.
+struct PelixScl::Request {
+    QMSG& msg;
+    SCAN_MSG* record;
+
+    std::unique_ptr<SCAN_MSG> take()
+    {
         if (!std::exchange(record, nullptr))
             return std::unique_ptr<SCAN_MSG>();
         return msg.Take<SCAN_MSG>();
-    };
+    }
+};
+
+// Requests passed on to the instrument or to the task that serves them.
+bool PelixScl::onInstrumentRequest(Request& request)
+{
+    QMSG& msg = request.msg;
+    SCAN_MSG*& record = request.record;
     switch (msg.id) {
     case kMsgInquiry:
     case kMsgInstrumentRequest9:
@@ -169,14 +178,14 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
     case kMsgLeaveMonitor:
     case kMsgMacroAbort:
         if (record)
-            SendToInstrument(takeRecord());
+            SendToInstrument(request.take());
         break;
     case kMsgDaqParms:
         if (!record)
             break;
         if (!templateForDaq(*record, "Fail Getting Template Information..."))
             break;
-        SendToInstrument(takeRecord());
+        SendToInstrument(request.take());
         PostNodeRequest(m_self, 0);
         break;
     case kMsgStartScan:
@@ -185,7 +194,7 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
         break;
     case kMsgStopScan:
         if (record && m_state == kStateScanning)
-            SendToInstrument(takeRecord());
+            SendToInstrument(request.take());
         break;
     case kMsgNodeCommand:
         if (!record)
@@ -199,12 +208,41 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
             markNodeBusy(NodeIndexOfCode(PayloadWord(*record, 0)));
             m_inProgress = true;
         }
-        SendToInstrument(takeRecord());
+        SendToInstrument(request.take());
         break;
     case kMsgSclLine:
         if (record)
             handleClientLine(*record);
         break;
+    case kMsgCapUse:
+        if (record) {
+            if (!m_links.proc.Post(kMsgCapUse, request.take()))
+                refused(__LINE__);
+        }
+        break;
+    case kMsgBankUse:
+        if (record)
+            toScan(request.take(), __LINE__);
+        break;
+    case kMsgIgnoredRequest:
+        break;
+    case kMsgStatusInquiry: {
+        if (!m_links.multiCast.Post(kMsgStatusInquiry, request.take()))
+            refused(__LINE__);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The instrument's answers and the news of the run's data files.
+bool PelixScl::onRunNews(Request& request)
+{
+    QMSG& msg = request.msg;
+    SCAN_MSG*& record = request.record;
+    switch (msg.id) {
     case kMsgResponse: {
         std::unique_ptr<IRSP_TYPE> packet = msg.Take<IRSP_TYPE>();
         if (!packet || m_awaited < 0 ||
@@ -229,45 +267,35 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
             break;
         if (!handleDataSet(*record))
             break;
-        toWatchDog(kMsgDataSet, takeRecord(), __LINE__);
+        toWatchDog(kMsgDataSet, request.take(), __LINE__);
         m_dataFileOpen = true;
         break;
     case kMsgStopRun:
-        toWatchDog(kMsgStopRun, takeRecord(), __LINE__);
+        toWatchDog(kMsgStopRun, request.take(), __LINE__);
         m_dataFileOpen = false;
         break;
     case kMsgCapLocFailed:
         AbortSCL(40);
         postOwn(kMsgStopScan, __LINE__);
         break;
-    case kMsgCapUse:
-        if (record) {
-            if (!m_links.proc.Post(kMsgCapUse, takeRecord()))
-                refused(__LINE__);
-        }
-        break;
-    case kMsgBankUse:
-        if (record)
-            toScan(takeRecord(), __LINE__);
-        break;
-    case kMsgIgnoredRequest:
-        break;
     case kMsgAcquUpdatePeriod:
         if (m_dataFileOpen) {
-            toWatchDog(kMsgAcquUpdatePeriod, takeRecord(), __LINE__);
+            toWatchDog(kMsgAcquUpdatePeriod, request.take(), __LINE__);
         } else {
             AbortSCL(43);
             status("Cannot update acqu period since no Data File Opened ...", 1);
         }
         break;
-    case kMsgEndTask:
-        Trace("Get end task msg.\n");
-        return 0;
-    case kMsgStatusInquiry: {
-        if (!m_links.multiCast.Post(kMsgStatusInquiry, takeRecord()))
-            refused(__LINE__);
-        break;
+    default:
+        return false;
     }
+    return true;
+}
+
+// The instrument going down, coming up, scanning, and the power failing or coming back.
+bool PelixScl::onInstrumentState(QMSG& msg)
+{
+    switch (msg.id) {
     case kMsgInstrumentDown:
     case kMsgInstrumentRebooting:
         m_state = static_cast<int>(msg.id);
@@ -275,23 +303,7 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
         ClearState();
         break;
     case kMsgInstrumentReady:
-        if (m_state == kStateDown || m_state == kStateRebooting) {
-            m_state = kStateReady;
-            std::unique_ptr<SCAN_MSG> daq = MakeRecord<SCAN_MSG>(kMsgDaqParms);
-            if (daq) {
-                int id = 0;
-                ParseSCL("DACPARM RAW, CURON, CHAN 4", &id, daq->payload, nullptr);
-            }
-            SendToInstrument(std::move(daq));
-            ExecuteLine("scanrate 0", 0);
-            PostNodeRequest(m_self, 0);
-            SweepNodeStatus();
-            postOwn(kMsgNodeStatusAll, __LINE__);
-            ExecuteLine("init", 0);
-        } else if (m_state == kStateScanning) {
-            m_hold = true;
-        }
-        m_state = kStateReady;
+        instrumentReady();
         break;
     case kMsgScanning:
         if (PelixAutoFocus* focus = TheAutoFocus())
@@ -313,9 +325,44 @@ int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
         }
         break;
     default:
-        Trace("Unsupported msg %d.\n", static_cast<int>(msg.id));
-        break;
+        return false;
     }
+    return true;
+}
+
+// Ready again after being down: the acquisition set up anew and the start-up lines run; ready
+// while scanning: the scan is held.
+void PelixScl::instrumentReady()
+{
+    if (m_state == kStateDown || m_state == kStateRebooting) {
+        m_state = kStateReady;
+        std::unique_ptr<SCAN_MSG> daq = MakeRecord<SCAN_MSG>(kMsgDaqParms);
+        if (daq) {
+            int id = 0;
+            ParseSCL("DACPARM RAW, CURON, CHAN 4", &id, daq->payload, nullptr);
+        }
+        SendToInstrument(std::move(daq));
+        ExecuteLine("scanrate 0", 0);
+        PostNodeRequest(m_self, 0);
+        SweepNodeStatus();
+        postOwn(kMsgNodeStatusAll, __LINE__);
+        ExecuteLine("init", 0);
+    } else if (m_state == kStateScanning) {
+        m_hold = true;
+    }
+    m_state = kStateReady;
+}
+
+int PelixScl::HandleMessage(QMSG& msg, bool fromRequests)
+{
+    if (msg.id == kMsgEndTask) {
+        Trace("Get end task msg.\n");
+        return 0;
+    }
+    // Only the request queue carries requests; a control message's record is never one.
+    Request request{msg, fromRequests ? msg.Get<SCAN_MSG>() : nullptr};
+    if (!onInstrumentRequest(request) && !onRunNews(request) && !onInstrumentState(msg))
+        Trace("Unsupported msg %d.\n", static_cast<int>(msg.id));
     return 1;
 }
 

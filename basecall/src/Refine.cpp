@@ -204,6 +204,151 @@ void SegRead::splitMixed_(const char* lnordr, int& n, int lo, int hi)
     }
 }
 
+// Of a long enough read, the bands of its longest run of strong peaks alone.
+void SegRead::keepStrongRun_(PKDET& rec)
+{
+    const Wvfm& W = *m_wvfm;
+    const int np = rec.npk();
+    int cnt = 0, start = 0, end = 0, bestEnd = 0, bestLen = 0;
+    bool on = false, found = false;
+    auto close = [&] {
+        if (end - start > bestLen) {
+            bestLen = end - start;
+            bestEnd = end;
+            found = true;
+        }
+    };
+    for (int i = 1; i <= np; ++i) {
+        const bool strong = W.envv(rec.bmid(i)) > kWeak;
+        if (!on) {
+            cnt = strong ? cnt + 1 : std::max(0, cnt - 1);
+            if (cnt > 10) {
+                on = true;
+                start = i - cnt + 1;
+                cnt = 0;
+            }
+        } else {
+            end = i;
+            cnt = !strong ? cnt + 1 : std::max(0, cnt - 1);
+            if (cnt > 10) {
+                on = false;
+                end = i - cnt;
+                cnt = 0;
+                close();
+            }
+        }
+    }
+    if (on) {
+        end = np - cnt;
+        close();
+    }
+    const int sel = std::min(found ? bestEnd : np, kBands - 1);
+    int k = 0;
+    for (int i = 1; i <= sel; ++i)
+        if (W.envv(rec.bmid(i)) > kWeak)
+            m_bands[++k] = rec.band(i);
+    rec.set(m_bands, k);
+}
+
+// One omission check over rec: keeps classes 1 and 2 in the band table, letters by letterOf; the
+// number kept, or -1 with the status set.
+template <class LetterOf>
+int SegRead::omissionCheck_(PKDET& rec, int v, IVector& codes, LetterOf letterOf, bool firstCheck)
+{
+    const Wvfm& W = *m_wvfm;
+    const int n = rec.npk();
+    const FVector xb = xbndara_(rec);
+    if (n >= 1 && xb.size() == 0) {
+        m_status = 2;
+        return -1;
+    }
+    if (firstCheck && !maxlanecode_(v, codes)) {
+        m_status = 2;
+        return -1;
+    }
+    if (n >= kBands) {
+        m_status = 3;
+        return -1;
+    }
+    IVector eg;
+    if (!eg.tryResize(1, std::max(1, n)) || !insMetric(rec.pks(), rec.gaps(), eg, n)) {
+        m_status = 4;
+        return -1;
+    }
+    DVector ph(1, n), th(1, n), xd(1, n);
+    for (int i = 1; i <= n; ++i) {
+        ph[i] = W.envv(rec.bmid(i));
+        th[i] = std::min(W.envv(rec.bbgn(i)), W.envv(rec.bend(i)));
+        xd[i] = xb[i];
+    }
+    FMatrix M(n, 2);
+    if (omitokn(eg, ph, th, rec.gaps(), rec.rgaps(), xd, n, M) != 1) {
+        if (firstCheck)
+            m_status = 4;
+        return -1;
+    }
+    int k = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int cls = classOf(M, i);
+        if (cls != 1 && cls != 2)
+            continue;
+        const int pk = rec.bmid(i);
+        if (cls == 2 && xb[i] <= kLowXband && pk >= codes.lo() && pk <= codes.hi())
+            codes[pk] = 5;
+        m_bands[++k] = rec.band(i);
+        m_letters[static_cast<std::size_t>(k)] = letterOf(pk);
+    }
+    return k;
+}
+
+// The bands of rec with the bands hidden in its wide gaps between them; their number, or 0 (with
+// the status set where it can) when the check cannot be made.
+int SegRead::gapBands_(PKDET& rec, int n)
+{
+    rec.set(m_bands, n);
+    n = rec.npk();
+    IVector eg, ew;
+    if (n < 1 || !eg.tryResize(1, n) || !ew.tryResize(1, n) || !insMetric(rec.pks(), rec.gaps(), eg, n) ||
+        !insMetric(rec.pks(), rec.wids(), ew, n)) {
+        m_status = 4;
+        return 0;
+    }
+    numkit::Vector<char> calls(1, n);
+    for (int i = 1; i <= n; ++i)
+        calls[i] = m_letters[static_cast<std::size_t>(i)];
+    FMatrix M(n, 2);
+    if (gapcheck(eg, ew, rec.gaps(), rec.wids(), calls, n, M) != 1)
+        return 0;
+    int k = 0;
+    std::vector<std::pair<int, int>> spans;
+    auto add = [&](const Band& b) {
+        if (k + 1 >= kBands) {
+            m_status = 3;
+            return false;
+        }
+        m_bands[++k] = b;
+        return true;
+    };
+    if (!add(rec.band(1)))
+        return 0;
+    for (int i = 2; i <= n; ++i) {
+        if (classOf(M, i) == 2) {
+            const int j = i - 1;
+            if (!hiddenBands(rec.bmid(j), rec.rgap(j), eg[j], spans)) {
+                m_status = 4;
+                return 0;
+            }
+            for (const auto& [b, en] : spans)
+                if (!add(Band(b, centroid_(b, en), en, en - b + 1, 1)))
+                    return 0;
+        }
+        if (!add(rec.band(i)))
+            return 0;
+    }
+    n = k;
+    return n;
+}
+
 int SegRead::nrefine(const char* lnordr, int fbw, int v, int mode, int pass, TestOptions& t)
 {
     if (!m_wvfm)
@@ -214,98 +359,12 @@ int SegRead::nrefine(const char* lnordr, int fbw, int v, int mode, int pass, Tes
     if (peakdet(v, rec) != 1)
         return 0;
 
-    if (t.has(kStrongRun)) {
-        const int np = rec.npk();
-        int cnt = 0, start = 0, end = 0, bestEnd = 0, bestLen = 0;
-        bool on = false, found = false;
-        auto close = [&] {
-            if (end - start > bestLen) {
-                bestLen = end - start;
-                bestEnd = end;
-                found = true;
-            }
-        };
-        for (int i = 1; i <= np; ++i) {
-            const bool strong = W.envv(rec.bmid(i)) > kWeak;
-            if (!on) {
-                cnt = strong ? cnt + 1 : std::max(0, cnt - 1);
-                if (cnt > 10) {
-                    on = true;
-                    start = i - cnt + 1;
-                    cnt = 0;
-                }
-            } else {
-                end = i;
-                cnt = !strong ? cnt + 1 : std::max(0, cnt - 1);
-                if (cnt > 10) {
-                    on = false;
-                    end = i - cnt;
-                    cnt = 0;
-                    close();
-                }
-            }
-        }
-        if (on) {
-            end = np - cnt;
-            close();
-        }
-        const int sel = std::min(found ? bestEnd : np, kBands - 1);
-        int k = 0;
-        for (int i = 1; i <= sel; ++i)
-            if (W.envv(rec.bmid(i)) > kWeak)
-                m_bands[++k] = rec.band(i);
-        rec.set(m_bands, k);
-    }
-
+    if (t.has(kStrongRun))
+        keepStrongRun_(rec);
     IVector codes;
-    // One omission check over rec: keeps classes 1 and 2 in the band table, letters by letterOf.
-    auto omission = [&](auto letterOf, bool firstCheck) -> int {
-        const int n = rec.npk();
-        const FVector xb = xbndara_(rec);
-        if (n >= 1 && xb.size() == 0) {
-            m_status = 2;
-            return -1;
-        }
-        if (firstCheck && !maxlanecode_(v, codes)) {
-            m_status = 2;
-            return -1;
-        }
-        if (n >= kBands) {
-            m_status = 3;
-            return -1;
-        }
-        IVector eg;
-        if (!eg.tryResize(1, std::max(1, n)) || !insMetric(rec.pks(), rec.gaps(), eg, n)) {
-            m_status = 4;
-            return -1;
-        }
-        DVector ph(1, n), th(1, n), xd(1, n);
-        for (int i = 1; i <= n; ++i) {
-            ph[i] = W.envv(rec.bmid(i));
-            th[i] = std::min(W.envv(rec.bbgn(i)), W.envv(rec.bend(i)));
-            xd[i] = xb[i];
-        }
-        FMatrix M(n, 2);
-        if (omitokn(eg, ph, th, rec.gaps(), rec.rgaps(), xd, n, M) != 1) {
-            if (firstCheck)
-                m_status = 4;
-            return -1;
-        }
-        int k = 0;
-        for (int i = 1; i <= n; ++i) {
-            const int cls = classOf(M, i);
-            if (cls != 1 && cls != 2)
-                continue;
-            const int pk = rec.bmid(i);
-            if (cls == 2 && xb[i] <= kLowXband && pk >= codes.lo() && pk <= codes.hi())
-                codes[pk] = 5;
-            m_bands[++k] = rec.band(i);
-            m_letters[static_cast<std::size_t>(k)] = letterOf(pk);
-        }
-        return k;
-    };
-
-    int n = omission(
+    // One omission check over rec: keeps classes 1 and 2 in the band table.
+    int n = omissionCheck_(
+        rec, v, codes,
         [&](int pk) {
             const int l = W.envi(pk);
             return l >= 1 && l <= 4 ? lnordr[l - 1] : uncalled;
@@ -315,51 +374,12 @@ int SegRead::nrefine(const char* lnordr, int fbw, int v, int mode, int pass, Tes
         return 0;
 
     if (!(pass == 1 && t.has(kMicroBurst))) {
-        rec.set(m_bands, n);
-        n = rec.npk();
-        IVector eg, ew;
-        if (n < 1 || !eg.tryResize(1, n) || !ew.tryResize(1, n) || !insMetric(rec.pks(), rec.gaps(), eg, n) ||
-            !insMetric(rec.pks(), rec.wids(), ew, n)) {
-            m_status = 4;
-            return 0;
-        }
-        numkit::Vector<char> calls(1, n);
-        for (int i = 1; i <= n; ++i)
-            calls[i] = m_letters[static_cast<std::size_t>(i)];
-        FMatrix M(n, 2);
-        if (gapcheck(eg, ew, rec.gaps(), rec.wids(), calls, n, M) != 1)
-            return 0;
-        int k = 0;
-        std::vector<std::pair<int, int>> spans;
-        auto add = [&](const Band& b) {
-            if (k + 1 >= kBands) {
-                m_status = 3;
-                return false;
-            }
-            m_bands[++k] = b;
-            return true;
-        };
-        if (!add(rec.band(1)))
-            return 0;
-        for (int i = 2; i <= n; ++i) {
-            if (classOf(M, i) == 2) {
-                const int j = i - 1;
-                if (!hiddenBands(rec.bmid(j), rec.rgap(j), eg[j], spans)) {
-                    m_status = 4;
-                    return 0;
-                }
-                for (const auto& [b, en] : spans)
-                    if (!add(Band(b, centroid_(b, en), en, en - b + 1, 1)))
-                        return 0;
-            }
-            if (!add(rec.band(i)))
-                return 0;
-        }
-        n = k;
+        n = gapBands_(rec, n);
         if (n <= 1)
             return 0;
         rec.set(m_bands, n);
-        n = omission(
+        n = omissionCheck_(
+            rec, v, codes,
             [&](int pk) {
                 const int c = pk >= codes.lo() && pk <= codes.hi() ? codes[pk] : 0;
                 return c >= 1 && c <= 4 ? lnordr[c - 1] : uncalled;

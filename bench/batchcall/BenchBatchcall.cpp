@@ -372,6 +372,173 @@ bool plateThroughSpooler(const Installation& in, const std::string& program,
     return true;
 }
 
+// The times of the rounds, one entry a round.
+struct Rounds {
+    std::vector<double> processMs, earlierMs, startMs, processFaults, earlierFaults, warmMs, warmFaults;
+};
+
+// The reads of each class written as sample files (their paths into `samples`) and made again in
+// memory for the calling alone (into `reads`).
+bool writeClassSamples(const Installation& in, std::span<const ReadClass> classes, int traces,
+                       std::vector<fs::path>& samples, std::vector<qksynth::SynthTrace>& reads)
+{
+    for (ReadClass c : classes) {
+        const std::vector<fs::path> files =
+            writeSamples(in.dir / "reads" / qksynth::readClassName(c), c, traces);
+        if (files.size() != static_cast<std::size_t>(traces)) {
+            std::printf("simtraces did not write the %s reads\n", qksynth::readClassName(c));
+            return 1;
+        }
+        samples.insert(samples.end(), files.begin(), files.end());
+        for (int i = 0; i < traces; ++i)
+            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, qksynth::Variety::fixed)));
+    }
+    std::printf("%d synthetic reads of 800 bases per class (3 classes), 12,800 scan lines each, one sample "
+                "file each\n",
+                traces);
+
+    return true;
+}
+
+// Rounds of the earlier build (when given), the build started afresh, the warm parent and the bare
+// start, taking turns with the calling alone in `calling`.
+bool timeRounds(const Installation& in, const std::vector<fs::path>& samples, benchpeer::CallerChild& calling,
+                spooler::WarmCaller& warm, Rounds& t)
+{
+    for (int round = 0; round < benchpeer::kRuns; ++round) {
+        // The first of each round alternates, so that neither side always follows the other.
+        if (round % 2 == 1 && calling.round() < 0)
+            break;
+        // The earlier build first: the last round's FASTA files are then this build's.
+        if (!in.earlier.empty()) {
+            double faults = 0;
+            const double before = batchcallRound(in, in.earlier, samples, faults);
+            if (before < 0)
+                return false;
+            t.earlierMs.push_back(before);
+            t.earlierFaults.push_back(faults);
+        }
+        double faults = 0;
+        const double ms = batchcallRound(in, in.batchcall, samples, faults);
+        if (ms < 0)
+            return false;
+        t.processMs.push_back(ms);
+        t.processFaults.push_back(faults);
+        const double warmed = warmRound(in, warm, samples, faults);
+        if (warmed < 0)
+            return false;
+        t.warmMs.push_back(warmed);
+        t.warmFaults.push_back(faults);
+        // What starting the program and ending it costs here, with no work: its usage text.
+        double start = 0;
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            start += std::max(0.0, runTimed({in.batchcall, "-H"}, in.dir / "batchcall.out"));
+        t.startMs.push_back(start / static_cast<double>(samples.size()));
+        if (round % 2 == 0 && calling.round() < 0)
+            break;
+    }
+    return true;
+}
+
+// How many of the plate FASTA records of the last round equal the calling alone's calls.
+int sameCalls(const Installation& in, std::span<const ReadClass> classes, const benchpeer::CallerRun& alone)
+{
+    // The same reads called the same way on both sides: the plate FASTA files of the last round
+    // hold batchcall's calls, a record per sample in the order the samples were called.
+    int same = 0;
+    std::size_t at = 0;
+    for (ReadClass c : classes) {
+        const std::string plateName = std::string(qksynth::readClassName(c)) + "_M_ZQ1";
+        for (const std::string& r : fastaRecords(in.calls / plateName / "FASTA" / (plateName + ".seq")))
+            same += at < alone.calls.size() && r == alone.calls[at++] ? 1 : 0;
+    }
+    return same;
+}
+
+// The lines of the rounds: per sample through the warm parent, started afresh, the earlier build's,
+// the bare start, the calling alone, and the ratios.
+void printRounds(const Rounds& t, const benchpeer::CallerRun& alone, pid_t warmParent, double parentOwnMs,
+                 std::size_t samples, const std::string& earlier)
+{
+    const auto& [processMs, earlierMs, startMs, processFaults, earlierFaults, warmMs, warmFaults] = t;
+    const double process = benchpeer::median(processMs);
+    const double warmed = benchpeer::median(warmMs);
+    std::printf(
+        "batchcall through the spooler's warm parent %.1f ms CPU per sample (the forked child's, with "
+        "the parent's and the spooler's side's for it; median of 5 rounds of the mean per sample), %.0f "
+        "page faults; one parent (pid %d) for all %zu samples, its own CPU %.1f ms, its start included\n",
+        warmed, benchpeer::median(warmFaults), static_cast<int>(warmParent), samples * warmMs.size(),
+        parentOwnMs);
+    std::printf("batchcall process started afresh %.1f ms CPU per sample (CPU time of the process and its "
+                "children, median "
+                "of 5 rounds of the mean per sample; start, settings, plug-in load, sample read, calling, "
+                "processed file, log.xml, basecall.log, FASTA), %.0f page faults\n",
+                process, benchpeer::median(processFaults));
+    if (!earlierMs.empty())
+        std::printf(
+            "the earlier build's process %.1f ms CPU per sample (%s, with this build's plug-in; same clock "
+            "and statistic, rounds taking turns), %.2f x its calling work alone, %.0f page faults\n",
+            benchpeer::median(earlierMs), earlier.c_str(),
+            alone.cpuMsPerTrace > 0 ? benchpeer::median(earlierMs) / alone.cpuMsPerTrace : 0,
+            benchpeer::median(earlierFaults));
+    std::printf(
+        "starting and ending the program alone: %.1f ms CPU a process (batchcall -H, the same clock and "
+        "statistic)\n",
+        benchpeer::median(startMs));
+    benchpeer::printSpeed("calling alone", alone.cpuMsPerTrace, alone.usage.ru_maxrss,
+                          "procedures 0 to 5 through the plug-in's exports in one warm process");
+    const double plainRatio = alone.cpuMsPerTrace > 0 ? process / alone.cpuMsPerTrace : 0;
+    std::printf("ratio, started afresh: one sample's batchcall process %.2f x its calling work alone\n",
+                plainRatio);
+    const double ratio = alone.cpuMsPerTrace > 0 ? warmed / alone.cpuMsPerTrace : 0;
+    std::printf("ratio: one sample's batchcall process through the warm parent %.2f x its calling work alone "
+                "(goal: at most 2.0; %s)\n",
+                ratio, ratio <= 2.0 ? "met" : "not met");
+}
+
+// A plate of `plate` samples, a third of each class, through the spooler with each build.
+bool benchPlate(const Installation& in, std::span<const ReadClass> classes, int plate)
+{
+    // A third of the plate of each class, as the reads above are drawn.
+    std::vector<fs::path> wells;
+    std::vector<qksynth::SynthTrace> plateReads;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const int count = plate / 3 + (static_cast<int>(k) < plate % 3 ? 1 : 0);
+        const ReadClass c = classes[k];
+        const std::vector<fs::path> files =
+            writeSamples(in.dir / "plate" / qksynth::readClassName(c), c, count);
+        wells.insert(wells.end(), files.begin(), files.end());
+        for (int i = 0; i < count; ++i)
+            plateReads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, qksynth::Variety::fixed)));
+    }
+    callplughost::Plugin plp;
+    const benchpeer::CallerRun plateAlone = benchpeer::runCaller(
+        in.dir, "callplug", plateReads, [&] { return plp.open(CALLPLUG_MODULE); },
+        [&](const qksynth::SynthTrace& t) { return callplughost::callAll(plp, t); });
+    const double sum = plateAlone.cpuMsPerTrace * static_cast<double>(wells.size());
+    if (!plateAlone.ran)
+        return false;
+    auto plateLine = [&](const char* who, const std::string& program) {
+        double cpu = 0, wall = 0;
+        if (!plateThroughSpooler(in, program, wells, cpu, wall))
+            return false;
+        std::printf(
+            "%splate of %zu through the spooler: %.0f ms CPU (the spooler and its %zu batchcall jobs, "
+            "one run), %.0f ms wall from the submission to the spooler's end; the sum of its calls "
+            "alone %.0f ms CPU (median of 5 runs); %.2f x (goal: at most 2.0; %s)\n",
+            who, wells.size(), cpu, wells.size(), wall, sum, sum > 0 ? cpu / sum : 0,
+            sum > 0 && cpu / sum <= 2.0 ? "met" : "not met");
+        return true;
+    };
+    if (!in.earlier.empty() && !plateLine("the earlier build's ", in.earlier))
+        return false;
+    if (!plateLine("started afresh: ", in.plain))
+        return false;
+    if (!plateLine("through the warm parent: ", in.batchcall))
+        return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -415,17 +582,8 @@ int main(int argc, char** argv)
     const ReadClass classes[] = {ReadClass::good, ReadClass::medium, ReadClass::poor};
     std::vector<fs::path> samples;
     std::vector<qksynth::SynthTrace> reads;
-    for (ReadClass c : classes) {
-        const std::vector<fs::path> files =
-            writeSamples(in.dir / "reads" / qksynth::readClassName(c), c, traces);
-        if (files.size() != static_cast<std::size_t>(traces)) {
-            std::printf("simtraces did not write the %s reads\n", qksynth::readClassName(c));
-            return 1;
-        }
-        samples.insert(samples.end(), files.begin(), files.end());
-        for (int i = 0; i < traces; ++i)
-            reads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, qksynth::Variety::fixed)));
-    }
+    if (!writeClassSamples(in, classes, traces, samples, reads))
+        return 1;
     std::printf("%d synthetic reads of 800 bases per class (3 classes), 12,800 scan lines each, one sample "
                 "file each\n",
                 traces);
@@ -440,129 +598,19 @@ int main(int argc, char** argv)
             return false;
         },
         [&](const qksynth::SynthTrace& t) { return callplughost::callAll(pl, t); });
-    std::vector<double> processMs, earlierMs, startMs, processFaults, earlierFaults, warmMs, warmFaults;
+    Rounds times;
     spooler::WarmCaller warm;
-    for (int round = 0; round < benchpeer::kRuns; ++round) {
-        // The first of each round alternates, so that neither side always follows the other.
-        if (round % 2 == 1 && calling.round() < 0)
-            break;
-        // The earlier build first: the last round's FASTA files are then this build's.
-        if (!in.earlier.empty()) {
-            double faults = 0;
-            const double before = batchcallRound(in, in.earlier, samples, faults);
-            if (before < 0)
-                return 1;
-            earlierMs.push_back(before);
-            earlierFaults.push_back(faults);
-        }
-        double faults = 0;
-        const double ms = batchcallRound(in, in.batchcall, samples, faults);
-        if (ms < 0)
-            return 1;
-        processMs.push_back(ms);
-        processFaults.push_back(faults);
-        const double warmed = warmRound(in, warm, samples, faults);
-        if (warmed < 0)
-            return 1;
-        warmMs.push_back(warmed);
-        warmFaults.push_back(faults);
-        // What starting the program and ending it costs here, with no work: its usage text.
-        double start = 0;
-        for (std::size_t k = 0; k < samples.size(); ++k)
-            start += std::max(0.0, runTimed({in.batchcall, "-H"}, in.dir / "batchcall.out"));
-        startMs.push_back(start / static_cast<double>(samples.size()));
-        if (round % 2 == 0 && calling.round() < 0)
-            break;
-    }
+    if (!timeRounds(in, samples, calling, warm, times))
+        return 1;
     const benchpeer::CallerRun alone = calling.finish();
     if (!alone.ran)
         return 1;
     const pid_t warmParent = warm.parentPid();
     const double parentOwnMs = processCpuMs(warmParent);
-    // The same reads called the same way on both sides: the plate FASTA files of the last round
-    // hold batchcall's calls, a record per sample in the order the samples were called.
-    int same = 0;
-    std::size_t at = 0;
-    for (ReadClass c : classes) {
-        const std::string plateName = std::string(qksynth::readClassName(c)) + "_M_ZQ1";
-        for (const std::string& r : fastaRecords(in.calls / plateName / "FASTA" / (plateName + ".seq")))
-            same += at < alone.calls.size() && r == alone.calls[at++] ? 1 : 0;
-    }
-    std::printf("calls: batchcall's FASTA records equal the calling alone's for %d of %zu reads\n", same,
-                reads.size());
-
-    const double process = benchpeer::median(processMs);
-    const double warmed = benchpeer::median(warmMs);
-    std::printf(
-        "batchcall through the spooler's warm parent %.1f ms CPU per sample (the forked child's, with "
-        "the parent's and the spooler's side's for it; median of 5 rounds of the mean per sample), %.0f "
-        "page faults; one parent (pid %d) for all %zu samples, its own CPU %.1f ms, its start included\n",
-        warmed, benchpeer::median(warmFaults), static_cast<int>(warmParent), samples.size() * warmMs.size(),
-        parentOwnMs);
-    std::printf("batchcall process started afresh %.1f ms CPU per sample (CPU time of the process and its "
-                "children, median "
-                "of 5 rounds of the mean per sample; start, settings, plug-in load, sample read, calling, "
-                "processed file, log.xml, basecall.log, FASTA), %.0f page faults\n",
-                process, benchpeer::median(processFaults));
-    if (!earlierMs.empty())
-        std::printf(
-            "the earlier build's process %.1f ms CPU per sample (%s, with this build's plug-in; same clock "
-            "and statistic, rounds taking turns), %.2f x its calling work alone, %.0f page faults\n",
-            benchpeer::median(earlierMs), earlier.c_str(),
-            alone.cpuMsPerTrace > 0 ? benchpeer::median(earlierMs) / alone.cpuMsPerTrace : 0,
-            benchpeer::median(earlierFaults));
-    std::printf(
-        "starting and ending the program alone: %.1f ms CPU a process (batchcall -H, the same clock and "
-        "statistic)\n",
-        benchpeer::median(startMs));
-    benchpeer::printSpeed("calling alone", alone.cpuMsPerTrace, alone.usage.ru_maxrss,
-                          "procedures 0 to 5 through the plug-in's exports in one warm process");
-    const double plainRatio = alone.cpuMsPerTrace > 0 ? process / alone.cpuMsPerTrace : 0;
-    std::printf("ratio, started afresh: one sample's batchcall process %.2f x its calling work alone\n",
-                plainRatio);
-    const double ratio = alone.cpuMsPerTrace > 0 ? warmed / alone.cpuMsPerTrace : 0;
-    std::printf("ratio: one sample's batchcall process through the warm parent %.2f x its calling work alone "
-                "(goal: at most 2.0; %s)\n",
-                ratio, ratio <= 2.0 ? "met" : "not met");
-
-    if (plate > 0) {
-        // A third of the plate of each class, as the reads above are drawn.
-        std::vector<fs::path> wells;
-        std::vector<qksynth::SynthTrace> plateReads;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const int count = plate / 3 + (static_cast<int>(k) < plate % 3 ? 1 : 0);
-            const ReadClass c = classes[k];
-            const std::vector<fs::path> files =
-                writeSamples(in.dir / "plate" / qksynth::readClassName(c), c, count);
-            wells.insert(wells.end(), files.begin(), files.end());
-            for (int i = 0; i < count; ++i)
-                plateReads.push_back(qksynth::makeTrace(qksynth::readParams(c, i, qksynth::Variety::fixed)));
-        }
-        callplughost::Plugin plp;
-        const benchpeer::CallerRun plateAlone = benchpeer::runCaller(
-            in.dir, "callplug", plateReads, [&] { return plp.open(CALLPLUG_MODULE); },
-            [&](const qksynth::SynthTrace& t) { return callplughost::callAll(plp, t); });
-        const double sum = plateAlone.cpuMsPerTrace * static_cast<double>(wells.size());
-        if (!plateAlone.ran)
-            return 1;
-        auto plateLine = [&](const char* who, const std::string& program) {
-            double cpu = 0, wall = 0;
-            if (!plateThroughSpooler(in, program, wells, cpu, wall))
-                return false;
-            std::printf(
-                "%splate of %zu through the spooler: %.0f ms CPU (the spooler and its %zu batchcall jobs, "
-                "one run), %.0f ms wall from the submission to the spooler's end; the sum of its calls "
-                "alone %.0f ms CPU (median of 5 runs); %.2f x (goal: at most 2.0; %s)\n",
-                who, wells.size(), cpu, wells.size(), wall, sum, sum > 0 ? cpu / sum : 0,
-                sum > 0 && cpu / sum <= 2.0 ? "met" : "not met");
-            return true;
-        };
-        if (!in.earlier.empty() && !plateLine("the earlier build's ", in.earlier))
-            return 1;
-        if (!plateLine("started afresh: ", in.plain))
-            return 1;
-        if (!plateLine("through the warm parent: ", in.batchcall))
-            return 1;
-    }
+    std::printf("calls: batchcall's FASTA records equal the calling alone's for %d of %zu reads\n",
+                sameCalls(in, classes, alone), reads.size());
+    printRounds(times, alone, warmParent, parentOwnMs, samples.size(), earlier);
+    if (plate > 0 && !benchPlate(in, classes, plate))
+        return 1;
     return 0;
 }

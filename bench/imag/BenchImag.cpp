@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,178 +252,213 @@ ViewFigures paintView(DiscardImage& raw, std::int32_t high, std::int32_t low, do
     return f;
 }
 
-void run(int w, int h, const std::filesystem::path& folder)
+// The gel of w x h 16-bit samples written to `path`; its rate in MB/s, or nothing when it cannot be
+// written.
+std::optional<double> writeGel(const std::string& path, int w, int h)
 {
     const std::uint16_t bits = 16;
-    const std::string path =
-        (folder / ("bench_" + std::to_string(w) + "x" + std::to_string(h) + ".gel")).string();
-    double writeMBs = 0;
-    {
-        MemImg source(w, h, &bits, 1, 1);
-        auto* s = static_cast<std::uint16_t*>(source.getpvMemData());
-        for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
-            s[i] = static_cast<std::uint16_t>((i * 2654435761u) >> 20);
-        const auto t = Clock::now();
-        if (!source.WriteToFile(path, 0, 0, w, h, 0)) {
-            std::printf("cannot write %s\n", path.c_str());
-            return;
-        }
-        writeMBs = 2.0 * w * h / seconds(t) / 1e6;
+    MemImg source(w, h, &bits, 1, 1);
+    auto* s = static_cast<std::uint16_t*>(source.getpvMemData());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
+        s[i] = static_cast<std::uint16_t>((i * 2654435761u) >> 20);
+    const auto t = Clock::now();
+    if (!source.WriteToFile(path, 0, 0, w, h, 0)) {
+        std::printf("cannot write %s\n", path.c_str());
+        return std::nullopt;
     }
+    return 2.0 * w * h / seconds(t) / 1e6;
+}
+
+// Each round's figures of the warm passes, ours and numpy's, and whether every pass summed what the
+// plain loop sums.
+struct WarmRounds {
+    std::vector<double> engineRates, rowRates, plainRates, cacheRates, viewRates, histRates, freshRates;
+    std::vector<double> plainFaults, cacheFaults, freshFaults;
+    std::vector<double> numpyMs, numpyRowMs;
+    std::uint64_t stripHighWater = 0;
+    bool sumsAgree = true;
+};
+
+// Each round: the engine's volumes and full rows, each followed by numpy's turn, the plain loop, the
+// raw strip cache with and without a painted view's strips, the histogram pass and a fresh mapping.
+void timeWarmRounds(const std::string& path, TiffImg& image, DiscardImage& shown,
+                    benchpeer::PeerProcess& peer, std::uint64_t expected, int w, int h, std::int32_t& low,
+                    std::int32_t& high, WarmRounds& r)
+{
+    const auto* samples = static_cast<const std::uint16_t*>(image.getpvMemData());
     const double mpix = static_cast<double>(w) * h / 1e6;
-    std::printf("input %dx%d 16-bit gel (%.1f Mpixel, %.0f MB), median of %d rounds\n", w, h, mpix,
-                2.0 * w * h / 1e6, g_rounds);
-
-    std::uint32_t offset = 0;
-    {
-        TiffImg image(path.c_str(), 1);
-        const auto* samples = static_cast<const std::uint16_t*>(image.getpvMemData());
-        if (image.getError() != 0 || !samples) {
-            std::printf("cannot open %s\n", path.c_str());
-            return;
-        }
-        ImgInfo info;
-        image.getImgInfo(info);
-        offset = info.firstStripOffset;
-        // numpy's rounds take turns with ours: its process maps the file and reads it whole first.
-        benchpeer::PeerProcess peer("/usr/bin/python3", {IMAG_PEER, path, std::to_string(offset),
-                                                         std::to_string(w), std::to_string(h)});
-        bool peerRan = peer.askMs("round volume") >= 0 && peer.askMs("round row") >= 0;
-        std::vector<double> numpyMs, numpyRowMs;
-
-        // The image's own mapping read whole once: every contender starts from mapped pages.
-        const std::uint64_t expected = volumePlain(samples, w, h);
-        std::int32_t low = 0, high = 0;
+    QntCoordinator engine;
+    for (int round = 0; round < g_rounds; ++round) {
+        double t = processCpuMs();
+        r.sumsAgree = engineVolume(engine, image, QntMeasures::volumes) == expected && r.sumsAgree;
+        r.engineRates.push_back(mpix / cpuSeconds(t));
+        r.numpyMs.push_back(peer.askMs("round volume"));
+        t = processCpuMs();
+        r.sumsAgree = engineVolume(engine, image, QntMeasures::all) == expected && r.sumsAgree;
+        r.rowRates.push_back(mpix / cpuSeconds(t));
+        r.numpyRowMs.push_back(peer.askMs("round row"));
+        long faults = faultsSoFar();
+        t = processCpuMs();
+        r.sumsAgree = volumePlain(samples, w, h) == expected && r.sumsAgree;
+        r.plainRates.push_back(mpix / cpuSeconds(t));
+        r.plainFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+        faults = faultsSoFar();
+        t = processCpuMs();
+        r.sumsAgree = volumeThroughCache(image, r.stripHighWater) == expected && r.sumsAgree;
+        r.cacheRates.push_back(mpix / cpuSeconds(t));
+        r.cacheFaults.push_back(static_cast<double>(faultsSoFar() - faults));
+        for (int y = 0; y < std::min(800, h); ++y)
+            shown.pvGetLinePtr(y, 0);
+        std::uint64_t ignored = 0;
+        t = processCpuMs();
+        r.sumsAgree = volumeThroughCache(image, ignored) == expected && r.sumsAgree;
+        r.viewRates.push_back(mpix / cpuSeconds(t));
+        shown.vReload();
+        t = processCpuMs();
         image.lGetMinMaxDataValue(low, high);
-        // As in the program, where the painted view's display strips stay in the strip table while
-        // the quantitation reads: a 1000 x 800 view painted at skip 1 and kept.
-        ImageTransport shownSource;
-        shownSource.Init(&image);
-        CRect all{0, 0, w, h};
-        DiscardImage shownRaw(all, 2, &shownSource, 200000, 0, 0);
-        DiscardImage shown;
-        shown.vSetPrivilegeLevel(1);
-        CRect shownRect = shownRaw.GetDataRect();
-        shown.Create(shownRect, 1, &shownRaw, 200000, 1, 0);
-        shown.vSetHighLowValue(high, low);
-
-        QntCoordinator engine;
-        std::vector<double> engineRates, rowRates, plainRates, cacheRates, viewRates, histRates, freshRates;
-        std::vector<double> plainFaults, cacheFaults, freshFaults;
-        std::uint64_t stripHighWater = 0;
-        bool sumsAgree = true;
-        for (int round = 0; round < g_rounds; ++round) {
-            double t = processCpuMs();
-            sumsAgree = engineVolume(engine, image, QntMeasures::volumes) == expected && sumsAgree;
-            engineRates.push_back(mpix / cpuSeconds(t));
-            numpyMs.push_back(peer.askMs("round volume"));
-            t = processCpuMs();
-            sumsAgree = engineVolume(engine, image, QntMeasures::all) == expected && sumsAgree;
-            rowRates.push_back(mpix / cpuSeconds(t));
-            numpyRowMs.push_back(peer.askMs("round row"));
-            long faults = faultsSoFar();
-            t = processCpuMs();
-            sumsAgree = volumePlain(samples, w, h) == expected && sumsAgree;
-            plainRates.push_back(mpix / cpuSeconds(t));
-            plainFaults.push_back(static_cast<double>(faultsSoFar() - faults));
-            faults = faultsSoFar();
-            t = processCpuMs();
-            sumsAgree = volumeThroughCache(image, stripHighWater) == expected && sumsAgree;
-            cacheRates.push_back(mpix / cpuSeconds(t));
-            cacheFaults.push_back(static_cast<double>(faultsSoFar() - faults));
-            for (int y = 0; y < std::min(800, h); ++y)
-                shown.pvGetLinePtr(y, 0);
-            std::uint64_t ignored = 0;
-            t = processCpuMs();
-            sumsAgree = volumeThroughCache(image, ignored) == expected && sumsAgree;
-            viewRates.push_back(mpix / cpuSeconds(t));
-            shown.vReload();
-            t = processCpuMs();
-            image.lGetMinMaxDataValue(low, high);
-            histRates.push_back(mpix / cpuSeconds(t));
-            // What a first pass pays: a new mapping of the same cached file faults its pages in.
-            TiffImg fresh(path.c_str(), 1);
-            faults = faultsSoFar();
-            t = processCpuMs();
-            sumsAgree = volumeThroughCache(fresh, ignored) == expected && sumsAgree;
-            freshRates.push_back(mpix / cpuSeconds(t));
-            freshFaults.push_back(static_cast<double>(faultsSoFar() - faults));
-        }
-        NumpyFigures numpy, numpyRow;
-        for (double ms : numpyMs)
-            peerRan = peerRan && ms > 0;
-        for (double ms : numpyRowMs)
-            peerRan = peerRan && ms > 0;
-        if (peerRan) {
-            numpy.mpixels = mpix / (median(numpyMs) / 1e3);
-            numpyRow.mpixels = mpix / (median(numpyRowMs) / 1e3);
-            numpy.sum = std::strtoull(peer.ask("sum volume").c_str(), nullptr, 10);
-            numpyRow.sum = std::strtoull(peer.ask("sum row").c_str(), nullptr, 10);
-            sumsAgree = sumsAgree && numpy.sum == expected && numpyRow.sum == expected;
-        }
-        const double engineRate = median(engineRates);
-        const double cacheRate = median(cacheRates);
-        const double viewRate = median(viewRates);
-        const double plainRate = median(plainRates);
-        const double histRate = median(histRates);
-        std::printf("  whole-image volume alone, quantitation engine:    %8.1f Mpixel/s%s\n", engineRate,
-                    sumsAgree ? "" : "  SUMS DIFFER");
-        if (numpy.mpixels > 0) {
-            const double ratio = engineRate / numpy.mpixels;
-            std::printf(
-                "  peer: numpy over np.memmap, rows summed in 32 bits: %6.1f Mpixel/s  ratio %.2f, goal >= "
-                "0.50: %s\n",
-                numpy.mpixels, ratio, verdict(ratio >= 0.5));
-        } else {
-            std::printf("  peer: numpy not available\n");
-        }
-        const double rowRate = median(rowRates);
-        std::printf("  whole-image full row, quantitation engine:        %8.1f Mpixel/s\n", rowRate);
-        if (numpyRow.mpixels > 0)
-            std::printf(
-                "  peer: numpy's full row over np.memmap:            %8.1f Mpixel/s  ratio %.2f, no goal\n",
-                numpyRow.mpixels, rowRate / numpyRow.mpixels);
-        std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
-                    "pass; no goal)\n",
-                    cacheRate, median(cacheFaults));
-        std::printf("  the same with a painted view's strips in the table: %6.1f Mpixel/s  (no goal)\n",
-                    viewRate);
-        std::printf("  the same on a new mapping of the cached file:     %8.1f Mpixel/s  (%.0f page faults a "
-                    "pass; no goal)\n",
-                    median(freshRates), median(freshFaults));
-        std::printf("  plain loop over the image's own mapping, warm:    %8.1f Mpixel/s  (%.0f page faults a "
-                    "pass; the cache runs at %.2f of it)\n",
-                    plainRate, median(plainFaults), cacheRate / plainRate);
-        std::printf("  AutoScaleImage histogram pass:                    %8.1f Mpixel/s  volume/histogram "
-                    "%.2f, goal <= 2: %s\n",
-                    histRate, cacheRate / histRate, verdict(cacheRate / histRate <= 2.0));
-        std::printf("  strip table high-water mark of the volume pass:   %8.2f MB\n", stripHighWater / 1e6);
-
-        ImageTransport transport;
-        transport.Init(&image);
-        DiscardImage raw(all, 2, &transport, 200000, 0, 0);
-        std::uint64_t touch = 0;
-        const double viewBytes = 1000.0 * 800.0;
-        for (double skip : {1.0, 2.0, 1 / 0.3, 4.0}) {
-            const ViewFigures v = paintView(raw, high, low, skip, touch);
-            std::printf("  display cache of a 1000 x 800 view at skip %4.2f:  %8.2f ms, goal <= 16 ms: %s\n",
-                        skip, v.ms, verdict(v.ms <= 16.0));
-            if (v.rssMeasured) {
-                const double limit = 2 * viewBytes + static_cast<double>(v.stripHighWater);
-                std::printf(
-                    "      peak RSS growth %.2f MB, goal < 2 x view (%.2f MB) + strip table (%.2f MB) = "
-                    "%.2f MB: %s\n",
-                    v.rssGrowth / 1e6, 2 * viewBytes / 1e6, v.stripHighWater / 1e6, limit / 1e6,
-                    verdict(static_cast<double>(v.rssGrowth) < limit));
-            } else {
-                std::printf("      peak RSS growth not measured (cannot reset the peak)\n");
-            }
-        }
-        if (touch == 1)
-            std::printf("\n"); // keeps the display reads
+        r.histRates.push_back(mpix / cpuSeconds(t));
+        // What a first pass pays: a new mapping of the same cached file faults its pages in.
+        TiffImg fresh(path.c_str(), 1);
+        faults = faultsSoFar();
+        t = processCpuMs();
+        r.sumsAgree = volumeThroughCache(fresh, ignored) == expected && r.sumsAgree;
+        r.freshRates.push_back(mpix / cpuSeconds(t));
+        r.freshFaults.push_back(static_cast<double>(faultsSoFar() - faults));
     }
+}
 
-    // Cold: no mapping of the file is left; its pages are dropped before each contender's pass.
+// numpy's medians from its turns, when every turn answered, with its sums checked against ours.
+void readNumpyTurns(benchpeer::PeerProcess& peer, bool peerRan, double mpix, std::uint64_t expected,
+                    WarmRounds& r, NumpyFigures& numpy, NumpyFigures& numpyRow)
+{
+    for (double ms : r.numpyMs)
+        peerRan = peerRan && ms > 0;
+    for (double ms : r.numpyRowMs)
+        peerRan = peerRan && ms > 0;
+    if (!peerRan)
+        return;
+    numpy.mpixels = mpix / (median(r.numpyMs) / 1e3);
+    numpyRow.mpixels = mpix / (median(r.numpyRowMs) / 1e3);
+    numpy.sum = std::strtoull(peer.ask("sum volume").c_str(), nullptr, 10);
+    numpyRow.sum = std::strtoull(peer.ask("sum row").c_str(), nullptr, 10);
+    r.sumsAgree = r.sumsAgree && numpy.sum == expected && numpyRow.sum == expected;
+}
+
+void printWarmRounds(const WarmRounds& r, const NumpyFigures& numpy, const NumpyFigures& numpyRow)
+{
+    const double engineRate = median(r.engineRates);
+    const double cacheRate = median(r.cacheRates);
+    const double viewRate = median(r.viewRates);
+    const double plainRate = median(r.plainRates);
+    const double histRate = median(r.histRates);
+    std::printf("  whole-image volume alone, quantitation engine:    %8.1f Mpixel/s%s\n", engineRate,
+                r.sumsAgree ? "" : "  SUMS DIFFER");
+    if (numpy.mpixels > 0) {
+        const double ratio = engineRate / numpy.mpixels;
+        std::printf(
+            "  peer: numpy over np.memmap, rows summed in 32 bits: %6.1f Mpixel/s  ratio %.2f, goal >= "
+            "0.50: %s\n",
+            numpy.mpixels, ratio, verdict(ratio >= 0.5));
+    } else {
+        std::printf("  peer: numpy not available\n");
+    }
+    const double rowRate = median(r.rowRates);
+    std::printf("  whole-image full row, quantitation engine:        %8.1f Mpixel/s\n", rowRate);
+    if (numpyRow.mpixels > 0)
+        std::printf(
+            "  peer: numpy's full row over np.memmap:            %8.1f Mpixel/s  ratio %.2f, no goal\n",
+            numpyRow.mpixels, rowRate / numpyRow.mpixels);
+    std::printf("  volume through ImageTransport + raw strip cache:  %8.1f Mpixel/s  (%.0f page faults a "
+                "pass; no goal)\n",
+                cacheRate, median(r.cacheFaults));
+    std::printf("  the same with a painted view's strips in the table: %6.1f Mpixel/s  (no goal)\n",
+                viewRate);
+    std::printf("  the same on a new mapping of the cached file:     %8.1f Mpixel/s  (%.0f page faults a "
+                "pass; no goal)\n",
+                median(r.freshRates), median(r.freshFaults));
+    std::printf("  plain loop over the image's own mapping, warm:    %8.1f Mpixel/s  (%.0f page faults a "
+                "pass; the cache runs at %.2f of it)\n",
+                plainRate, median(r.plainFaults), cacheRate / plainRate);
+    std::printf("  AutoScaleImage histogram pass:                    %8.1f Mpixel/s  volume/histogram "
+                "%.2f, goal <= 2: %s\n",
+                histRate, cacheRate / histRate, verdict(cacheRate / histRate <= 2.0));
+    std::printf("  strip table high-water mark of the volume pass:   %8.2f MB\n", r.stripHighWater / 1e6);
+}
+
+// A 1000 x 800 view's display cache painted at four zooms: its time and its memory.
+void printDisplayCaches(TiffImg& image, int w, int h, std::int32_t high, std::int32_t low)
+{
+    ImageTransport transport;
+    transport.Init(&image);
+    CRect all{0, 0, w, h};
+    DiscardImage raw(all, 2, &transport, 200000, 0, 0);
+    std::uint64_t touch = 0;
+    const double viewBytes = 1000.0 * 800.0;
+    for (double skip : {1.0, 2.0, 1 / 0.3, 4.0}) {
+        const ViewFigures v = paintView(raw, high, low, skip, touch);
+        std::printf("  display cache of a 1000 x 800 view at skip %4.2f:  %8.2f ms, goal <= 16 ms: %s\n",
+                    skip, v.ms, verdict(v.ms <= 16.0));
+        if (v.rssMeasured) {
+            const double limit = 2 * viewBytes + static_cast<double>(v.stripHighWater);
+            std::printf("      peak RSS growth %.2f MB, goal < 2 x view (%.2f MB) + strip table (%.2f MB) = "
+                        "%.2f MB: %s\n",
+                        v.rssGrowth / 1e6, 2 * viewBytes / 1e6, v.stripHighWater / 1e6, limit / 1e6,
+                        verdict(static_cast<double>(v.rssGrowth) < limit));
+        } else {
+            std::printf("      peak RSS growth not measured (cannot reset the peak)\n");
+        }
+    }
+    if (touch == 1)
+        std::printf("\n"); // keeps the display reads
+}
+
+// The warm figures over the image's own mapping; the offset of its samples in the file, or nothing
+// when the file cannot be opened.
+std::optional<std::uint32_t> runWarm(const std::string& path, int w, int h)
+{
+    TiffImg image(path.c_str(), 1);
+    const auto* samples = static_cast<const std::uint16_t*>(image.getpvMemData());
+    if (image.getError() != 0 || !samples) {
+        std::printf("cannot open %s\n", path.c_str());
+        return std::nullopt;
+    }
+    ImgInfo info;
+    image.getImgInfo(info);
+    const std::uint32_t offset = info.firstStripOffset;
+    // numpy's rounds take turns with ours: its process maps the file and reads it whole first.
+    benchpeer::PeerProcess peer(
+        "/usr/bin/python3", {IMAG_PEER, path, std::to_string(offset), std::to_string(w), std::to_string(h)});
+    const bool peerRan = peer.askMs("round volume") >= 0 && peer.askMs("round row") >= 0;
+
+    // The image's own mapping read whole once: every contender starts from mapped pages.
+    const std::uint64_t expected = volumePlain(samples, w, h);
+    std::int32_t low = 0, high = 0;
+    image.lGetMinMaxDataValue(low, high);
+    // As in the program, where the painted view's display strips stay in the strip table while
+    // the quantitation reads: a 1000 x 800 view painted at skip 1 and kept.
+    ImageTransport shownSource;
+    shownSource.Init(&image);
+    CRect all{0, 0, w, h};
+    DiscardImage shownRaw(all, 2, &shownSource, 200000, 0, 0);
+    DiscardImage shown;
+    shown.vSetPrivilegeLevel(1);
+    CRect shownRect = shownRaw.GetDataRect();
+    shown.Create(shownRect, 1, &shownRaw, 200000, 1, 0);
+    shown.vSetHighLowValue(high, low);
+
+    WarmRounds rounds;
+    timeWarmRounds(path, image, shown, peer, expected, w, h, low, high, rounds);
+    NumpyFigures numpy, numpyRow;
+    readNumpyTurns(peer, peerRan, static_cast<double>(w) * h / 1e6, expected, rounds, numpy, numpyRow);
+    printWarmRounds(rounds, numpy, numpyRow);
+    printDisplayCaches(image, w, h, high, low);
+    return offset;
+}
+
+// Cold: no mapping of the file is left; its pages are dropped before each contender's pass.
+void runCold(const std::string& path, std::uint32_t offset, int w, int h)
+{
+    const double mpix = static_cast<double>(w) * h / 1e6;
     const double resident = dropFromPageCache(path);
     double coldRate = 0;
     {
@@ -440,7 +476,22 @@ void run(int w, int h, const std::filesystem::path& folder)
                     coldRate / numpyCold.mpixels);
     else
         std::printf("\n");
-    std::printf("  WriteToFile (no peer):                            %8.1f MB/s\n", writeMBs);
+}
+
+void run(int w, int h, const std::filesystem::path& folder)
+{
+    const std::string path =
+        (folder / ("bench_" + std::to_string(w) + "x" + std::to_string(h) + ".gel")).string();
+    const std::optional<double> writeMBs = writeGel(path, w, h);
+    if (!writeMBs)
+        return;
+    std::printf("input %dx%d 16-bit gel (%.1f Mpixel, %.0f MB), median of %d rounds\n", w, h,
+                static_cast<double>(w) * h / 1e6, 2.0 * w * h / 1e6, g_rounds);
+    const std::optional<std::uint32_t> offset = runWarm(path, w, h);
+    if (!offset)
+        return;
+    runCold(path, *offset, w, h);
+    std::printf("  WriteToFile (no peer):                            %8.1f MB/s\n", *writeMBs);
     std::filesystem::remove(path);
 }
 

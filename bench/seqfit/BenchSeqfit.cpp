@@ -17,7 +17,7 @@
 #include <qkcore/QRNQKWrap.h>
 #include <qksynth/SynthTrace.h>
 #include <scfserver/Scfserver.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -67,6 +67,12 @@ protected:
     unsigned Entry() override;
 
 private:
+    // HandleOn's steps by kind of news; each answers whether the message was its kind.
+    bool onInstrumentPacket(HOST_STATUS& host, QMSG& msg);
+    bool onRunFiles(HOST_STATUS& host, QMSG& msg);
+    bool onInstrumentState(HOST_STATUS& host, QMSG& msg);
+    bool onHostNews(HOST_STATUS& host, QMSG& msg);
+    void showElapsed(HOST_STATUS& host);
     MultiCastLinks m_links;
     TaskPort m_self; ///< its own status lines come back through its queue
     void decodeNodeAnswer(HOST_STATUS& host, const std::uint8_t* packet);

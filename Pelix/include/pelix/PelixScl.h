@@ -81,10 +81,26 @@ private:
 
     // The main loop's parts.
     int HandleMessage(QMSG& msg, bool fromRequests);
+    // HandleMessage's steps by kind of message; each answers whether the message was its kind.
+    struct Request;
+    bool onInstrumentRequest(Request& request);
+    bool onRunNews(Request& request);
+    bool onInstrumentState(QMSG& msg);
+    void instrumentReady();
     void handleClientLine(SCAN_MSG& msg);
     /// Runs one line; `parsed` (owned from here) is the record when the caller parsed it already,
     /// with `id` its message id. 0 for a line that cannot run here.
     int ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed = nullptr);
+    // ExecuteLine's steps: the line run by its kind, then completed or left in progress.
+    enum class LineRun {
+        NotThisKind, ///< the line is not of the step's kind
+        Refused, ///< the line cannot run here
+        Finished, ///< done, nothing to complete
+        Sent ///< sent on: completed now or in progress
+    };
+    LineRun runInstrumentLine(int id, std::unique_ptr<SCAN_MSG>& record);
+    LineRun runScriptLine(const char* line, int id, std::unique_ptr<SCAN_MSG>& record, bool& timed);
+    void lineSent(int id, bool timed);
     bool handleDataSet(SCAN_MSG& msg);
     void startPause(const SCAN_MSG& msg);
     void startScan(QMSG& msg, SCAN_MSG& request);

@@ -1,7 +1,7 @@
 // BandEventSearch.cpp -- how the well walks its channels as band events: per channel and merged, in
 // either direction, the overlap test, and the events between two called bases.
-#include <callplug/ZQBandEventList.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEventList.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "EventIndex.h"
 #include "EventOverlap.h"

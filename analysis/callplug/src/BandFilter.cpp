@@ -1,8 +1,8 @@
 // BandFilter.cpp -- procedure 3: the band filter's driver and its whole-trace steps (scan-rate reduction
 // and restoration, the end cut, noise levels, flattening under dominant runs, smoothing, peak width).
 #include <callkernel/PeakWidth.h>
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQSeqDataResolutn.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQSeqDataResolutn.h>
 
 #include <math/ZQXY.h>
 

@@ -1,7 +1,7 @@
 // BandFilterEvents.cpp -- the band filter proper and its event-level repairs: dips cut into single
 // bands, covered and residual cross-talk events, deep dips, comb-like events, restoring wrongly removed
 // events, and writing the result back.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ChannelRunHeight.h"
 #include "RunWalk.h"

@@ -1,7 +1,7 @@
 // BaseConfidence.cpp -- the confidence of every called base: the bases of the seeded span are the
 // core, others are scored by how far their height, shape and spacing stray from the core's, and
 // every base by how far its width and interval stray from the read's trends.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <array>

@@ -6,10 +6,10 @@
 #include <callkernel/BaseCalling.h>
 #include <callkernel/BaseListRepairs.h>
 #include <callkernel/SequenceSeeding.h>
-#include <callplug/ZQBandEventList.h>
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQBase.h>
-#include <callplug/ZQPeakSequen.h>
+#include <callplug/adapter/ZQBandEventList.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQBase.h>
+#include <callplug/adapter/ZQPeakSequen.h>
 
 #include <math/ZQRange.h>
 

@@ -1,6 +1,6 @@
 // ClassifyEvents.cpp -- band-event classification: the fit-and-classify passes, the step sequence and
 // the steps that remove noise, middle triplet members and low bands hidden under other channels.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <callkernel/SpacingPassEnds.h>
 

@@ -1,7 +1,7 @@
 // EventIndex.cpp -- the per-channel bit index of band peaks behind the event searches.
 #include "EventIndex.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <bit>

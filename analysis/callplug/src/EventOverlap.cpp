@@ -1,8 +1,8 @@
 // EventOverlap.cpp -- the overlap test of a band event against the other channels.
 #include "EventOverlap.h"
 
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // EventPosition.h -- where a neighbouring band event stands for the spacing rules of classification.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
+#include <callplug/adapter/ZQBandEvent.h>
 
 namespace callplug {
 

@@ -2,7 +2,7 @@
 // answer kept while it holds and taken from the walk record where it can be.
 #pragma once
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // takes the events of the last walk wherever no edit since could change them instead of searching.
 #pragma once
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <array>
 #include <climits>

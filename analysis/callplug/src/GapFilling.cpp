@@ -1,7 +1,7 @@
 // GapFilling.cpp -- how a gap between called bases (or between the read's end and the next high
 // single band) is filled: the number of missing bases from the expected interval, the peaks of the
 // gap's band events shared out into that many bases, null bases where nothing is seen.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

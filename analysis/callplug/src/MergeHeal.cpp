@@ -1,7 +1,7 @@
 // MergeHeal.cpp -- repairs of bands the filter cut in two: healing the dip between two peaks of one
 // event, and merging two close single-peak events of one channel into one bell.
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQMobilShift.h>
 
 #include "EventPosition.h"
 #include "ForwardLooks.h"

@@ -1,8 +1,8 @@
 // MobilityShiftCorrection.cpp -- procedure 4: the channels lined up on channel 0 by the mobility
 // model, then the base spacing evened out by the drift that a spacing fit's high orders describe;
 // every move is replayed on the caller's raw arrays so what the caller reads stays in register.
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQMobilShift.h>
 #include <callplug/ZQSpacingFit.h>
 
 #include <algorithm>

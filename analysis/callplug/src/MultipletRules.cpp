@@ -1,6 +1,6 @@
 // MultipletRules.cpp -- whether a small single-peak event squeezed between two same-channel bands is an
 // extra member of a multiplet: an ordered rule table; the first rule that holds answers true.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "EventPosition.h"
 #include "MultipletRules.h"

@@ -2,8 +2,8 @@
 // so that each row can be checked alone.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 namespace callplug::multiplet {
 

@@ -1,6 +1,6 @@
 // NoisePeakRules.cpp -- whether a band event is a noise peak: an ordered table of rules over measures of
 // the event and its nearest high neighbours; the first rule that holds answers true.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "EventPosition.h"
 #include "ForwardWalk.h"

@@ -2,7 +2,7 @@
 // each row can be checked alone.
 #pragma once
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

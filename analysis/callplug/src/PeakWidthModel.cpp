@@ -1,7 +1,7 @@
 // PeakWidthModel.cpp -- the expected width of a clean single band along the run (a quadratic Legendre
 // fit to isolated single-peak events of ordinary height) and the removal of much broader events.
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ForwardWalk.h"
 

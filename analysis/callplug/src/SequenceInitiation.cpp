@@ -1,6 +1,6 @@
 // SequenceInitiation.cpp -- where calling starts: the longest run of clean band events, the number
 // of bases a gap can hold, and null bases where a base is due but nothing is seen.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // SideLobes.cpp -- removal of weak side lobes at the ends of multi-peak band events: a lobe and its main
 // peak become one synthetic peak.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ForwardWalk.h"
 

@@ -1,6 +1,6 @@
 // SplitRejoin.cpp -- classification steps that redraw where one channel's signal divides into band
 // events: rejoining an over-split band, and splitting at camel dips, by spacing and at shoulders.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ForwardWalk.h"
 

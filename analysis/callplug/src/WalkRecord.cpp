@@ -1,6 +1,6 @@
 // WalkRecord.cpp -- where the edits of a classification pass fell, for the walks that read the
 // record.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cstddef>

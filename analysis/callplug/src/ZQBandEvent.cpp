@@ -1,5 +1,5 @@
 // ZQBandEvent.cpp -- what a band event asks of the other channels of its well.
-#include <callplug/ZQBandEvent.h>
+#include <callplug/adapter/ZQBandEvent.h>
 
 namespace callplug {
 

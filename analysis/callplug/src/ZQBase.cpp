@@ -1,5 +1,5 @@
 // ZQBase.cpp -- a called base: letters, spacing measures, splitting and dropping candidate peaks.
-#include <callplug/ZQBase.h>
+#include <callplug/adapter/ZQBase.h>
 
 #include <callkernel/BaseLetter.h>
 

@@ -1,5 +1,5 @@
 // ZQBaseList.cpp -- the called bases in location order: insertion, swaps, splits, trends, prediction, quality.
-#include <callplug/ZQBase.h>
+#include <callplug/adapter/ZQBase.h>
 
 #include <math/ZQXY.h>
 

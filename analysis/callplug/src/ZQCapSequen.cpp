@@ -1,6 +1,6 @@
 // ZQCapSequen.cpp -- the base-caller well: construction, its trace factory, the end of usable data and
 // the band event of a channel at a scan.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ChannelRun.h"
 #include "EventIndex.h"

@@ -1,6 +1,6 @@
 // ZQCapSequenBaseline.cpp -- procedure 0: baseline subtraction, the trimming of the common signal
 // range and the first estimate of the peak width.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "LocalExtrema.h"
 #include "ScanCount.h"

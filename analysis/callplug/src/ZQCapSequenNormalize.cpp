@@ -1,6 +1,6 @@
 // ZQCapSequenNormalize.cpp -- procedure 2: the channels brought to a common, non-decaying peak height,
 // with the cross-talk ratios, the trimmed ends and a last levelling of the baseline.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "ScanCount.h"
 

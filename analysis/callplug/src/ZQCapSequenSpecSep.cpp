@@ -1,6 +1,6 @@
 // ZQCapSequenSpecSep.cpp -- procedure 1: spectral separation with a matrix measured from the sample
 // itself, and the clean-up of the separated channels.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include "DyeRatios.h"
 #include "LocalExtrema.h"

@@ -1,5 +1,5 @@
 // ZQMobilShift.cpp -- queries of the interval and mobility-shift model.
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQMobilShift.h>
 
 #include <callkernel/IntervalQueries.h>
 #include <callkernel/LegendreSeries.h>

@@ -1,7 +1,7 @@
 // ZQMobilShiftFit.cpp -- the least-squares fit of the interval and mobility-shift series to pairs of
 // consecutive clean band events.
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQMobilShift.h>
 
 #include <callkernel/MobilityNormalSums.h>
 #include <math/LegPol.h>

@@ -1,5 +1,5 @@
 // BandEventListTest.cpp -- membership, dominance, side lobes, binning, grouping, dividers and clean-up.
-#include <callplug/ZQBandEventList.h>
+#include <callplug/adapter/ZQBandEventList.h>
 
 #include <callkerneltest/MakeEvent.h>
 

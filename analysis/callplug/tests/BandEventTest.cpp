@@ -1,5 +1,5 @@
 // BandEventTest.cpp -- peaks and dips of band events, shape measures, fits and the edits that split them.
-#include <callplug/ZQBandEvent.h>
+#include <callplug/adapter/ZQBandEvent.h>
 
 #include <callkerneltest/MakeEvent.h>
 

@@ -3,8 +3,8 @@
 #include "ClassifyFixture.h"
 #include "SynthSample.h"
 
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQSeqDataResolutn.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQSeqDataResolutn.h>
 
 #include <qksynth/SynthTrace.h>
 

@@ -1,5 +1,5 @@
 // BaseCallingTest.cpp -- extending the called sequence, base confidences and the overall quality.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // goes, which gap is filled, which null base stays, which runs are left alone.
 #include "ChannelArrays.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

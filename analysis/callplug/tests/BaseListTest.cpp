@@ -1,5 +1,5 @@
 // BaseListTest.cpp -- called bases: letters, candidate peaks, ordering, splitting, prediction and quality.
-#include <callplug/ZQBase.h>
+#include <callplug/adapter/ZQBase.h>
 #include <math/ZQXY.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // BaselineOpsTest.cpp -- the one-channel baseline operations and the well's baseline windows: their
 // boundaries, and a sloped background removed from under known peaks.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
 #include "../src/DipScan.h"

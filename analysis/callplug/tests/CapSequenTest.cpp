@@ -1,6 +1,6 @@
 // CapSequenTest.cpp -- the base-caller well, its sequencing traces, band events of a channel and the
 // interval model's queries.
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the middle of a triplet, removing low bands under other channels.
 #include "ClassifyFixture.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ChannelArrays.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

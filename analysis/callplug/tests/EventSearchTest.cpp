@@ -3,8 +3,8 @@
 #include "../src/ForwardWalk.h"
 #include "ChannelArrays.h"
 
-#include <callplug/ZQBandEventList.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEventList.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <testkit/ToolRunner.h>
 

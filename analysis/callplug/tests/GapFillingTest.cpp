@@ -2,8 +2,8 @@
 // and how gaps between called bases are filled with bases and null bases.
 #include "ChannelArrays.h"
 
-#include <callplug/ZQBandEventList.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQBandEventList.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // raw arrays, the spacing fit's drift and strength test, and the stage's limits.
 #include "ClassifyFixture.h"
 
-#include <callplug/ZQCapSequen.h>
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQCapSequen.h>
+#include <callplug/adapter/ZQMobilShift.h>
 #include <callplug/ZQSpacingFit.h>
 
 #include <math/LegPol.h>

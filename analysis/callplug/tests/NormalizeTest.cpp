@@ -2,7 +2,7 @@
 // lifted dips.
 #include "../src/DipLift.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 #include <callplug/ZQTraceSequen.h>
 
 #include <gtest/gtest.h>

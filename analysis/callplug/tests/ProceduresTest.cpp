@@ -3,7 +3,7 @@
 #include "PluginModule.h"
 #include "SynthSample.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <testkit/ToolRunner.h>
 

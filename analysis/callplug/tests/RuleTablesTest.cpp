@@ -1,7 +1,7 @@
 // RuleTablesTest.cpp -- the noise-peak and extra-multiplet decisions on hand-drawn neighbourhoods.
 #include "ClassifyFixture.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

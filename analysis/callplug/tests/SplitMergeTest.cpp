@@ -1,7 +1,7 @@
 // SplitMergeTest.cpp -- rejoining, splitting, healing and merging of bands, and the peak-width model.
 #include "ClassifyFixture.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

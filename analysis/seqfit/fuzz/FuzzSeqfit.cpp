@@ -1,6 +1,6 @@
 // FuzzSeqfit.cpp -- arbitrary bytes as four channels of 16-bit detector counts through the caller's six
 // steps: every step must stay inside the arrays whatever the traces hold.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // BaselineRemoval.cpp -- the first processing step: baseline, primer peak and the ragged start of the run.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <callkernel/LowEarlyStretch.h>
 #include <callkernel/PrimerGap.h>

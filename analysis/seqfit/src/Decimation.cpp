@@ -1,7 +1,7 @@
 // Decimation.cpp -- working the band filter on fewer scans: the peak width of normalised data, decimating
 // and restoring the resolution, and the spacing passes run as one.
 #include <callkernel/PeakWidth.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <math/ZQXY.h>
 

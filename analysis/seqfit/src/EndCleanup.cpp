@@ -1,6 +1,6 @@
 // EndCleanup.cpp -- the end of the run: an ending hump, a high or flat tail, a long raised tail, unresolved peaks.
-#include <seqfit/ZQCapSequen.h>
-#include <seqfit/ZQSeqDataResolutn.h>
+#include <seqfit/adapter/ZQCapSequen.h>
+#include <seqfit/adapter/ZQSeqDataResolutn.h>
 
 #include <callkernel/EndingHump.h>
 #include <callkernel/HighTail.h>

@@ -1,5 +1,5 @@
 // EventWalking.cpp -- finding band events on the dye traces, walking them across channels and the overlap test.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cassert>

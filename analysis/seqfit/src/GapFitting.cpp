@@ -1,5 +1,5 @@
 // GapFitting.cpp -- null bases, probabilities from heights, the candidate filters and the multi-base fit of a gap.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // GapTreatment.cpp -- how many bases a gap lacks and which of its peaks become them.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // MergePasses.cpp -- fusing events of one band that came out as two close one-peak events.
 #include <seqfit/HealRules.h>
 #include <seqfit/MergeRules.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <array>

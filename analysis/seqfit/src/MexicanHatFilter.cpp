@@ -1,6 +1,6 @@
 // MexicanHatFilter.cpp -- turning the processed traces into band events: the Mexican-hat filter whose width
 // follows the read, the repair of peaks it erased, and the noise level of normalised data.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // MobilityCorrection.cpp -- moving each channel's events by the modelled mobility shift, and the cuts and
 // deletions of events that the band filter runs around it.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <array>

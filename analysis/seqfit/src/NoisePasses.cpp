@@ -1,5 +1,5 @@
 // NoisePasses.cpp -- deleting band events that are noise between strong neighbours, and cutting extra triplet middles.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Orthodontia.cpp -- members outside the pipeline: deleting low covered events and recentring lopsided single peaks.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // PassWalk.cpp -- the clean-up passes' forward walk, whose steps are kept and taken again where nothing was written.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // Separation.cpp -- the middle steps: spectral separation, envelope normalisation and the band filter.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <callkernel/PeakWidth.h>
 #include <callkernel/SignalStart.h>

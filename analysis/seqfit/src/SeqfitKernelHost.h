@@ -7,10 +7,10 @@
 #include <callkernel/BaseListRepairs.h>
 #include <callkernel/SequenceSeeding.h>
 #include <seqfit/SeqModels.h>
-#include <seqfit/ZQBandEventList.h>
-#include <seqfit/ZQCapSequen.h>
-#include <seqfit/ZQBase.h>
-#include <seqfit/ZQPeakSequen.h>
+#include <seqfit/adapter/ZQBandEventList.h>
+#include <seqfit/adapter/ZQCapSequen.h>
+#include <seqfit/adapter/ZQBase.h>
+#include <seqfit/adapter/ZQPeakSequen.h>
 
 #include <math/ZQRange.h>
 

@@ -1,5 +1,5 @@
 // SequenceBaseline.cpp -- the piecewise-linear baseline under the normalised traces and its anchor points.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Sidelobes.cpp -- folding the end peak of a multi-peak event into its neighbour when it is only a side lobe.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

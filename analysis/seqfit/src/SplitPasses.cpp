@@ -1,5 +1,5 @@
 // SplitPasses.cpp -- the passes that rejoin events split too eagerly and split events fused from two bands.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

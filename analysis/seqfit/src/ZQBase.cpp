@@ -1,5 +1,5 @@
 // ZQBase.cpp -- one called base: candidates, ambiguity letters, interval measures and the split of a wide peak.
-#include <seqfit/ZQBase.h>
+#include <seqfit/adapter/ZQBase.h>
 
 #include <callkernel/BaseLetter.h>
 

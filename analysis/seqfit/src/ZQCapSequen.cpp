@@ -1,5 +1,5 @@
 // ZQCapSequen.cpp -- construction of the base caller's capillary and its shared state.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 namespace seqfit {
 

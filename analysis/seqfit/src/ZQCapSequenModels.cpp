@@ -1,6 +1,6 @@
 // ZQCapSequenModels.cpp -- the capillary's spacing and peak-width models, fed by its event walkers.
 #include <seqfit/SeqModels.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <callkernel/MobilityNormalSums.h>
 #include <math/LegPol.h>

@@ -1,5 +1,5 @@
 // ZQMobilShift.cpp -- evaluation of the base-interval and mobility-shift expansions.
-#include <seqfit/ZQMobilShift.h>
+#include <seqfit/adapter/ZQMobilShift.h>
 
 #include <callkernel/IntervalQueries.h>
 #include <callkernel/LegendreSeries.h>

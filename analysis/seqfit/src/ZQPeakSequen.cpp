@@ -1,5 +1,5 @@
 // ZQPeakSequen.cpp -- the mobility-shift move of a candidate peak.
-#include <seqfit/ZQPeakSequen.h>
+#include <seqfit/adapter/ZQPeakSequen.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // BandEventListTest.cpp -- the list's counts, dominance, binning, grouping, divider and window clean-up.
 #include "SeqfitTestSupport.h"
 
-#include <seqfit/ZQBandEventList.h>
+#include <seqfit/adapter/ZQBandEventList.h>
 
 #include <gtest/gtest.h>
 

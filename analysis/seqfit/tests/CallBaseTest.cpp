@@ -1,5 +1,5 @@
 // CallBaseTest.cpp -- calling the bases of processed traces, and the repairs of the base list.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <math/LegPol.h>
 

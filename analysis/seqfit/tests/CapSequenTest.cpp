@@ -1,5 +1,5 @@
 // CapSequenTest.cpp -- the base caller's capillary: its ranges, copies and assignment.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

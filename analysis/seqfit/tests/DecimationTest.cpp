@@ -1,5 +1,5 @@
 // DecimationTest.cpp -- the band filter's decimation, the peak width it is based on and the restored resolution.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // EventWalkingTest.cpp -- band events found on hand-made traces, walked across channels, tested for overlap.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

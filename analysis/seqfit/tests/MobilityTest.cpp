@@ -1,5 +1,5 @@
 // MobilityTest.cpp -- moving events by the mobility shift, and the cuts and deletions of the band filter.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <math/LegPol.h>
 #include <math/SeqBaseline.h>

@@ -1,6 +1,6 @@
 // ModelTest.cpp -- the base-interval and mobility-shift model and the sliding channel resolution.
-#include <seqfit/ZQMobilShift.h>
-#include <seqfit/ZQSeqDataResolutn.h>
+#include <seqfit/adapter/ZQMobilShift.h>
+#include <seqfit/adapter/ZQSeqDataResolutn.h>
 
 #include <math/LegPol.h>
 

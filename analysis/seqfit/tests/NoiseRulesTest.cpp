@@ -1,6 +1,6 @@
 // NoiseRulesTest.cpp -- the noise, multiplet and triplet rules at their bounds, and the noise pass on hand-made traces.
 #include <seqfit/NoiseRules.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <math/LegPol.h>
 

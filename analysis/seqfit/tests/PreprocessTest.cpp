@@ -1,6 +1,6 @@
 // PreprocessTest.cpp -- the steps before the band filter: the start of the run, its end, separation and
 // normalisation, and cross-talk from a calibration run.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SeedingTest.cpp -- candidate filters, probabilities from heights, the multi-base fit and the seeding of a read.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SeqfitTestSupport.h -- small hand-made band events for the Seqfit tests.
 #pragma once
 
-#include <seqfit/ZQBandEvent.h>
+#include <seqfit/adapter/ZQBandEvent.h>
 
 #include <callkerneltest/MakeEvent.h>
 

@@ -1,5 +1,5 @@
 // SplitPassesTest.cpp -- rejoining and splitting band events on hand-made traces.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <math/LegPol.h>
 

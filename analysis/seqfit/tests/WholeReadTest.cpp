@@ -1,5 +1,5 @@
 // WholeReadTest.cpp -- raw counts through the six processing steps, the calls scored against the truth.
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <qksynth/ReadScore.h>
 #include <qksynth/SynthTrace.h>

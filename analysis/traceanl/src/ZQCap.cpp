@@ -314,24 +314,9 @@ double ZQCap::mostProbableRatioOver(std::span<const int> scans, int a, int b, do
         [scans](int k) { return scans[static_cast<std::size_t>(k)]; }, maxRatio);
 }
 
-int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
+// Every scan of S..E divided by the length of its vector over the channels.
+void ZQCap::normalizeScans(int S, int E)
 {
-    if (ownScans)
-        ownScans->clear();
-    int free = 0;
-    int highest = -1;
-    for (int c = 0; c < numTraces; ++c)
-        if (!used[c]) {
-            ++free;
-            highest = c;
-        }
-    if (free < 3) {
-        if (highest >= 0)
-            used[highest] = 1;
-        return highest;
-    }
-    const int S = signalStartPnt;
-    const int E = signalEndPnt;
     if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
         // The usual four dyes as four rows, so the compiler can take several scans at a time; a
         // scan of no length is divided by 1.0, which leaves every sample (NaN included) as it is.
@@ -363,15 +348,12 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
                     traces[c][i] /= norm;
         }
     }
-    // The channels' samples read through their addresses, taken once.
-    std::vector<const double*> rows(numTraces);
-    for (int j = 0; j < numTraces; ++j)
-        rows[j] = traces[j].getDataAddress(0);
-    // Each scan's runner-up is taken beside its dominant channel: a channel's sums below ask for
-    // it only on the channel's own scans, where the channel to pass over is the dominant one.
-    const int len = std::max(E - S + 1, 0);
-    std::vector<int> dominant(len), second(len);
-    std::vector<int> groupStart(numTraces + 1, 0);
+}
+
+// Each scan's dominant channel and runner-up beside it, from the channels' rows.
+void ZQCap::dominantPairs(std::span<const double* const> rows, int S, int E, std::vector<int>& dominant,
+                          std::vector<int>& second) const
+{
     if (numTraces == 4 && S >= 0 && S <= E && E < numData) {
         // The code of getDominantTraceCode and getSecondDominantChnl, on the four rows' values.
         for (int i = S; i <= E; ++i) {
@@ -387,18 +369,59 @@ int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
             second[i - S] = getSecondDominantChnl(i, dominant[i - S], 0.0);
         }
     }
-    // The scans grouped by their dominant channel, each group in scan order: every channel's sums
-    // below visit only its own scans, in the order a walk over all of them would.
+}
+
+namespace {
+
+// The scans of S..E grouped by their dominant channel, each group in scan order: group c holds
+// grouped[groupStart[c] .. groupStart[c + 1] - 1].
+void groupByDominant(const std::vector<int>& dominant, int S, int E, int numTraces,
+                     std::vector<int>& groupStart, std::vector<int>& grouped)
+{
     for (int i = S; i <= E; ++i)
         ++groupStart[dominant[i - S] + 1];
     for (int c = 0; c < numTraces; ++c)
         groupStart[c + 1] += groupStart[c];
-    std::vector<int> grouped(len);
-    {
-        std::vector<int> next(groupStart.begin(), groupStart.end() - 1);
-        for (int i = S; i <= E; ++i)
-            grouped[next[dominant[i - S]]++] = i;
+    std::vector<int> next(groupStart.begin(), groupStart.end() - 1);
+    for (int i = S; i <= E; ++i)
+        grouped[next[dominant[i - S]]++] = i;
+}
+
+} // namespace
+
+int ZQCap::getMostStrikingChnl(int* used, std::vector<int>* ownScans)
+{
+    if (ownScans)
+        ownScans->clear();
+    int free = 0;
+    int highest = -1;
+    for (int c = 0; c < numTraces; ++c)
+        if (!used[c]) {
+            ++free;
+            highest = c;
+        }
+    if (free < 3) {
+        if (highest >= 0)
+            used[highest] = 1;
+        return highest;
     }
+    const int S = signalStartPnt;
+    const int E = signalEndPnt;
+    normalizeScans(S, E);
+    // The channels' samples read through their addresses, taken once.
+    std::vector<const double*> rows(numTraces);
+    for (int j = 0; j < numTraces; ++j)
+        rows[j] = traces[j].getDataAddress(0);
+    // Each scan's runner-up is taken beside its dominant channel: a channel's sums below ask for
+    // it only on the channel's own scans, where the channel to pass over is the dominant one.
+    const int len = std::max(E - S + 1, 0);
+    std::vector<int> dominant(len), second(len);
+    std::vector<int> groupStart(numTraces + 1, 0);
+    dominantPairs(rows, S, E, dominant, second);
+    // The scans grouped by their dominant channel, each group in scan order: every channel's sums
+    // below visit only its own scans, in the order a walk over all of them would.
+    std::vector<int> grouped(len);
+    groupByDominant(dominant, S, E, numTraces, groupStart, grouped);
 
     int best = -1;
     double bestScore = 1.0;

@@ -513,19 +513,10 @@ double ZQTrace::averagedPkHeight(int a, int b, double fraction, double heightCap
     return count > 0 ? sum / count : thr;
 }
 
-void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap,
-                                LegendreTable* shared)
+// The peak height of each of nb blocks of the L scans from S, kept within bounds of the mean and of
+// its neighbours, and the coefficients of the Legendre series of degree deg fitted to them.
+std::vector<double> ZQTrace::envelopeFit(int S, int L, int nb, int deg, double heightCap) const
 {
-    const int S = signalStartPnt;
-    const int L = lastScan - S + 1;
-    if (L < 2)
-        return;
-    const double minutes = L / (sampleRate * 60.0);
-    const int nb = minutes < 20 ? static_cast<int>(minutes) + 1 : 20;
-    if (nb < 2)
-        return;
-    const int deg = std::min(degree, nb / 2);
-
     ZQXY blocks(nb);
     std::vector<double> h(nb);
     int first = S;
@@ -558,25 +549,30 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     }
     std::vector<double> c(deg + 1);
     blocks.LegendreFit(deg, c.data(), -1 + 1.0 / nb, 1 - 1.0 / nb, false);
+    return c;
+}
 
-    // The polynomials at every scan depend only on the range: a table of them serves each trace
-    // and both fits. The whole series at once gives the same values as one degree at a time.
-    LegendreTable own;
-    LegendreTable& table = shared ? *shared : own;
-    if (!table.covers(S, lastScan, deg)) {
-        const int fill = std::max(deg, std::min(table.plannedDegree, nb / 2));
-        table.first = S;
-        table.last = lastScan;
-        table.degree = fill;
-        table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
-        const auto t = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
-        for (int i = 0; i < L; ++i)
-            t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
-        LegPolColumns(fill, t.get(), L, table.values.get());
-    }
-    // An envelope of no terms is 0.0 everywhere: it cannot scale anything.
-    if (deg < 0)
-        return;
+namespace {
+
+// The table's Legendre polynomials at every scan of S..lastScan (L scans), to the degree planned
+// for it and at least deg.
+void fillLegendreTable(LegendreTable& table, int S, int lastScan, int L, int deg, int nb)
+{
+    const int fill = std::max(deg, std::min(table.plannedDegree, nb / 2));
+    table.first = S;
+    table.last = lastScan;
+    table.degree = fill;
+    table.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L) * (fill + 1));
+    const auto t = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    for (int i = 0; i < L; ++i)
+        t[static_cast<std::size_t>(i)] = -1 + 2.0 * i / (lastScan - S);
+    LegPolColumns(fill, t.get(), L, table.values.get());
+}
+
+// The envelope of the series c (degree deg) at each of the L scans of the table into e; its
+// largest value.
+double envelopeSeries(const LegendreTable& table, const std::vector<double>& c, int deg, int L, double* e0)
+{
     // Up to six degrees per walk over the scans, two scans at a time (SSE2): each scan's sum takes
     // its terms in degree order, as term by term at one scan, and holds the running sum between
     // them instead of storing and reloading it. The first term is added to the 0.0 each sum starts
@@ -584,7 +580,6 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     // The last walk also keeps two running maxima, both from the first value: a NaN there stays in
     // both as in one chain, later NaNs are passed over (a value replaces a maximum only when it is
     // greater), and only a positive top is used below, whose value does not depend on the order.
-    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
     double top = 0.0;
     // The degree-0 polynomial is one constant (P~0 = sqrt(1/2) at every scan), so the first walk
     // starts every sum from one value: that term added to the 0.0, as each scan would add it.
@@ -599,7 +594,7 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
             ck[j] = c[k + j];
             ck2[j] = _mm_set1_pd(ck[j]);
         }
-        double* out = e.get();
+        double* out = e0;
         const double start = j0 == 1 ? 0.0 + ck[0] * P[0][0] : 0.0;
         const auto one = [&](int i) {
             double sum = j0 == 1 ? start : out[i];
@@ -660,6 +655,36 @@ void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double h
     walk(std::true_type{}, 0, deg < 6);
     for (int k = 6; k <= deg; k += 6)
         walk(std::false_type{}, k, k + 6 > deg);
+    return top;
+}
+
+} // namespace
+
+void ZQTrace::envelopeNormalize(int degree, double level, int lastScan, double heightCap,
+                                LegendreTable* shared)
+{
+    const int S = signalStartPnt;
+    const int L = lastScan - S + 1;
+    if (L < 2)
+        return;
+    const double minutes = L / (sampleRate * 60.0);
+    const int nb = minutes < 20 ? static_cast<int>(minutes) + 1 : 20;
+    if (nb < 2)
+        return;
+    const int deg = std::min(degree, nb / 2);
+
+    const std::vector<double> c = envelopeFit(S, L, nb, deg, heightCap);
+    // The polynomials at every scan depend only on the range: a table of them serves each trace
+    // and both fits. The whole series at once gives the same values as one degree at a time.
+    LegendreTable own;
+    LegendreTable& table = shared ? *shared : own;
+    if (!table.covers(S, lastScan, deg))
+        fillLegendreTable(table, S, lastScan, L, deg, nb);
+    // An envelope of no terms is 0.0 everywhere: it cannot scale anything.
+    if (deg < 0)
+        return;
+    const auto e = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(L));
+    const double top = envelopeSeries(table, c, deg, L, e.get());
     const double floor = 0.1 * top;
     // An envelope that never rises above zero cannot scale anything.
     if (!(floor > 0))

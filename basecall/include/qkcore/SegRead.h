@@ -85,6 +85,11 @@ public:
     int centroid_(int b, int e) const;
     /// Splits bands between rows lo and hi that carry a second dye of at least 60 % of the first.
     void splitMixed_(const char* lnordr, int& n, int lo, int hi);
+    // nrefine's steps.
+    void keepStrongRun_(PKDET& rec);
+    template <class LetterOf>
+    int omissionCheck_(PKDET& rec, int v, numkit::IVector& codes, LetterOf letterOf, bool firstCheck);
+    int gapBands_(PKDET& rec, int n);
     /// Lane codes of rows up to v: 1..4 the one lane reaching 80 % of the envelope, 5 several, 0 none.
     bool maxlanecode_(int v, numkit::IVector& codes) const;
     /// Cross-band or buzz value of the waveform at each band's peak (1-based); empty when memory

@@ -176,54 +176,96 @@ bool variantArray(std::size_t n, VARIANT* out, std::string* error, Fill fill)
     return true;
 }
 
-} // namespace
+// A text for a tag of text elements: length-prefixed, zero-ended or bare.
+bool encodeText(const AbifEntry& e, const VARIANT* value, std::vector<std::uint8_t>* bytes,
+                std::int32_t* count, std::string* error)
+{
+    // Texts in the file hold one byte per character.
+    std::string text, why;
+    if (!com::oneByteFromBstr(value->bstrVal, &text, &why))
+        return fail(error, "Tag " + tagText(e) + ": " + why);
+    switch (e.elementType) {
+    case kPString:
+        if (text.size() > kMaxPString)
+            text.resize(kMaxPString);
+        bytes->push_back(static_cast<std::uint8_t>(text.size()));
+        bytes->insert(bytes->end(), text.begin(), text.end());
+        *count = static_cast<std::int32_t>(bytes->size());
+        return true;
+    case kCString:
+        bytes->assign(text.begin(), text.end());
+        bytes->push_back(0);
+        *count = static_cast<std::int32_t>(bytes->size());
+        return true;
+    case kChar:
+        bytes->assign(text.begin(), text.end());
+        *count = static_cast<std::int32_t>(bytes->size());
+        return true;
+    default:
+        return fail(error, "Tag " + tagText(e) + " of element type " + std::to_string(e.elementType) +
+                               " cannot hold a text");
+    }
+}
 
-bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::uint8_t>* bytes,
+// Callers give a date as [month + 256 x day, year]; the file holds year, month, day. Only dates of
+// the calendar are written: other readers refuse a file with any other.
+bool encodeDates(const AbifEntry& e, const std::vector<double>& values, std::vector<std::uint8_t>* bytes,
+                 std::int32_t* count, std::string* error)
+{
+    const std::size_t n = values.size();
+    if (n == 0 || n % 2 != 0)
+        return fail(error,
+                    "A date for tag " + tagText(e) + " needs two values per date, got " + std::to_string(n));
+    for (std::size_t i = 0; i < n; i += 2) {
+        long long monthDay = 0, year = 0;
+        if (!integerIn(e, i, values[i], 0, 65535, "a month and day", &monthDay, error) ||
+            !integerIn(e, i + 1, values[i + 1], 1, 9999, "a year", &year, error))
+            return false;
+        const long long month = monthDay & 0xFF, day = monthDay >> 8;
+        if (month < 1 || month > 12)
+            return fail(error, elementText(e, i) + numberText(values[i]) + " holds month " +
+                                   std::to_string(month) + ", which is not 1 to 12");
+        if (day < 1 || day > daysInMonth(month, year))
+            return fail(error, elementText(e, i) + numberText(values[i]) + " holds day " +
+                                   std::to_string(day) + ", which month " + std::to_string(month) + " of " +
+                                   std::to_string(year) + " does not have");
+        push16(*bytes, year);
+        // month + 256 x day is the little-endian pair month, day.
+        bytes->resize(bytes->size() + 2);
+        os::storeLE16(os::writableBytesOf(*bytes), bytes->size() - 2, static_cast<std::uint16_t>(monthDay));
+    }
+    *count = static_cast<std::int32_t>(n / 2);
+    return true;
+}
+
+// Callers give a time as [hundredths, seconds, minutes, hours]; the file holds them from the hours
+// down.
+bool encodeTimes(const AbifEntry& e, const std::vector<double>& values, std::vector<std::uint8_t>* bytes,
+                 std::int32_t* count, std::string* error)
+{
+    const std::size_t n = values.size();
+    auto pushByte = [&](long long v) { bytes->push_back(static_cast<std::uint8_t>(v)); };
+    if (n == 0 || n % 4 != 0)
+        return fail(error,
+                    "A time for tag " + tagText(e) + " needs four values per time, got " + std::to_string(n));
+    static constexpr long long kLimit[4] = {99, 59, 59, 23};
+    static constexpr const char* kPart[4] = {"hundredths of a second", "seconds", "minutes", "an hour"};
+    for (std::size_t i = 0; i < n; i += 4)
+        for (int k = 3; k >= 0; --k) {
+            long long v = 0;
+            const std::size_t at = i + static_cast<std::size_t>(k);
+            if (!integerIn(e, at, values[at], 0, kLimit[k], kPart[k], &v, error))
+                return false;
+            pushByte(v);
+        }
+    *count = static_cast<std::int32_t>(n / 4);
+    return true;
+}
+
+// Numbers for a tag of number elements, each checked against its element type.
+bool encodeNumbers(const AbifEntry& e, const std::vector<double>& values, std::vector<std::uint8_t>* bytes,
                    std::int32_t* count, std::string* error)
 {
-    const VARIANT* value = &given;
-    if (given.vt == (VT_BYREF | VT_VARIANT)) {
-        if (!given.pvarVal)
-            return fail(error, "The data for tag " + tagText(e) + " is a null reference");
-        value = given.pvarVal;
-    }
-    bytes->clear();
-    if (value->vt == VT_EMPTY) {
-        *count = -1;
-        return true;
-    }
-
-    if (value->vt == VT_BSTR) {
-        // Texts in the file hold one byte per character.
-        std::string text, why;
-        if (!com::oneByteFromBstr(value->bstrVal, &text, &why))
-            return fail(error, "Tag " + tagText(e) + ": " + why);
-        switch (e.elementType) {
-        case kPString:
-            if (text.size() > kMaxPString)
-                text.resize(kMaxPString);
-            bytes->push_back(static_cast<std::uint8_t>(text.size()));
-            bytes->insert(bytes->end(), text.begin(), text.end());
-            *count = static_cast<std::int32_t>(bytes->size());
-            return true;
-        case kCString:
-            bytes->assign(text.begin(), text.end());
-            bytes->push_back(0);
-            *count = static_cast<std::int32_t>(bytes->size());
-            return true;
-        case kChar:
-            bytes->assign(text.begin(), text.end());
-            *count = static_cast<std::int32_t>(bytes->size());
-            return true;
-        default:
-            return fail(error, "Tag " + tagText(e) + " of element type " + std::to_string(e.elementType) +
-                                   " cannot hold a text");
-        }
-    }
-
-    std::vector<double> values;
-    if (!numbersOf(e, *value, &values, error))
-        return false;
     const std::size_t n = values.size();
     auto pushByte = [&](long long v) { bytes->push_back(static_cast<std::uint8_t>(v)); };
     auto push16bit = [&](long long v) { push16(*bytes, v); };
@@ -273,52 +315,6 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
         }
         *count = static_cast<std::int32_t>(n);
         return true;
-    case kDate:
-        // Callers give a date as [month + 256 x day, year]; the file holds year, month, day. Only
-        // dates of the calendar are written: other readers refuse a file with any other.
-        if (n == 0 || n % 2 != 0)
-            return fail(error, "A date for tag " + tagText(e) + " needs two values per date, got " +
-                                   std::to_string(n));
-        for (std::size_t i = 0; i < n; i += 2) {
-            long long monthDay = 0, year = 0;
-            if (!integerIn(e, i, values[i], 0, 65535, "a month and day", &monthDay, error) ||
-                !integerIn(e, i + 1, values[i + 1], 1, 9999, "a year", &year, error))
-                return false;
-            const long long month = monthDay & 0xFF, day = monthDay >> 8;
-            if (month < 1 || month > 12)
-                return fail(error, elementText(e, i) + numberText(values[i]) + " holds month " +
-                                       std::to_string(month) + ", which is not 1 to 12");
-            if (day < 1 || day > daysInMonth(month, year))
-                return fail(error, elementText(e, i) + numberText(values[i]) + " holds day " +
-                                       std::to_string(day) + ", which month " + std::to_string(month) +
-                                       " of " + std::to_string(year) + " does not have");
-            push16(*bytes, year);
-            // month + 256 x day is the little-endian pair month, day.
-            bytes->resize(bytes->size() + 2);
-            os::storeLE16(os::writableBytesOf(*bytes), bytes->size() - 2,
-                          static_cast<std::uint16_t>(monthDay));
-        }
-        *count = static_cast<std::int32_t>(n / 2);
-        return true;
-    case kTime: {
-        // Callers give a time as [hundredths, seconds, minutes, hours]; the file holds them from the
-        // hours down.
-        if (n == 0 || n % 4 != 0)
-            return fail(error, "A time for tag " + tagText(e) + " needs four values per time, got " +
-                                   std::to_string(n));
-        static constexpr long long kLimit[4] = {99, 59, 59, 23};
-        static constexpr const char* kPart[4] = {"hundredths of a second", "seconds", "minutes", "an hour"};
-        for (std::size_t i = 0; i < n; i += 4)
-            for (int k = 3; k >= 0; --k) {
-                long long v = 0;
-                const std::size_t at = i + static_cast<std::size_t>(k);
-                if (!integerIn(e, at, values[at], 0, kLimit[k], kPart[k], &v, error))
-                    return false;
-                pushByte(v);
-            }
-        *count = static_cast<std::int32_t>(n / 4);
-        return true;
-    }
     case kThumb:
         if (n == 0 || n % 10 != 0)
             return fail(error, "A thumbprint for tag " + tagText(e) + " needs ten bytes per element, got " +
@@ -336,10 +332,38 @@ bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::ui
         *count = static_cast<std::int32_t>(bytes->size());
         return true;
     }
+    case kDate:
+        return encodeDates(e, values, bytes, count, error);
+    case kTime:
+        return encodeTimes(e, values, bytes, count, error);
     default:
         return fail(error, "Tag " + tagText(e) + " has element type " + std::to_string(e.elementType) +
                                ", which this server does not write");
     }
+}
+
+} // namespace
+
+bool encodeTagData(const AbifEntry& e, const VARIANT& given, std::vector<std::uint8_t>* bytes,
+                   std::int32_t* count, std::string* error)
+{
+    const VARIANT* value = &given;
+    if (given.vt == (VT_BYREF | VT_VARIANT)) {
+        if (!given.pvarVal)
+            return fail(error, "The data for tag " + tagText(e) + " is a null reference");
+        value = given.pvarVal;
+    }
+    bytes->clear();
+    if (value->vt == VT_EMPTY) {
+        *count = -1;
+        return true;
+    }
+    if (value->vt == VT_BSTR)
+        return encodeText(e, value, bytes, count, error);
+    std::vector<double> values;
+    if (!numbersOf(e, *value, &values, error))
+        return false;
+    return encodeNumbers(e, values, bytes, count, error);
 }
 
 bool decodeTagData(const AbifEntry& e, std::span<const std::uint8_t> data, VARIANT* out, std::string* error)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <callplug/PluginAbi.h>
-#include <callplug/ZQBase.h>
+#include <callplug/adapter/ZQBase.h>
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <callplug/CalledBaseRecords.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <array>
 #include <memory>

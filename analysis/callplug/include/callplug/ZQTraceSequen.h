@@ -2,7 +2,7 @@
 // one-channel operations for sequencing data.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
+#include <callplug/adapter/ZQBandEvent.h>
 
 #include <tracekit/ZQTrace.h>
 

@@ -1,7 +1,7 @@
 // SeqModels.h -- the smooth models a read's bases are judged against: spacing and peak width along the read, and base quality.
 #pragma once
 
-#include <seqfit/ZQBandEvent.h>
+#include <seqfit/adapter/ZQBandEvent.h>
 #include <seqfit/ZQBaseList.h>
 
 #include <traceanl/ZQCap.h>

@@ -1,7 +1,7 @@
 // ZQBaseList.h -- the called sequence as an ordered, doubly linked list of bases with its trend predictions and quality.
 #pragma once
 
-#include <seqfit/ZQBase.h>
+#include <seqfit/adapter/ZQBase.h>
 
 #include <array>
 #include <filesystem>

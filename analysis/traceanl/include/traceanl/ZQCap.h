@@ -134,6 +134,10 @@ protected:
     std::unique_ptr<ZQSpecSepTable> sysSpecSepTable;
 
 private:
+    // getMostStrikingChnl's steps.
+    void normalizeScans(int S, int E);
+    void dominantPairs(std::span<const double* const> rows, int S, int E, std::vector<int>& dominant,
+                       std::vector<int>& second) const;
     friend class ZQCrossTalkTable;
     friend class ZQSpecSepTable;
 };

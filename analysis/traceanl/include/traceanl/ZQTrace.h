@@ -215,6 +215,8 @@ public:
     /// Mean height of the peaks of [a, b] above fraction x the section's top (and below heightCap
     /// when positive); that threshold when there is none.
     double averagedPkHeight(int a, int b, double fraction, double heightCap) const;
+    /// envelopeNormalize's fit: the Legendre coefficients of the peak heights of nb blocks.
+    std::vector<double> envelopeFit(int S, int L, int nb, int deg, double heightCap) const;
     /// Noise level from the small local maxima below h; -1.0 when there are none.
     void setNoiseLevelForNormalized(double h);
     /// Noise level from the amplitude histogram of scans from..end.

@@ -210,6 +210,114 @@ void QntWorker::sortSpots(VBlobList& list)
     list.sortItems([&](const QntResult* a, const QntResult* b) { return y(a) < y(b); });
 }
 
+namespace {
+
+// The threshold in stored units, as the auto tracer converts it: Threshold x d / n of the
+// ScalePixel n/d (an integer quotient would make 1/2 a threshold of 0), square root for
+// square-root data; 0 when n is 0.
+std::int64_t storedThreshold(const ImgInfo& info, const CVQParameters& p, bool root)
+{
+    const Rational& sp = info.scalePixel;
+    const double n = sp.present() && sp.denominator != 0 ? sp.numerator : 1.0;
+    const double d = sp.present() && sp.denominator != 0 ? sp.denominator : 1.0;
+    std::int64_t t = 0;
+    if (n != 0) {
+        double stored = p.threshold * d / n;
+        if (root)
+            stored = std::sqrt(std::max(stored, 0.0));
+        t = static_cast<std::int64_t>(std::clamp(std::trunc(stored), -1.0, 65536.0));
+    }
+    return t;
+}
+
+// The unsmoothed values copied one row and one column down into `sums`; false, after the message,
+// when memory cannot hold them.
+bool copyForSums(const QntPixels& original, std::int32_t workW, std::int32_t workH,
+                 std::vector<std::uint16_t>& sums)
+{
+    try {
+        sums.assign(static_cast<std::size_t>(workW + 1) * static_cast<std::size_t>(workH + 1), 0);
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
+        return false;
+    } catch (const std::length_error&) {
+        AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
+        return false;
+    }
+    for (std::int32_t y = 0; y < workH; ++y)
+        for (std::int32_t x = 0; x < workW; ++x)
+            sums[static_cast<std::size_t>(y + 1) * (workW + 1) + x + 1] =
+                static_cast<std::uint16_t>(original.at(x, y));
+    return true;
+}
+
+} // namespace
+
+// The foreground map, in the work image itself; false when the edge operator failed (aborted).
+bool QntWorker::markForeground(Img* work, bool edge, std::int64_t t, std::int32_t ww, std::int32_t wh)
+{
+    const std::int32_t workW = ww + 1, workH = wh + 1;
+    // Pixels neither rule writes would keep their smoothed values; they are background, so a value
+    // that happens to be 4095 is no spot.
+    std::uint16_t* map = samples16(work);
+    const std::int32_t dx = std::abs(m_rect2.left - m_rect.left), dy = std::abs(m_rect2.top - m_rect.top);
+    if (edge) {
+        const std::int32_t R = (m_outerKernel - 1) / 2;
+        if (!edgeOperator(work, work)) {
+            m_aborted = true;
+            return false;
+        }
+        for (std::int32_t y = 0; y < workH; ++y)
+            for (std::int32_t x = 0; x < workW; ++x)
+                if (x < R || y < R || x > workW - R || y > workH - R)
+                    map[static_cast<std::size_t>(y) * workW + x] = 0;
+    } else {
+        for (std::int32_t y = 0; y < workH; ++y)
+            for (std::int32_t x = 0; x < workW; ++x) {
+                std::uint16_t& v = map[static_cast<std::size_t>(y) * workW + x];
+                const bool inside = x >= dx && x < ww - dx && y >= dy && y < wh - dy;
+                v = inside && v > t ? kForeground : 0;
+            }
+    }
+    // Outside the labelling rectangle nothing is labelled; the outline trace must not follow
+    // foreground there either.
+    for (std::int32_t y = 0; y < workH; ++y)
+        for (std::int32_t x = 0; x < workW; ++x)
+            if (x < 1 || y < 1 || x >= ww - 3 || y >= wh - 3)
+                map[static_cast<std::size_t>(y) * workW + x] = 0;
+    return true;
+}
+
+// One blob per labelled region of more than minArea pixels, in image pixels.
+std::unique_ptr<VBlobList> QntWorker::collectSpots(Img* image, const QntRegion* regions,
+                                                   const QntBackground& background,
+                                                   const QntPixels& mapPixels, const CVQParameters& p,
+                                                   const QntRect& rect)
+{
+    const std::int32_t x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
+    auto list = std::make_unique<VBlobList>(x0, y0, x1, y1);
+    double scale = 1;
+    const int squareRoot = VBlobList::readImageScale(image, scale);
+    for (const QntRegion* r = regions; r && r->id > 0; r = r->next.get()) {
+        // Enclosed holes are background, however large.
+        if (r->label != kInsideLabel || r->pixelCount <= p.minArea)
+            continue;
+        QntRef<VBlob> blob(new VBlob(r));
+        blob->setScale(scale, squareRoot);
+        blob->buildOutline(r, m_rect2.left, m_rect2.top, &mapPixels);
+        blob->setBackground(background);
+        blob->shiftBounds(m_rect2.left, m_rect2.top);
+        // Centroids in image pixels, as the bounds and outline are.
+        blob->centroidX += m_rect2.left;
+        blob->centroidY += m_rect2.top;
+        blob->imageCentroidX = blob->centroidX;
+        blob->imageCentroidY = blob->centroidY;
+        blob->freeRegions();
+        list->add(blob.get());
+    }
+    return list;
+}
+
 std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionSettings& settings,
                                                 const CVQParameters& p)
 {
@@ -231,21 +339,8 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
         return false;
     };
 
-    // The threshold in stored units, as the auto tracer converts it: Threshold x d / n of the
-    // ScalePixel n/d (an integer quotient would make 1/2 a threshold of 0), square root for
-    // square-root data; 0 when n is 0.
-    const Rational& sp = info.scalePixel;
-    const double n = sp.present() && sp.denominator != 0 ? sp.numerator : 1.0;
-    const double d = sp.present() && sp.denominator != 0 ? sp.denominator : 1.0;
     const bool root = info.dataType == 2;
-    std::int64_t t = 0;
-    if (n != 0) {
-        double stored = p.threshold * d / n;
-        if (root)
-            stored = std::sqrt(std::max(stored, 0.0));
-        t = static_cast<std::int64_t>(std::clamp(std::trunc(stored), -1.0, 65536.0));
-    }
-
+    const std::int64_t t = storedThreshold(info, p, root);
     // A rectangle given right to left or bottom to top is the same rectangle: its corners are put
     // in order first, or its width would be negative and the work image impossibly large.
     const std::int32_t x0 = clampInt(std::min(p.left, p.right), 0, W - 1);
@@ -279,19 +374,8 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
     // values is laid out one row and one column down.
     const QntPixels original(work.get());
     std::vector<std::uint16_t> sums;
-    try {
-        sums.assign(static_cast<std::size_t>(workW + 1) * static_cast<std::size_t>(workH + 1), 0);
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
+    if (!copyForSums(original, workW, workH, sums))
         return {};
-    } catch (const std::length_error&) {
-        AfxMessageBox("Not enough memory to do spot finder", MB_ICONEXCLAMATION);
-        return {};
-    }
-    for (std::int32_t y = 0; y < workH; ++y)
-        for (std::int32_t x = 0; x < workW; ++x)
-            sums[static_cast<std::size_t>(y + 1) * (workW + 1) + x + 1] =
-                static_cast<std::uint16_t>(original.at(x, y));
     const double scaleForSums = original.scale();
     const QntPixels sumSource = QntPixels::view(sums.data(), workW + 1, workH + 1, 16,
                                                 static_cast<std::size_t>(workW + 1), scaleForSums, root);
@@ -319,35 +403,8 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
             return {};
     }
 
-    // The foreground map, in the work image itself. Pixels neither rule writes would keep their
-    // smoothed values; they are background, so a value that happens to be 4095 is no spot.
-    std::uint16_t* map = samples16(work.get());
-    const std::int32_t dx = std::abs(m_rect2.left - m_rect.left), dy = std::abs(m_rect2.top - m_rect.top);
-    if (edge) {
-        const std::int32_t R = (m_outerKernel - 1) / 2;
-        if (!edgeOperator(work.get(), work.get())) {
-            m_aborted = true;
-            return {};
-        }
-        for (std::int32_t y = 0; y < workH; ++y)
-            for (std::int32_t x = 0; x < workW; ++x)
-                if (x < R || y < R || x > workW - R || y > workH - R)
-                    map[static_cast<std::size_t>(y) * workW + x] = 0;
-    } else {
-        for (std::int32_t y = 0; y < workH; ++y)
-            for (std::int32_t x = 0; x < workW; ++x) {
-                std::uint16_t& v = map[static_cast<std::size_t>(y) * workW + x];
-                const bool inside = x >= dx && x < ww - dx && y >= dy && y < wh - dy;
-                v = inside && v > t ? kForeground : 0;
-            }
-    }
-    // Outside the labelling rectangle nothing is labelled; the outline trace must not follow
-    // foreground there either.
-    for (std::int32_t y = 0; y < workH; ++y)
-        for (std::int32_t x = 0; x < workW; ++x)
-            if (x < 1 || y < 1 || x >= ww - 3 || y >= wh - 3)
-                map[static_cast<std::size_t>(y) * workW + x] = 0;
-
+    if (!markForeground(work.get(), edge, t, ww, wh))
+        return {};
     const QntPixels mapPixels(work.get());
     labeler.setMap(&mapPixels);
     labeler.setRect(1, 1, ww - 3, wh - 3);
@@ -360,26 +417,8 @@ std::unique_ptr<VBlobList> QntWorker::findSpots(Img* image, const CBgCorrectionS
     if (stop(6))
         return {};
 
-    auto list = std::make_unique<VBlobList>(x0, y0, x1, y1);
-    double scale = 1;
-    const int squareRoot = VBlobList::readImageScale(image, scale);
-    for (const QntRegion* r = regions.get(); r && r->id > 0; r = r->next.get()) {
-        // Enclosed holes are background, however large.
-        if (r->label != kInsideLabel || r->pixelCount <= p.minArea)
-            continue;
-        QntRef<VBlob> blob(new VBlob(r));
-        blob->setScale(scale, squareRoot);
-        blob->buildOutline(r, m_rect2.left, m_rect2.top, &mapPixels);
-        blob->setBackground(background);
-        blob->shiftBounds(m_rect2.left, m_rect2.top);
-        // Centroids in image pixels, as the bounds and outline are.
-        blob->centroidX += m_rect2.left;
-        blob->centroidY += m_rect2.top;
-        blob->imageCentroidX = blob->centroidX;
-        blob->imageCentroidY = blob->centroidY;
-        blob->freeRegions();
-        list->add(blob.get());
-    }
+    std::unique_ptr<VBlobList> list =
+        collectSpots(image, regions.get(), background, mapPixels, p, {x0, y0, x1, y1});
     if (report.bReport(7)) {
         m_aborted = true;
         return {};

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 using namespace tavik;
 
@@ -80,16 +81,21 @@ void CTavikDoc::MarkUninstalledCapillaries(int delta)
         counters[std::size_t(cap)] += delta;
 }
 
-BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
+namespace {
+
+// What a step of ReadOptions answers: nothing to go on, or what ReadOptions answers (FALSE, or the
+// answer to the message that stopped it).
+using Stop = std::optional<BOOL>;
+
+// The keys of Corvex.ini's sections, each into its option; the 4x96 section only on an instrument
+// of that type, its next-position and index-order texts handed back to be checked.
+Stop readOptionKeys(const std::string& file, bool type1, std::string& nextPosition, std::string& indexOrder)
 {
     CProtocolOptions& o = CProtocolOptions::Get();
     auto& ini = CPlateParamSettings::m_static_IniAttributes;
-    const std::string file = m_csDataSystemPath + "Corvex.ini";
-    const bool type1 = CSampleioNaming::GetInstrumentType() == kInstrument96On384;
     int allowEdit = ini.m_bEditMode, psdRequired = ini.m_bPSDRequired,
         duplicates = ini.m_bAllowDuplicateSampleNames;
     int enforce = ini.m_bEnforceInjectionOrder;
-    std::string nextPosition, indexOrder;
     std::vector<std::pair<const char*, std::vector<Key>>> sections = {
         {"Sequencing",
          {{"ALLOW BASE CALLING OVERRIDE", kFlag, &o.m_bAllowBaseCallingOverride, nullptr},
@@ -173,48 +179,62 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
     ini.m_bAllowDuplicateSampleNames = duplicates;
     ini.m_bEnforceInjectionOrder = enforce;
 
-    if (type1) {
-        if (iequals(nextPosition, "NEXT"))
-            o.m_nNextPositionMode = 1;
-        else if (iequals(nextPosition, "SAME"))
-            o.m_nNextPositionMode = 0;
-        else if (!nextPosition.empty())
-            return showMessage(os::format("File: %s.\nYou must specify:\n\"%s\tNEXT\"\tor\n\"%s\tSAME\"",
-                                          file.c_str(), "DEFAULT NEXT POSITION", "DEFAULT NEXT POSITION"));
-        if (o.m_nNextPositionMode == 0 && o.m_nDefaultIndex != 0 &&
-            (o.m_nDefaultIndex < 1 || o.m_nDefaultIndex > 4))
-            return showMessage(os::format("File: %s.\n'%s' is out of range (must be 1, 2, 3 or 4)",
-                                          file.c_str(), "DEFAULT INDEX"));
-        if (!indexOrder.empty()) {
-            // Each position is named by the well its last capillary runs while it is set.
-            int capillaries = 96;
-            CSampleioNaming::GetInstrumentType(&capillaries);
-            const int previous = CSampleioNaming::GetIndexPosition();
-            std::string names[4];
-            for (int i = 0; i < 4; ++i) {
-                CSampleioNaming::SetIndexPosition(i);
-                names[i] = CSampleioNaming::GetCapFileSuffix(capillaries - 1, true);
-            }
-            CSampleioNaming::SetIndexPosition(previous);
-            std::string order;
-            auto tokens = splitTokens(indexOrder, ",.-;/\\+><");
-            for (std::size_t t = 0; t < tokens.size() && t < 4; ++t) {
-                auto named = std::find_if(std::begin(names), std::end(names),
-                                          [&](const std::string& n) { return iequals(n, trim(tokens[t])); });
-                if (named == std::end(names))
-                    break;
-                const char digit = char('1' + (named - std::begin(names)));
-                if (order.find(digit) != std::string::npos)
-                    break;
-                order += digit;
-            }
-            if (order.size() < 4)
-                return showMessage(
-                    os::format("File: %s.\nWrong '%s'\t%s\nMust be a transposition of A01-A02-B02-B01",
-                               file.c_str(), "INDEX ORDER", indexOrder.c_str()));
-            o.m_csIndexOrder = order;
+    return std::nullopt;
+}
+
+// The 4x96 instrument's next-position mode, default index and order of index positions.
+Stop readIndexPositions(const std::string& file, const std::string& nextPosition,
+                        const std::string& indexOrder)
+{
+    CProtocolOptions& o = CProtocolOptions::Get();
+    if (iequals(nextPosition, "NEXT"))
+        o.m_nNextPositionMode = 1;
+    else if (iequals(nextPosition, "SAME"))
+        o.m_nNextPositionMode = 0;
+    else if (!nextPosition.empty())
+        return showMessage(os::format("File: %s.\nYou must specify:\n\"%s\tNEXT\"\tor\n\"%s\tSAME\"",
+                                      file.c_str(), "DEFAULT NEXT POSITION", "DEFAULT NEXT POSITION"));
+    if (o.m_nNextPositionMode == 0 && o.m_nDefaultIndex != 0 &&
+        (o.m_nDefaultIndex < 1 || o.m_nDefaultIndex > 4))
+        return showMessage(os::format("File: %s.\n'%s' is out of range (must be 1, 2, 3 or 4)", file.c_str(),
+                                      "DEFAULT INDEX"));
+    if (!indexOrder.empty()) {
+        // Each position is named by the well its last capillary runs while it is set.
+        int capillaries = 96;
+        CSampleioNaming::GetInstrumentType(&capillaries);
+        const int previous = CSampleioNaming::GetIndexPosition();
+        std::string names[4];
+        for (int i = 0; i < 4; ++i) {
+            CSampleioNaming::SetIndexPosition(i);
+            names[i] = CSampleioNaming::GetCapFileSuffix(capillaries - 1, true);
         }
+        CSampleioNaming::SetIndexPosition(previous);
+        std::string order;
+        auto tokens = splitTokens(indexOrder, ",.-;/\\+><");
+        for (std::size_t t = 0; t < tokens.size() && t < 4; ++t) {
+            auto named = std::find_if(std::begin(names), std::end(names),
+                                      [&](const std::string& n) { return iequals(n, trim(tokens[t])); });
+            if (named == std::end(names))
+                break;
+            const char digit = char('1' + (named - std::begin(names)));
+            if (order.find(digit) != std::string::npos)
+                break;
+            order += digit;
+        }
+        if (order.size() < 4)
+            return showMessage(
+                os::format("File: %s.\nWrong '%s'\t%s\nMust be a transposition of A01-A02-B02-B01",
+                           file.c_str(), "INDEX ORDER", indexOrder.c_str()));
+        o.m_csIndexOrder = order;
     }
+    return std::nullopt;
+}
+
+// The injection timeout checked; the template and PSD folders unquoted, the latter ending in a slash.
+Stop checkAndTidyOptions(const std::string& file)
+{
+    CProtocolOptions& o = CProtocolOptions::Get();
+    auto& ini = CPlateParamSettings::m_static_IniAttributes;
     if (o.m_nInjectionTimeout < 1 || o.m_nInjectionTimeout > 30)
         return showMessage(os::format("File: %s.\n'%s' must be an integer between %d and %d", file.c_str(),
                                       "INJECTION TIMEOUT PERIOD", 1, 30));
@@ -226,6 +246,13 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
     if (!ini.m_csPSDDirectory.empty() && ini.m_csPSDDirectory.back() != '\\' &&
         ini.m_csPSDDirectory.back() != '/')
         ini.m_csPSDDirectory += '/';
+    return std::nullopt;
+}
+
+// The default application made the current one; a message when the list does not hold it.
+Stop selectDefaultApplication(const std::string& file, CMacrosAndApps& tables)
+{
+    const CProtocolOptions& o = CProtocolOptions::Get();
     int application = -1;
     for (int a = 0; a < tables.GetApplicationCount() && application < 0; ++a)
         if (iequals(tables.GetApplication(a)->m_csApplication, o.m_csDefaultApplication))
@@ -237,11 +264,18 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
                        file.c_str(), o.m_csDefaultApplication.c_str(), tables.m_csProtocolsFile.c_str()));
     tables.SetCurrentApplication(application);
 
-    // Disabled capillaries: those beyond the installed arrays and the listed bad ones.
+    return std::nullopt;
+}
+
+// Disabled capillaries: those beyond the installed arrays and the listed bad ones.
+BOOL readBadCapillaries(const std::string& file)
+{
+    CProtocolOptions& o = CProtocolOptions::Get();
+    std::vector<std::vector<std::string>> rows;
     int capillaries = 96, wells = 96;
     CSampleioNaming::GetInstrumentType(&capillaries, &wells);
     o.m_naDisabledCapillaries.assign(std::size_t(capillaries), 0);
-    MarkUninstalledCapillaries(+1);
+    CTavikDoc::MarkUninstalledCapillaries(+1);
     if (!readTable(file, "Bad Capillaries", 1, -1, rows))
         return FALSE;
     const int passes = capillaries > 0 && wells > capillaries ? wells / capillaries : 1;
@@ -262,6 +296,24 @@ BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
     if (passes > 1)
         CSampleioNaming::SetIndexPosition(previous);
     return TRUE;
+}
+
+} // namespace
+
+BOOL CTavikDoc::ReadOptions(CMacrosAndApps& tables)
+{
+    const std::string file = m_csDataSystemPath + "Corvex.ini";
+    const bool type1 = CSampleioNaming::GetInstrumentType() == kInstrument96On384;
+    std::string nextPosition, indexOrder;
+    if (Stop stop = readOptionKeys(file, type1, nextPosition, indexOrder))
+        return *stop;
+    if (Stop stop = type1 ? readIndexPositions(file, nextPosition, indexOrder) : std::nullopt)
+        return *stop;
+    if (Stop stop = checkAndTidyOptions(file))
+        return *stop;
+    if (Stop stop = selectDefaultApplication(file, tables))
+        return *stop;
+    return readBadCapillaries(file);
 }
 
 int CTavikDoc::ReadInstalledArrays(int type, const std::string& file)

@@ -466,112 +466,131 @@ void CBrickListCtrl::OnDraw(CDC* dc)
     m_bOneShotFullPaint = FALSE;
 }
 
-void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> rects, bool allBricks)
-{
-    if (count <= 0 || rects.size() < std::size_t(count))
-        return;
+// One paint of the bricks first .. first + count - 1, laid out in `rects`, and what its steps share.
+struct CBrickListCtrl::BrickPaint {
+    CDC* dc;
+    int first;
+    int count;
+    std::span<CRect> rects;
     CRect client;
-    GetClientRect(&client);
-    if (allBricks) {
-        LayoutBricks(-1 - m_nScrollX, rects, first, count);
-        computeFirstVisibleRow(client.Height());
-    }
-    const CBrickScanState& s = *m_state;
-    const bool full = m_bFullPaint || m_bOneShotFullPaint;
-    const int itemTop = GetItemTop();
-    const int bandTop = itemTop + m_nMarkBand;
-    auto valid = [&](int k) { return first + k >= 0 && first + k < m_n; };
-    int leftmost = rects[0].left, rightmost = rects[std::size_t(count - 1)].right, itemRight = 0;
-    for (int w : m_columnWidths)
-        itemRight += w;
-    itemRight -= m_nScrollX;
-    if (!allBricks)
-        itemRight = rightmost;
+    int itemTop;
+    int bandTop;
+    int leftmost;
+    int rightmost;
+    bool full;
+    bool allBricks;
+    int capillaries;
 
-    // Marks of the capillaries that are not used.
+    bool valid(int k) const { return first + k >= 0 && first + k < capillaries; }
+};
+
+// Marks of the capillaries that are not used.
+void CBrickListCtrl::drawUnusedMarks(const BrickPaint& p)
+{
+    CDC* dc = p.dc;
+    const int first = p.first, count = p.count;
+    const std::span<CRect> rects = p.rects;
+    const CBrickScanState& s = *m_state;
+    const int itemTop = p.itemTop, bandTop = p.bandTop;
     bool classChanged = false;
     for (int i = 0; i < m_n; ++i)
         classChanged |= s.currentClass[std::size_t(i)] != s.paintedClass[std::size_t(i)];
-    if (full || classChanged) {
-        CRect band(leftmost, itemTop, rightmost, bandTop);
-        dc->FillSolidRect(&band, kGrey);
-        CPen none(PS_NULL, 1, 0);
-        CPen* oldPen = dc->SelectObject(&none);
-        for (int k = 0; k < count; ++k) {
-            const int i = first + k;
-            if (!valid(k) || !s.IsUnusedNow(i))
-                continue;
-            const CRect& r = rects[std::size_t(k)];
-            CBrush brush(s.IsUnusedFromStart(i) ? kUnusedFromStart : kMarkedDuringRun);
-            CBrush* oldBrush = dc->SelectObject(&brush);
-            const POINT triangle[3] = {
-                {r.left, itemTop}, {(r.left + r.right) / 2, bandTop}, {r.right, itemTop}};
-            dc->Polygon(triangle, 3);
-            dc->SelectObject(oldBrush);
-        }
-        dc->SelectObject(oldPen);
-        m_state->paintedClass = s.currentClass;
+    if (!p.full && !classChanged)
+        return;
+    CRect band(p.leftmost, itemTop, p.rightmost, bandTop);
+    dc->FillSolidRect(&band, kGrey);
+    CPen none(PS_NULL, 1, 0);
+    CPen* oldPen = dc->SelectObject(&none);
+    for (int k = 0; k < count; ++k) {
+        const int i = first + k;
+        if (!p.valid(k) || !s.IsUnusedNow(i))
+            continue;
+        const CRect& r = rects[std::size_t(k)];
+        CBrush brush(s.IsUnusedFromStart(i) ? kUnusedFromStart : kMarkedDuringRun);
+        CBrush* oldBrush = dc->SelectObject(&brush);
+        const POINT triangle[3] = {{r.left, itemTop}, {(r.left + r.right) / 2, bandTop}, {r.right, itemTop}};
+        dc->Polygon(triangle, 3);
+        dc->SelectObject(oldBrush);
     }
+    dc->SelectObject(oldPen);
+    m_state->paintedClass = s.currentClass;
+}
 
-    // The bricks with their row letters; the selected one is sunken.
-    if (full) {
-        CRect band(leftmost, bandTop, rightmost, bandTop + kBrickBand);
-        dc->FillSolidRect(&band, RGB(255, 255, 255));
-        dc->SetBkMode(TRANSPARENT);
-        dc->SetTextColor(RGB(0, 0, 0));
-        CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255));
-        CPen* oldPen = dc->SelectObject(&black);
-        std::map<std::pair<int, char>, CSize> extents;
-        for (int k = 0; k < count; ++k) {
-            if (!valid(k))
-                continue;
-            const int i = first + k;
-            const CRect& r = rects[std::size_t(k)];
-            CRect face(r.left + 1, r.top, r.right, r.bottom);
-            dc->FillSolidRect(&face, kGrey);
-            const int width = r.Width();
-            const int height = std::clamp(2 * width - 5, 8, 19);
-            CFont* oldFont = dc->SelectObject(&m_fonts[std::size_t(height - 8)]);
-            const int rows = std::max(CapillaryRows(), 1);
-            const std::string letter(1, m_rowLetters[std::size_t(i % rows)]);
-            // Bricks of one width share a font: each letter is measured once per font.
-            auto [measured, fresh] = extents.try_emplace({height, letter[0]});
-            if (fresh)
-                measured->second = dc->GetTextExtent(letter);
-            const CSize extent = measured->second;
-            // The letter is centred on its measured width between the brick's left edge and the
-            // border line of its last column, which is drawn over it afterwards: a width guessed
-            // from the font's height puts wide letters across that line.
-            const int inner = width - 1;
-            const int x = r.left + std::max(0, (inner - int(extent.cx)) / 2);
-            // Fonts are never drawn below the window font's size, so a letter wider than its
-            // brick would run into its neighbours: it is left to the magnifier. Letters of
-            // bricks scrolled out of the client area are not drawn.
-            if (extent.cx <= inner && x >= client.left && x + extent.cx <= client.right)
-                dc->TextOut(x, bandTop + (kBrickBand - extent.cy) / 2, letter);
-            dc->SelectObject(oldFont);
-            if (i == m_nSelected) {
-                dc->SelectObject(&black);
-                dc->MoveTo(r.left, r.bottom - 1);
-                dc->LineTo(r.left, r.top);
-                dc->LineTo(r.right - 1, r.top);
-                dc->SelectObject(&white);
-                dc->LineTo(r.right - 1, r.bottom - 1);
-                dc->LineTo(r.left, r.bottom - 1);
-            } else {
-                dc->SelectObject(&black);
-                dc->MoveTo(r.right - 1, r.top);
-                dc->LineTo(r.right - 1, r.bottom - 1);
-                dc->LineTo(r.left, r.bottom - 1);
-            }
+// The bricks with their row letters; the selected one is sunken.
+void CBrickListCtrl::drawBrickFaces(const BrickPaint& p)
+{
+    CDC* dc = p.dc;
+    const int first = p.first, count = p.count;
+    const std::span<CRect> rects = p.rects;
+    const CRect& client = p.client;
+    const int bandTop = p.bandTop;
+    CRect band(p.leftmost, bandTop, p.rightmost, bandTop + kBrickBand);
+    dc->FillSolidRect(&band, RGB(255, 255, 255));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(0, 0, 0));
+    CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* oldPen = dc->SelectObject(&black);
+    std::map<std::pair<int, char>, CSize> extents;
+    for (int k = 0; k < count; ++k) {
+        if (!p.valid(k))
+            continue;
+        const int i = first + k;
+        const CRect& r = rects[std::size_t(k)];
+        CRect face(r.left + 1, r.top, r.right, r.bottom);
+        dc->FillSolidRect(&face, kGrey);
+        const int width = r.Width();
+        const int height = std::clamp(2 * width - 5, 8, 19);
+        CFont* oldFont = dc->SelectObject(&m_fonts[std::size_t(height - 8)]);
+        const int rows = std::max(CapillaryRows(), 1);
+        const std::string letter(1, m_rowLetters[std::size_t(i % rows)]);
+        // Bricks of one width share a font: each letter is measured once per font.
+        auto [measured, fresh] = extents.try_emplace({height, letter[0]});
+        if (fresh)
+            measured->second = dc->GetTextExtent(letter);
+        const CSize extent = measured->second;
+        // The letter is centred on its measured width between the brick's left edge and the
+        // border line of its last column, which is drawn over it afterwards: a width guessed
+        // from the font's height puts wide letters across that line.
+        const int inner = width - 1;
+        const int x = r.left + std::max(0, (inner - int(extent.cx)) / 2);
+        // Fonts are never drawn below the window font's size, so a letter wider than its
+        // brick would run into its neighbours: it is left to the magnifier. Letters of
+        // bricks scrolled out of the client area are not drawn.
+        if (extent.cx <= inner && x >= client.left && x + extent.cx <= client.right)
+            dc->TextOut(x, bandTop + (kBrickBand - extent.cy) / 2, letter);
+        dc->SelectObject(oldFont);
+        if (i == m_nSelected) {
+            dc->SelectObject(&black);
+            dc->MoveTo(r.left, r.bottom - 1);
+            dc->LineTo(r.left, r.top);
+            dc->LineTo(r.right - 1, r.top);
+            dc->SelectObject(&white);
+            dc->LineTo(r.right - 1, r.bottom - 1);
+            dc->LineTo(r.left, r.bottom - 1);
+        } else {
+            dc->SelectObject(&black);
+            dc->MoveTo(r.right - 1, r.top);
+            dc->LineTo(r.right - 1, r.bottom - 1);
+            dc->LineTo(r.left, r.bottom - 1);
         }
-        dc->SelectObject(oldPen);
     }
+    dc->SelectObject(oldPen);
+}
 
-    // The pseudo image, the newest row at the bottom, filled as one picture. A packet's paint fills
-    // only its cells over the picture last shown; a full paint starts from the background.
-    const int rowTop = bandTop + kBrickBand + 1;
-    const CRect area(std::max(allBricks ? 0 : leftmost, 0), rowTop, std::min(itemRight, client.right),
+// The pseudo image, the newest row at the bottom, filled as one picture, with the dividers between
+// the columns of the bricks over it; `itemRight` is the right end of the columns.
+void CBrickListCtrl::drawPseudoImage(const BrickPaint& p, int itemRight)
+{
+    CDC* dc = p.dc;
+    const int first = p.first, count = p.count;
+    const std::span<CRect> rects = p.rects;
+    const CRect& client = p.client;
+    const bool full = p.full, allBricks = p.allBricks;
+    const CBrickScanState& s = *m_state;
+    // A packet's paint fills only its cells over the picture last shown; a full paint starts from
+    // the background.
+    const int rowTop = p.bandTop + kBrickBand + 1;
+    const CRect area(std::max(allBricks ? 0 : p.leftmost, 0), rowTop, std::min(itemRight, client.right),
                      client.bottom);
     if (area.left >= area.right || area.top >= area.bottom)
         return;
@@ -588,7 +607,7 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
         if (y >= client.bottom)
             break;
         for (int k = 0; k < count; ++k) {
-            if (!valid(k))
+            if (!p.valid(k))
                 continue;
             const int i = first + k;
             const int winner = s.Winner(r, i);
@@ -605,22 +624,54 @@ void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> 
     }
 
     // Dividers between the columns of the bricks, on every paint: a packet's cells cover them.
-    {
-        const int rows = std::max(CapillaryRows(), 1);
-        for (int c = 0; c < m_nColumns; ++c) {
-            const int k = c * rows - first;
-            if (k < 0 || k >= count)
-                continue;
-            const bool leftWide = c > 0 && m_wide[std::size_t(c - 1)];
-            if (allBricks && !m_wide[std::size_t(c)] && !leftWide)
-                continue;
-            // An inside-frame pen of two pixels: the line lies right of the edge.
-            picture.Fill(
-                CRect(rects[std::size_t(k)].left, rowTop, rects[std::size_t(k)].left + 2, client.bottom),
-                m_colors[5]);
-        }
+    const int rows = std::max(CapillaryRows(), 1);
+    for (int c = 0; c < m_nColumns; ++c) {
+        const int k = c * rows - first;
+        if (k < 0 || k >= count)
+            continue;
+        const bool leftWide = c > 0 && m_wide[std::size_t(c - 1)];
+        if (allBricks && !m_wide[std::size_t(c)] && !leftWide)
+            continue;
+        // An inside-frame pen of two pixels: the line lies right of the edge.
+        picture.Fill(CRect(rects[std::size_t(k)].left, rowTop, rects[std::size_t(k)].left + 2, client.bottom),
+                     m_colors[5]);
     }
     picture.Show(dc);
+}
+
+void CBrickListCtrl::DrawBricks(CDC* dc, int first, int count, std::span<CRect> rects, bool allBricks)
+{
+    if (count <= 0 || rects.size() < std::size_t(count))
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (allBricks) {
+        LayoutBricks(-1 - m_nScrollX, rects, first, count);
+        computeFirstVisibleRow(client.Height());
+    }
+    const int itemTop = GetItemTop();
+    const BrickPaint paint{dc,
+                           first,
+                           count,
+                           rects,
+                           client,
+                           itemTop,
+                           itemTop + m_nMarkBand,
+                           rects[0].left,
+                           rects[std::size_t(count - 1)].right,
+                           m_bFullPaint || m_bOneShotFullPaint,
+                           allBricks,
+                           m_n};
+    int itemRight = 0;
+    for (int w : m_columnWidths)
+        itemRight += w;
+    itemRight -= m_nScrollX;
+    if (!allBricks)
+        itemRight = paint.rightmost;
+    drawUnusedMarks(paint);
+    if (paint.full)
+        drawBrickFaces(paint);
+    drawPseudoImage(paint, itemRight);
 }
 
 // ---- size, mouse and selection ----------------------------------------------------------------

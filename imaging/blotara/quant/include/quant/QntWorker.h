@@ -3,6 +3,7 @@
 #pragma once
 
 #include "quant/CVQParameters.h"
+#include "quant/QntRegion.h"
 #include "quant/VBlob.h"
 #include "quant/VBlobList.h"
 
@@ -13,6 +14,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+class QntBackground;
 
 class QntWorker {
 public:
@@ -71,6 +74,12 @@ public:
     const QntRect& workRect() const { return m_rect2; }
 
 private:
+    // findSpots's steps.
+    bool markForeground(Img* work, bool edge, std::int64_t threshold, std::int32_t ww, std::int32_t wh);
+    std::unique_ptr<VBlobList> collectSpots(Img* image, const QntRegion* regions,
+                                            const QntBackground& background, const QntPixels& mapPixels,
+                                            const CVQParameters& parameters, const QntRect& rect);
+
     std::vector<std::uint32_t> m_table;
     QntRect m_rect; // inclusive corners
     QntRect m_rect2;

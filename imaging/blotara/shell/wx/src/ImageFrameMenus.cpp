@@ -169,6 +169,15 @@ void CBlotaraImageMDI::RefreshToolWindows()
 
 void CBlotaraImageMDI::bindOtherCommands()
 {
+    bindFrameEvents();
+    bindPaneCommands();
+    bindPaneStates();
+    bindSetupCommands();
+}
+
+// The frame's activation and its context menu.
+void CBlotaraImageMDI::bindFrameEvents()
+{
     // The tab strip activates the frame when its page is chosen.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         event.Skip();
@@ -180,7 +189,11 @@ void CBlotaraImageMDI::bindOtherCommands()
             at = wxGetMousePosition();
         OnContextMenu(at);
     });
+}
 
+// The Inspector's panes and Image Properties.
+void CBlotaraImageMDI::bindPaneCommands()
+{
     // The Inspector's panes: a pane class that is part of the program opens; the others go to the
     // pending-command hook until their components register them.
     const std::pair<int, const char*> paneCommands[] = {
@@ -210,9 +223,11 @@ void CBlotaraImageMDI::bindOtherCommands()
             OnImageProperties();
         },
         menuId(ID_IMAGE_PROPERTIES));
-    // The preference commands are the main window's: left unbound here, they reach it.
-    // Volume Report Setup and Auto Volume Report are the frame's own (bindVolumeCommands), so are
-    // Create Graph and Create Histogram (bindGraphCommands).
+}
+
+// The checks of the panes' commands: a pane's command is checked while it shows.
+void CBlotaraImageMDI::bindPaneStates()
+{
     const auto overlaySplit = [this] {
         return m_nArrangement == blotara::kArrangementOverlay && GetSideBySideSplitter() != nullptr;
     };
@@ -279,7 +294,14 @@ void CBlotaraImageMDI::bindOtherCommands()
                 event.Check(paneShown("InspVolumeReport"));
         },
         menuId(ID_AUTO_VOLUME_REPORT));
+}
 
+// The volume template, the auto tracer, the grid's column order, separation and Save As.
+void CBlotaraImageMDI::bindSetupCommands()
+{
+    // The preference commands are the main window's: left unbound here, they reach it.
+    // Volume Report Setup and Auto Volume Report are the frame's own (bindVolumeCommands), so are
+    // Create Graph and Create Histogram (bindGraphCommands).
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

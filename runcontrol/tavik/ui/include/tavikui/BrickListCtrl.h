@@ -156,6 +156,11 @@ protected:
 private:
     friend class CBrickMagnifier;
     void computeFirstVisibleRow(int clientHeight);
+    // DrawBricks's steps.
+    struct BrickPaint;
+    void drawUnusedMarks(const BrickPaint& paint);
+    void drawBrickFaces(const BrickPaint& paint);
+    void drawPseudoImage(const BrickPaint& paint, int itemRight);
     int brickAt(int x) const;
     void drawHeader(CDC* dc, int width);
     void repaint();

@@ -252,6 +252,10 @@ private:
     void bindEditCommands();
     void bindDisplayCommands();
     void bindOtherCommands();
+    void bindFrameEvents();
+    void bindPaneCommands();
+    void bindPaneStates();
+    void bindSetupCommands();
     void bindStyleCommands();
     /// Close, Save, Save As and Save Region of the image document.
     void bindFileCommands();

@@ -1,7 +1,7 @@
 // ZQBase.h -- a prediction record and one called base with its candidate peaks.
 #pragma once
 
-#include <seqfit/ZQPeakSequen.h>
+#include <seqfit/adapter/ZQPeakSequen.h>
 
 #include <memory>
 #include <span>

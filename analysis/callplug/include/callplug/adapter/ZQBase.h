@@ -1,8 +1,8 @@
 // ZQBase.h -- a called base (its candidate peaks with probabilities) and the ordered list of called bases.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQPeakSequen.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQPeakSequen.h>
 
 #include <array>
 #include <deque>

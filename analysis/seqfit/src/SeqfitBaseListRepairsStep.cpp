@@ -1,9 +1,9 @@
-// BaseListRepairs.cpp -- the walks that repair the called bases against their neighbours and the
+// SeqfitBaseListRepairsStep.cpp -- the walks that repair the called bases against their neighbours and the
 // read's trends: the caller kernel's, and the null-base replacement that is this caller's own.
 #include "SeqfitKernelHost.h"
 
-#include <seqfit/ZQBase.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQBase.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // bases and the values its procedures hand on.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQBandEventList.h>
-#include <callplug/ZQBase.h>
-#include <callplug/ZQMobilShift.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQBandEventList.h>
+#include <callplug/adapter/ZQBase.h>
+#include <callplug/adapter/ZQMobilShift.h>
 #include <callplug/ZQSpacingFit.h>
 #include <callplug/ZQTraceSequen.h>
 

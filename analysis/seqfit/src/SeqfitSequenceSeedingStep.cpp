@@ -1,9 +1,9 @@
-// SequenceSeeding.cpp -- the seeds of a read; the caller kernel fills the gaps between them.
+// SeqfitSequenceSeedingStep.cpp -- the seeds of a read; the caller kernel fills the gaps between them.
 #include "SeqfitKernelHost.h"
 
 #include <callkernel/SequenceSeeding.h>
 #include <seqfit/SeqModels.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <span>

@@ -1,8 +1,8 @@
 // ZQBandEventList.h -- the owned band events of one region, and how base calling shares out their peaks.
 #pragma once
 
-#include <callplug/ZQBandEvent.h>
-#include <callplug/ZQPeakSequen.h>
+#include <callplug/adapter/ZQBandEvent.h>
+#include <callplug/adapter/ZQPeakSequen.h>
 
 #include <callkernel/BandEventList.h>
 

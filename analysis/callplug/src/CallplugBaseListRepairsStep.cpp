@@ -1,10 +1,10 @@
-// BaseListRepairs.cpp -- the repairs that run over the called bases once the read is started and
+// CallplugBaseListRepairsStep.cpp -- the repairs that run over the called bases once the read is started and
 // extended: a second peak that does not belong, gaps with missing bases, one band called where two
 // are due, a base split off its neighbour, one base too many in a run, null bases without room,
 // duplicated peaks. Each walks the list once from its first base.
 #include "CallplugKernelHost.h"
 
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <cmath>

@@ -297,8 +297,10 @@ int Tiff::Read(int handle)
             TiffIFDEntryStruct entry;
             if (ReadIFDEntry(handle, entry) != 1)
                 return status;
-            if (ParseIFDStdDir(handle, entry, dir) != 1)
+            if (const int parsed = ParseIFDStdDir(handle, entry, dir); parsed != 1) {
+                status = parsed;
                 return status;
+            }
         }
         DumpAppendTIFFClass(dir);
         std::uint32_t next = ReadIFDOffset(handle);
@@ -328,240 +330,327 @@ int Tiff::ParseIFDCustomDir(int /*handle*/, const TiffIFDEntryStruct& entry, int
     return 1;
 }
 
-int Tiff::ParseIFDStdDir(int handle, const TiffIFDEntryStruct& entry, int dir)
-{
-    if (!validDir(dir)) {
-        status = TIFF_NO_MEMORY;
-        return TIFF_NO_MEMORY;
-    }
-    TiffIFDStdDirStruct& d = stdDir[dir];
+// Reads one entry's value into a field of the record when the entry has the field's type (an entry
+// of another type is left out), and adds it to the dump.
+struct Tiff::EntryFields {
+    Tiff& tiff;
+    int handle;
+    const TiffIFDEntryStruct& entry;
     const char* name = TiffTagReportName(entry.tag);
-    const std::uint16_t type = entry.type;
-    const bool isShort = type == TIFF_SHORT, isLong = type == TIFF_LONG;
+    bool isShort = entry.type == TIFF_SHORT, isLong = entry.type == TIFF_LONG;
 
-    auto short16 = [&](std::uint16_t& field) {
+    void short16(std::uint16_t& field)
+    {
         if (!isShort)
-            return 1;
-        field = GetWORD(entry);
-        DumpAppendIFD(name, entry);
-        return 1;
-    };
-    auto long32 = [&](std::uint32_t& field) {
+            return;
+        field = tiff.GetWORD(entry);
+        tiff.DumpAppendIFD(name, entry);
+    }
+    void long32(std::uint32_t& field)
+    {
         if (!isLong)
-            return 1;
-        field = GetLONG(entry);
-        DumpAppendIFD(name, entry);
-        return 1;
-    };
-    auto shortOrLong = [&](std::uint32_t& field) {
+            return;
+        field = tiff.GetLONG(entry);
+        tiff.DumpAppendIFD(name, entry);
+    }
+    void shortOrLong(std::uint32_t& field)
+    {
         if (!isShort && !isLong)
-            return 1;
-        field = isShort ? GetWORD(entry) : GetLONG(entry);
-        DumpAppendIFD(name, entry);
-        return 1;
-    };
-    auto shortArray = [&](std::vector<std::uint16_t>& field) {
+            return;
+        field = isShort ? tiff.GetWORD(entry) : tiff.GetLONG(entry);
+        tiff.DumpAppendIFD(name, entry);
+    }
+    void shortArray(std::vector<std::uint16_t>& field)
+    {
         if (!isShort)
-            return 1;
+            return;
         field.clear();
-        if (auto values = GetWORDArray(handle, entry))
+        if (auto values = tiff.GetWORDArray(handle, entry))
             field = std::move(*values);
-        DumpAppendIFD(name, entry, widened(field));
-        return 1;
-    };
-    auto offsetArray = [&](TiffOffsetArray& field) {
+        tiff.DumpAppendIFD(name, entry, widened(field));
+    }
+    void offsetArray(TiffOffsetArray& field)
+    {
         if (!isShort && !isLong)
-            return 1;
+            return;
         field = TiffOffsetArray{};
         if (isShort) {
-            if (auto values = GetWORDArray(handle, entry)) {
+            if (auto values = tiff.GetWORDArray(handle, entry)) {
                 field.type = TIFF_SHORT;
                 field.values.assign(values->begin(), values->end());
             }
-        } else if (auto values = GetLONGArray(handle, entry)) {
+        } else if (auto values = tiff.GetLONGArray(handle, entry)) {
             field.type = TIFF_LONG;
             field.values = std::move(*values);
         }
         if (field.values.empty())
             field.type = 0;
-        DumpAppendIFD(name, entry, field.values);
-        return 1;
-    };
-    auto ascii = [&](std::optional<std::string>& field) {
-        if (type != TIFF_ASCII)
-            return 1;
-        field = GetASCII(handle, entry);
-        DumpAppendIFD(name, entry, field ? &*field : nullptr);
-        return 1;
-    };
-    auto rational = [&](Rational& field) {
-        if (type != TIFF_RATIONAL)
-            return 1;
-        field = GetRATIONAL(handle, entry);
-        DumpAppendIFD(name, entry, std::span<const Rational>(&field, 1));
-        return 1;
-    };
-    auto rationals = [&](Rational* field, std::size_t n) {
-        if (type != TIFF_RATIONAL)
-            return 1;
+        tiff.DumpAppendIFD(name, entry, field.values);
+    }
+    void ascii(std::optional<std::string>& field)
+    {
+        if (entry.type != TIFF_ASCII)
+            return;
+        field = tiff.GetASCII(handle, entry);
+        tiff.DumpAppendIFD(name, entry, field ? &*field : nullptr);
+    }
+    void rational(Rational& field)
+    {
+        if (entry.type != TIFF_RATIONAL)
+            return;
+        field = tiff.GetRATIONAL(handle, entry);
+        tiff.DumpAppendIFD(name, entry, std::span<const Rational>(&field, 1));
+    }
+    void rationals(Rational* field, std::size_t n)
+    {
+        if (entry.type != TIFF_RATIONAL)
+            return;
         std::vector<Rational> kept;
-        if (auto values = GetRATIONALArray(handle, entry)) {
+        if (auto values = tiff.GetRATIONALArray(handle, entry)) {
             kept.assign(values->begin(),
                         values->begin() + static_cast<std::ptrdiff_t>(std::min(n, values->size())));
             std::copy(kept.begin(), kept.end(), field);
         }
-        DumpAppendIFD(name, entry, std::span<const Rational>(kept));
-        return 1;
-    };
-
-    switch (entry.tag) {
-    case TAG_SubIFDs:
-    case TAG_FreeOffsets:
-    case TAG_FreeByteCounts:
-        return 1;
-    case TAG_NewSubfileType:
-        return long32(d.NewSubfileType);
-    case TAG_SubfileType:
-        return short16(d.SubfileType);
-    case TAG_ImageWidth:
-        return shortOrLong(d.ImageWidth);
-    case TAG_ImageLength:
-        return shortOrLong(d.ImageLength);
-    case TAG_BitsPerSample:
-        return shortArray(d.BitsPerSample);
-    case TAG_Compression:
-        return short16(d.Compression);
-    case TAG_PhotometricInterpretation:
-        return short16(d.PhotometricInterpretation);
-    case TAG_Thresholding:
-        return short16(d.Thresholding);
-    case TAG_CellWidth:
-        return short16(d.CellWidth);
-    case TAG_CellLength:
-        return short16(d.CellLength);
-    case TAG_FillOrder:
-        return short16(d.FillOrder);
-    case TAG_DocumentName:
-        return ascii(d.DocumentName);
-    case TAG_ImageDescription:
-        return ascii(d.ImageDescription);
-    case TAG_Make:
-        return ascii(d.Make);
-    case TAG_Model:
-        return ascii(d.Model);
-    case TAG_StripOffsets:
-        return offsetArray(d.StripOffsets);
-    case TAG_Orientation:
-        return short16(d.Orientation);
-    case TAG_SamplesPerPixel:
-        return short16(d.SamplesPerPixel);
-    case TAG_RowsPerStrip:
-        return long32(d.RowsPerStrip);
-    case TAG_StripByteCounts:
-        return offsetArray(d.StripByteCounts);
-    case TAG_MinSampleValue:
-        return short16(d.MinSampleValue);
-    case TAG_MaxSampleValue:
-        return short16(d.MaxSampleValue);
-    case TAG_XResolution:
-        return rational(d.XResolution);
-    case TAG_YResolution:
-        return rational(d.YResolution);
-    case TAG_PlanarConfiguration:
-        return short16(d.PlanarConfiguration);
-    case TAG_PageName:
-        return ascii(d.PageName);
-    case TAG_XPosition:
-        return rational(d.XPosition);
-    case TAG_YPosition:
-        return rational(d.YPosition);
-    case TAG_GrayResponseUnit:
-        return short16(d.GrayResponseUnit);
-    case TAG_GrayResponseCurve:
-        return shortArray(d.GrayResponseCurve);
-    case TAG_Group3Options:
-        return long32(d.Group3Options);
-    case TAG_Group4Options:
-        return long32(d.Group4Options);
-    case TAG_ResolutionUnit:
-        return short16(d.ResolutionUnit);
-    case TAG_PageNumber: {
+        tiff.DumpAppendIFD(name, entry, std::span<const Rational>(kept));
+    }
+    void pageNumber(std::uint16_t* field)
+    {
         if (!isShort)
-            return 1;
+            return;
         std::vector<std::uint16_t> values;
-        if (auto read = GetWORDArray(handle, entry))
+        if (auto read = tiff.GetWORDArray(handle, entry))
             values = std::move(*read);
         for (std::size_t i = 0; i < 2 && i < values.size(); ++i)
-            d.PageNumber[i] = values[i];
-        DumpAppendIFD(name, entry, widened(values));
-        return 1;
+            field[i] = values[i];
+        tiff.DumpAppendIFD(name, entry, widened(values));
     }
-    case TAG_ColorResponseUnit:
-        return short16(d.ColorResponseUnit);
-    case TAG_ColorResponseCurve:
-        return shortArray(d.ColorResponseCurve);
-    case TAG_Software:
-        return ascii(d.Software);
-    case TAG_DateTime:
-        return ascii(d.DateTime);
-    case TAG_Artist:
-        return ascii(d.Artist);
-    case TAG_HostComputer:
-        return ascii(d.HostComputer);
-    case TAG_Predictor:
-        return short16(d.Predictor);
-    case TAG_WhitePoint:
-        return rationals(d.WhitePoint, 2);
-    case TAG_PrimaryChromaticities:
-        return rationals(d.PrimaryChromaticities, 6);
-    case TAG_ColorMap:
-        return shortArray(d.ColorMap);
-    case TAG_TileWidth:
-        return shortOrLong(d.TileWidth);
-    case TAG_TileLength:
-        return shortOrLong(d.TileLength);
-    case TAG_TileOffsets:
-        return offsetArray(d.TileOffsets);
-    case TAG_TileByteCounts:
-        return offsetArray(d.TileByteCounts);
-    case TAG_FileTag:
-        return long32(d.FileTag);
-    case TAG_ScalePixel:
-        return rational(d.ScalePixel);
-    case TAG_ColorTable: {
+    void colorTable(TiffIFDStdDirStruct& d)
+    {
         if (!isShort)
-            return 1;
+            return;
         if (entry.count == 0) {
             // No levels stored: derive them from the sample range; the count stays 0, so the
             // derived table is never written back.
             d.ColorTable[0] = d.MinSampleValue;
             for (int i = 1; i < TIFF_COLOR_TABLE_SIZE; ++i)
                 d.ColorTable[i] = static_cast<std::uint16_t>(d.MaxSampleValue / (TIFF_COLOR_TABLE_SIZE - i));
-            DumpAppendIFD(name, entry);
-            return 1;
+            tiff.DumpAppendIFD(name, entry);
+            return;
         }
         d.ColorTableValue = entry.value;
         d.ColorTableCount = entry.count;
         std::vector<std::uint16_t> values;
-        if (auto read = GetWORDArray(handle, entry)) {
+        if (auto read = tiff.GetWORDArray(handle, entry)) {
             values = std::move(*read);
             std::copy_n(values.begin(), std::min<std::size_t>(values.size(), TIFF_COLOR_TABLE_SIZE),
                         d.ColorTable);
         }
-        DumpAppendIFD(name, entry, widened(values));
-        return 1;
+        tiff.DumpAppendIFD(name, entry, widened(values));
     }
-    case TAG_LabName:
-        return ascii(d.LabName);
-    case TAG_SampleInfo:
-        return ascii(d.SampleInfo);
-    case TAG_PrepDate:
-        return ascii(d.PrepDate);
-    case TAG_PrepTime:
-        return ascii(d.PrepTime);
-    case TAG_FileUnits:
-        return ascii(d.FileUnits);
+
+    bool baselineTag(TiffIFDStdDirStruct& d);
+    bool extensionTag(TiffIFDStdDirStruct& d);
+};
+
+// The tags of the baseline image description; false for any other tag.
+bool Tiff::EntryFields::baselineTag(TiffIFDStdDirStruct& d)
+{
+    switch (entry.tag) {
+    case TAG_SubIFDs:
+    case TAG_FreeOffsets:
+    case TAG_FreeByteCounts:
+        break; // known, but kept in no field and left out of the dump
+    case TAG_NewSubfileType:
+        long32(d.NewSubfileType);
+        break;
+    case TAG_SubfileType:
+        short16(d.SubfileType);
+        break;
+    case TAG_ImageWidth:
+        shortOrLong(d.ImageWidth);
+        break;
+    case TAG_ImageLength:
+        shortOrLong(d.ImageLength);
+        break;
+    case TAG_BitsPerSample:
+        shortArray(d.BitsPerSample);
+        break;
+    case TAG_Compression:
+        short16(d.Compression);
+        break;
+    case TAG_PhotometricInterpretation:
+        short16(d.PhotometricInterpretation);
+        break;
+    case TAG_Thresholding:
+        short16(d.Thresholding);
+        break;
+    case TAG_CellWidth:
+        short16(d.CellWidth);
+        break;
+    case TAG_CellLength:
+        short16(d.CellLength);
+        break;
+    case TAG_FillOrder:
+        short16(d.FillOrder);
+        break;
+    case TAG_DocumentName:
+        ascii(d.DocumentName);
+        break;
+    case TAG_ImageDescription:
+        ascii(d.ImageDescription);
+        break;
+    case TAG_Make:
+        ascii(d.Make);
+        break;
+    case TAG_Model:
+        ascii(d.Model);
+        break;
+    case TAG_StripOffsets:
+        offsetArray(d.StripOffsets);
+        break;
+    case TAG_Orientation:
+        short16(d.Orientation);
+        break;
+    case TAG_SamplesPerPixel:
+        short16(d.SamplesPerPixel);
+        break;
+    case TAG_RowsPerStrip:
+        long32(d.RowsPerStrip);
+        break;
+    case TAG_StripByteCounts:
+        offsetArray(d.StripByteCounts);
+        break;
+    case TAG_MinSampleValue:
+        short16(d.MinSampleValue);
+        break;
+    case TAG_MaxSampleValue:
+        short16(d.MaxSampleValue);
+        break;
+    case TAG_XResolution:
+        rational(d.XResolution);
+        break;
+    case TAG_YResolution:
+        rational(d.YResolution);
+        break;
+    case TAG_PlanarConfiguration:
+        short16(d.PlanarConfiguration);
+        break;
     default:
-        return ParseIFDCustomDir(handle, entry, dir);
+        return false;
     }
+    return true;
+}
+
+// The tags of the extensions and of the scanner's own records; false for any other tag.
+bool Tiff::EntryFields::extensionTag(TiffIFDStdDirStruct& d)
+{
+    switch (entry.tag) {
+    case TAG_PageName:
+        ascii(d.PageName);
+        break;
+    case TAG_XPosition:
+        rational(d.XPosition);
+        break;
+    case TAG_YPosition:
+        rational(d.YPosition);
+        break;
+    case TAG_GrayResponseUnit:
+        short16(d.GrayResponseUnit);
+        break;
+    case TAG_GrayResponseCurve:
+        shortArray(d.GrayResponseCurve);
+        break;
+    case TAG_Group3Options:
+        long32(d.Group3Options);
+        break;
+    case TAG_Group4Options:
+        long32(d.Group4Options);
+        break;
+    case TAG_ResolutionUnit:
+        short16(d.ResolutionUnit);
+        break;
+    case TAG_PageNumber:
+        pageNumber(d.PageNumber);
+        break;
+    case TAG_ColorResponseUnit:
+        short16(d.ColorResponseUnit);
+        break;
+    case TAG_ColorResponseCurve:
+        shortArray(d.ColorResponseCurve);
+        break;
+    case TAG_Software:
+        ascii(d.Software);
+        break;
+    case TAG_DateTime:
+        ascii(d.DateTime);
+        break;
+    case TAG_Artist:
+        ascii(d.Artist);
+        break;
+    case TAG_HostComputer:
+        ascii(d.HostComputer);
+        break;
+    case TAG_Predictor:
+        short16(d.Predictor);
+        break;
+    case TAG_WhitePoint:
+        rationals(d.WhitePoint, 2);
+        break;
+    case TAG_PrimaryChromaticities:
+        rationals(d.PrimaryChromaticities, 6);
+        break;
+    case TAG_ColorMap:
+        shortArray(d.ColorMap);
+        break;
+    case TAG_TileWidth:
+        shortOrLong(d.TileWidth);
+        break;
+    case TAG_TileLength:
+        shortOrLong(d.TileLength);
+        break;
+    case TAG_TileOffsets:
+        offsetArray(d.TileOffsets);
+        break;
+    case TAG_TileByteCounts:
+        offsetArray(d.TileByteCounts);
+        break;
+    case TAG_FileTag:
+        long32(d.FileTag);
+        break;
+    case TAG_ScalePixel:
+        rational(d.ScalePixel);
+        break;
+    case TAG_ColorTable:
+        colorTable(d);
+        break;
+    case TAG_LabName:
+        ascii(d.LabName);
+        break;
+    case TAG_SampleInfo:
+        ascii(d.SampleInfo);
+        break;
+    case TAG_PrepDate:
+        ascii(d.PrepDate);
+        break;
+    case TAG_PrepTime:
+        ascii(d.PrepTime);
+        break;
+    case TAG_FileUnits:
+        ascii(d.FileUnits);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+int Tiff::ParseIFDStdDir(int handle, const TiffIFDEntryStruct& entry, int dir)
+{
+    if (!validDir(dir))
+        return TIFF_NO_MEMORY;
+    EntryFields fields{*this, handle, entry};
+    TiffIFDStdDirStruct& d = stdDir[dir];
+    if (fields.baselineTag(d) || fields.extensionTag(d))
+        return 1;
+    return ParseIFDCustomDir(handle, entry, dir);
 }

@@ -1,9 +1,9 @@
-// SequenceExtension.cpp -- growing the called sequence from either end: the caller kernel's walk
+// CallplugSequenceExtensionStep.cpp -- growing the called sequence from either end: the caller kernel's walk
 // over this caller's mobility model.
 #include "CallplugKernelHost.h"
 
 #include <callkernel/SequenceExtension.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 namespace callplug {
 

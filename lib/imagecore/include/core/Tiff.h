@@ -288,6 +288,8 @@ public:
     std::uint32_t ReadIFDOffset(int handle);
     int ReadIFDNum(int handle, std::uint32_t offset, std::uint16_t& count);
     int ReadIFDEntry(int handle, TiffIFDEntryStruct& entry);
+    /// Reads one entry into record `dir`: 1 when read (an entry of a type its tag does not take is
+    /// passed over), else the error code, which the caller records as the status.
     virtual int ParseIFDStdDir(int handle, const TiffIFDEntryStruct& entry, int dir);
     virtual int ParseIFDCustomDir(int handle, const TiffIFDEntryStruct& entry, int dir);
 
@@ -345,6 +347,8 @@ protected:
     int writeError = 0; // first failure of the running write sequence; 0 while none
 
 private:
+    struct EntryFields; // reads an entry's value into a field of a record (TiffRead.cpp)
+    struct EntryWriter; // writes a record's fields as entries (TiffDirectoryWrite.cpp)
     int writeSequence(const char* path, std::uint16_t outFormat, bool copySamples);
     int writeSamples(int handle, std::uint16_t outFormat, bool copy);
     void printListingHeader() const;

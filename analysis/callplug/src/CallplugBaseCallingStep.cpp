@@ -1,10 +1,10 @@
-// BaseCalling.cpp -- procedure 5: the read is started in its most reliable region, extended base by
+// CallplugBaseCallingStep.cpp -- procedure 5: the read is started in its most reliable region, extended base by
 // base towards both ends, repaired, and every base scored; the longest confidently called stretch
 // gives the overall quality.
 #include "CallplugKernelHost.h"
 
 #include <callkernel/BaseCalling.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 namespace callplug {
 

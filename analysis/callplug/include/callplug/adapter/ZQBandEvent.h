@@ -1,7 +1,7 @@
 // ZQBandEvent.h -- a run of scans of one processed channel with its own samples, peaks and shape measures.
 #pragma once
 
-#include <callplug/ZQPeakSequen.h>
+#include <callplug/adapter/ZQPeakSequen.h>
 
 #include <callkernel/BandEvent.h>
 #include <callkernel/VectorSamples.h>

@@ -4,9 +4,9 @@
 #include <seqfit/NoiseRules.h>
 #include <seqfit/SampleIndex.h>
 #include <seqfit/SeqModels.h>
-#include <seqfit/ZQBandEventList.h>
+#include <seqfit/adapter/ZQBandEventList.h>
 #include <seqfit/ZQBaseList.h>
-#include <seqfit/ZQMobilShift.h>
+#include <seqfit/adapter/ZQMobilShift.h>
 
 #include <traceanl/ZQCap.h>
 

@@ -1,5 +1,5 @@
-// BigTail.cpp -- the ends of the run: a raised plateau at the end, whole humps at the beginning.
-#include <seqfit/ZQCapSequen.h>
+// SeqfitBigTailStep.cpp -- the ends of the run: a raised plateau at the end, whole humps at the beginning.
+#include <seqfit/adapter/ZQCapSequen.h>
 
 #include <callkernel/BigTail.h>
 

@@ -1,7 +1,7 @@
 // ZQBandEvent.h -- one run of positive samples of one dye trace, with its peaks, dips and shape measures.
 #pragma once
 
-#include <seqfit/ZQPeakSequen.h>
+#include <seqfit/adapter/ZQPeakSequen.h>
 
 #include <callkernel/BandEvent.h>
 #include <traceanl/ZQTrace.h>

@@ -1,9 +1,9 @@
-// SequenceExtension.cpp -- growing the called sequence from its seed toward both ends of the run:
+// SeqfitSequenceExtensionStep.cpp -- growing the called sequence from its seed toward both ends of the run:
 // the caller kernel's walk over the interval the list predicts at its end.
 #include "SeqfitKernelHost.h"
 
 #include <callkernel/SequenceExtension.h>
-#include <seqfit/ZQCapSequen.h>
+#include <seqfit/adapter/ZQCapSequen.h>
 
 namespace seqfit {
 

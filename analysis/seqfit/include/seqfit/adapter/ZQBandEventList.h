@@ -1,8 +1,8 @@
 // ZQBandEventList.h -- the band events of a stretch over all channels, and how their peaks are shared out to bases.
 #pragma once
 
-#include <seqfit/ZQBandEvent.h>
-#include <seqfit/ZQPeakSequen.h>
+#include <seqfit/adapter/ZQBandEvent.h>
+#include <seqfit/adapter/ZQPeakSequen.h>
 
 #include <callkernel/BandEventList.h>
 

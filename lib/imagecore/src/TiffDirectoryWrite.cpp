@@ -87,48 +87,57 @@ void Tiff::printListingHeader() const
     print(">Standard TIFF\r\n");
 }
 
-int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listing)
-{
-    if (!validDir(dir))
-        return 0;
-    const TiffIFDStdDirStruct& d = stdDir[dir];
+// Writes entries of one directory and the lines of its listing; each field is written when present
+// (absent values are left out) and counted.
+struct Tiff::EntryWriter {
+    Tiff& tiff;
+    int handle;
+    std::uint16_t outFormat;
+    int listing;
     int n = 0;
-    auto list = [&](const std::string& line) {
+
+    void list(const std::string& line) const
+    {
         if (listing)
             print(line);
-    };
-    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* values) {
-        WriteIFDEntry(handle, tag, type, count, values, outFormat);
+    }
+    void entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* values)
+    {
+        tiff.WriteIFDEntry(handle, tag, type, count, values, outFormat);
         ++n;
-    };
-    auto short1 = [&](std::uint16_t tag, std::uint16_t v) { entry(tag, TIFF_SHORT, 1, &v); };
-    auto long1 = [&](std::uint16_t tag, std::uint32_t v) { entry(tag, TIFF_LONG, 1, &v); };
-    auto enum16 = [&](std::uint16_t tag, std::uint16_t v, const char* name, TextTable table) {
+    }
+    void short1(std::uint16_t tag, std::uint16_t v) { entry(tag, TIFF_SHORT, 1, &v); }
+    void long1(std::uint16_t tag, std::uint32_t v) { entry(tag, TIFF_LONG, 1, &v); }
+    void enum16(std::uint16_t tag, std::uint16_t v, const char* name, TextTable table)
+    {
         if (v == TIFF_ABSENT16)
             return;
         short1(tag, v);
         list(os::format("%-20s %-15d %-s\r\n", name, static_cast<int>(v), lookup(table, v)));
-    };
-    auto enum32 = [&](std::uint16_t tag, std::uint32_t v, const char* name, TextTable table) {
+    }
+    void enum32(std::uint16_t tag, std::uint32_t v, const char* name, TextTable table)
+    {
         if (v == TIFF_ABSENT32)
             return;
         long1(tag, v);
         list(os::format("%-20s %-15ld %-s\r\n", name, asSigned(v), lookup(table, v)));
-    };
-    auto ascii = [&](std::uint16_t tag, const std::optional<std::string>& s, const char* name,
-                     const char* form) {
+    }
+    void ascii(std::uint16_t tag, const std::optional<std::string>& s, const char* name, const char* form)
+    {
         if (!s)
             return;
         entry(tag, TIFF_ASCII, static_cast<std::uint32_t>(s->size() + 1), s->c_str());
         list(os::format(form, name, s->c_str()));
-    };
-    auto shorts = [&](std::uint16_t tag, const std::vector<std::uint16_t>& v, const char* name) {
+    }
+    void shorts(std::uint16_t tag, const std::vector<std::uint16_t>& v, const char* name)
+    {
         if (v.empty())
             return;
         entry(tag, TIFF_SHORT, static_cast<std::uint32_t>(v.size()), v.data());
         list(os::format("%-20s %-ld Words\r\n", name, static_cast<long>(v.size())));
-    };
-    auto offsets = [&](std::uint16_t tag, const TiffOffsetArray& a, const char* name) {
+    }
+    void offsets(std::uint16_t tag, const TiffOffsetArray& a, const char* name)
+    {
         if (a.values.empty())
             return;
         std::string line = os::format("%-20s ", name);
@@ -143,15 +152,17 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
                 line += os::format("%-8ld ", asSigned(v));
         }
         list(line + "\r\n");
-    };
-    auto rational = [&](std::uint16_t tag, const Rational& r, const char* name) {
+    }
+    void rational(std::uint16_t tag, const Rational& r, const char* name)
+    {
         if (!r.present())
             return;
         const std::uint32_t words[2] = {r.numerator, r.denominator};
         entry(tag, TIFF_RATIONAL, 1, words);
         list(os::format("%-20s %-ld/%-ld\r\n", name, asSigned(r.numerator), asSigned(r.denominator)));
-    };
-    auto rationals = [&](std::uint16_t tag, const Rational* r, std::size_t count, const char* name) {
+    }
+    void rationals(std::uint16_t tag, const Rational* r, std::size_t count, const char* name)
+    {
         if (!std::all_of(r, r + count, [](const Rational& x) { return x.present(); }))
             return;
         std::vector<std::uint32_t> words;
@@ -164,10 +175,17 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
         }
         entry(tag, TIFF_RATIONAL, static_cast<std::uint32_t>(count), words.data());
         list(line + "\r\n");
-    };
+    }
 
-    if (listing)
-        printListingHeader();
+    void imageTags(const TiffIFDStdDirStruct& d);
+    void layoutTags(const TiffIFDStdDirStruct& d);
+    void extensionTags(const TiffIFDStdDirStruct& d);
+    void privateTags(const TiffIFDStdDirStruct& d);
+};
+
+// From NewSubfileType to FillOrder: what the image is and how its samples are coded.
+void Tiff::EntryWriter::imageTags(const TiffIFDStdDirStruct& d)
+{
     enum32(TAG_NewSubfileType, d.NewSubfileType, "NewSubfileType", kNewSubfileType);
     enum16(TAG_SubfileType, d.SubfileType, "SubfileType", kSubfileType);
     if (d.ImageWidth != 0) {
@@ -202,6 +220,11 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
         list(os::format("%-20s %-d\r\n", "CellLength", static_cast<int>(d.CellLength)));
     }
     enum16(TAG_FillOrder, d.FillOrder, "FillOrder", kFillOrder);
+}
+
+// From DocumentName to PlanarConfiguration: the names, the strips and the resolution.
+void Tiff::EntryWriter::layoutTags(const TiffIFDStdDirStruct& d)
+{
     ascii(TAG_DocumentName, d.DocumentName, "DocumentName", "%-20s '%-s'\r\n");
     ascii(TAG_ImageDescription, d.ImageDescription, "ImageDescription", "%-20s '%-10s'\r\n");
     ascii(TAG_Make, d.Make, "Make", "%-20s '%s'\r\n");
@@ -228,6 +251,11 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
     rational(TAG_XResolution, d.XResolution, "XResolution");
     rational(TAG_YResolution, d.YResolution, "YResolution");
     enum16(TAG_PlanarConfiguration, d.PlanarConfiguration, "PlanarConfiguration", kPlanar);
+}
+
+// From PageName to ColorMap: pages, response curves, provenance and colour.
+void Tiff::EntryWriter::extensionTags(const TiffIFDStdDirStruct& d)
+{
     ascii(TAG_PageName, d.PageName, "PageName", "%-20s '%s'\r\n");
     rational(TAG_XPosition, d.XPosition, "XPosition");
     rational(TAG_YPosition, d.YPosition, "YPosition");
@@ -251,29 +279,47 @@ int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listi
     rationals(TAG_WhitePoint, d.WhitePoint, 2, "WhitePoint");
     rationals(TAG_PrimaryChromaticities, d.PrimaryChromaticities, 6, "PrimChromaticities");
     shorts(TAG_ColorMap, d.ColorMap, "ColorMap");
+}
 
-    if (d.FileTag != TIFF_ABSENT32) {
-        list("\r\n>ZQ Private TIFF\r\n");
-        long1(TAG_FileTag, d.FileTag);
-        list(os::format("%-20s %-ld %s\r\n", "FileTag", asSigned(d.FileTag), TiffFileTagText(d.FileTag)));
-        rational(TAG_ScalePixel, d.ScalePixel, "ScalePixel");
-        // The table holds 17 levels: a larger count read from a file is written as 17.
-        const auto levels = std::min<std::uint32_t>(d.ColorTableCount, TIFF_COLOR_TABLE_SIZE);
-        if (std::any_of(d.ColorTable, d.ColorTable + levels, [](std::uint16_t v) { return v != 0; })) {
-            entry(TAG_ColorTable, TIFF_SHORT, levels, d.ColorTable);
-            const auto* c = d.ColorTable;
-            list(os::format("%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n"
-                            "%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u\r\n",
-                            "ColorTable", c[0], c[1], c[2], "", c[3], c[4], c[5], "", c[6], c[7], c[8], "",
-                            c[9], c[10], c[11], "", c[12], c[13], c[14], "", c[15], c[16]));
-        }
-        ascii(TAG_LabName, d.LabName, "LabName", "%-20s '%s'\r\n");
-        ascii(TAG_SampleInfo, d.SampleInfo, "SampleInfo", "%-20s '%s'\r\n");
-        ascii(TAG_PrepDate, d.PrepDate, "PrepDate", "%-20s '%s'\r\n");
-        ascii(TAG_PrepTime, d.PrepTime, "PrepTime", "%-20s '%s'\r\n");
-        ascii(TAG_FileUnits, d.FileUnits, "FileUnits", "%-20s '%s'\r\n");
+// The scanner's own tags, written only in a directory that carries a FileTag.
+void Tiff::EntryWriter::privateTags(const TiffIFDStdDirStruct& d)
+{
+    if (d.FileTag == TIFF_ABSENT32)
+        return;
+    list("\r\n>ZQ Private TIFF\r\n");
+    long1(TAG_FileTag, d.FileTag);
+    list(os::format("%-20s %-ld %s\r\n", "FileTag", asSigned(d.FileTag), TiffFileTagText(d.FileTag)));
+    rational(TAG_ScalePixel, d.ScalePixel, "ScalePixel");
+    // The table holds 17 levels: a larger count read from a file is written as 17.
+    const auto levels = std::min<std::uint32_t>(d.ColorTableCount, TIFF_COLOR_TABLE_SIZE);
+    if (std::any_of(d.ColorTable, d.ColorTable + levels, [](std::uint16_t v) { return v != 0; })) {
+        entry(TAG_ColorTable, TIFF_SHORT, levels, d.ColorTable);
+        const auto* c = d.ColorTable;
+        list(os::format("%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n"
+                        "%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u %-6u\r\n%-20s %-6u %-6u\r\n",
+                        "ColorTable", c[0], c[1], c[2], "", c[3], c[4], c[5], "", c[6], c[7], c[8], "", c[9],
+                        c[10], c[11], "", c[12], c[13], c[14], "", c[15], c[16]));
     }
+    ascii(TAG_LabName, d.LabName, "LabName", "%-20s '%s'\r\n");
+    ascii(TAG_SampleInfo, d.SampleInfo, "SampleInfo", "%-20s '%s'\r\n");
+    ascii(TAG_PrepDate, d.PrepDate, "PrepDate", "%-20s '%s'\r\n");
+    ascii(TAG_PrepTime, d.PrepTime, "PrepTime", "%-20s '%s'\r\n");
+    ascii(TAG_FileUnits, d.FileUnits, "FileUnits", "%-20s '%s'\r\n");
+}
+
+int Tiff::WriteIFDStdDir(int handle, std::uint16_t outFormat, int dir, int listing)
+{
+    if (!validDir(dir))
+        return 0;
+    const TiffIFDStdDirStruct& d = stdDir[dir];
+    EntryWriter writer{*this, handle, outFormat, listing};
+    if (listing)
+        printListingHeader();
+    writer.imageTags(d);
+    writer.layoutTags(d);
+    writer.extensionTags(d);
+    writer.privateTags(d);
     if (listing)
         std::fflush(stdout);
-    return n;
+    return writer.n;
 }

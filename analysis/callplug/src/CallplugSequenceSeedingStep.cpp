@@ -1,10 +1,10 @@
-// SequenceSeeding.cpp -- the start of a read's calls: seeds from the high single bands of the
+// CallplugSequenceSeedingStep.cpp -- the start of a read's calls: seeds from the high single bands of the
 // longest clean region, the expected band width along the read, and the gaps between the seeds
 // filled by the caller kernel from the band events found there.
 #include "CallplugKernelHost.h"
 
 #include <callkernel/SequenceSeeding.h>
-#include <callplug/ZQCapSequen.h>
+#include <callplug/adapter/ZQCapSequen.h>
 
 #include <algorithm>
 #include <vector>
