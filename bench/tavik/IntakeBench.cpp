@@ -10,7 +10,6 @@
 #include <os/ByteOrder.h>
 #include <os/FileIo.h>
 #include <sampleio/Sampleio.h>
-#include <ui/MessageBox.h>
 #include <testkit/TempRoot.h>
 
 #include <algorithm>
@@ -72,17 +71,6 @@ public:
     const CRunParameters& GetRunParameters() override { return run; }
     const CSleepParameters& GetSleepParameters() override { return sleep; }
     int GetInjectionTask() override { return -1; }
-    int GetFocusPosition() override { return 0; }
-    const CAttributes* GetCurrentPlate() override { return nullptr; }
-    int ShowMessage(const std::string&, unsigned, int) override { return IDOK; }
-    int RunPasswordDialog(std::string&) override { return IDCANCEL; }
-    int RunMarkerDialog(CMarkerDialogRequest&, void**) override { return IDCANCEL; }
-    CMarkerDialogChoices GetMarkerDialogChoices() override { return {}; }
-    BOOL AreToolTipsEnabled() override { return FALSE; }
-    void PostScriptEnded() override { }
-    void ShowAsyncMessage(const std::string&) override { }
-    void DropSampleForm() override { }
-    void RefreshInstrumentParameterPage() override { }
     std::size_t sink = 0;
     void AddBrickScanData(std::span<const std::uint32_t> v, std::span<const std::uint32_t>) override
     {

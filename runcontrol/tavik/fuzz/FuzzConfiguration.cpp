@@ -1,5 +1,7 @@
 // FuzzConfiguration.cpp -- any text as Corvex.ini, BaseCall.ini and SpectralMatrix.ini (the same
 // bytes for all three), read on a one-pass and on a four-pass instrument.
+#include "../tests/PlatformBoxes.h"
+
 #include <tavikcore/MacrosAndApps.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/TavikDoc.h>
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Folder()
         {
             ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+            routeBoxesToPlatform();
             std::filesystem::create_directories(dir);
             std::ofstream(dir / "Protocols.ini") << "[Applications]\nSequencing\tS\n";
         }

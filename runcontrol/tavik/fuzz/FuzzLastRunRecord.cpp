@@ -1,5 +1,7 @@
 // FuzzLastRunRecord.cpp -- any text as the Preferences.ini file that holds a last-run record and
 // the buffer offset, read on a four-pass instrument.
+#include "../tests/PlatformBoxes.h"
+
 #include <tavikcore/LastRunRecord.h>
 #include <tavikcore/TavikDoc.h>
 
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool quiet = [] {
         ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+        routeBoxesToPlatform();
         CSampleioNaming::SetInstrumentType(kInstrument96On384);
         return true;
     }();

@@ -1,5 +1,7 @@
 // FuzzMacroScript.cpp -- an arbitrary step script parsed and executed on the dry-run and listing
 // ids (no instrument), and its lines through the first-pass and last-pass clauses.
+#include "../tests/PlatformBoxes.h"
+
 #include <tavikcore/Events.h>
 #include <tavikcore/MacrosAndApps.h>
 #include <tavikcore/TavikDoc.h>
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool quiet = [] {
         ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+        routeBoxesToPlatform();
         return true;
     }();
     (void)quiet;

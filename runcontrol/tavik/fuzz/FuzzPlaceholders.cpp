@@ -1,5 +1,7 @@
 // FuzzPlaceholders.cpp -- arbitrary protocol lines expanded on every instrument type, with values
 // that hold question marks and offsets.
+#include "../tests/PlatformBoxes.h"
+
 #include <tavikcore/TavikDoc.h>
 
 #include <sampleio/CapNaming.h>
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool quiet = [] {
         ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+        routeBoxesToPlatform();
         return true;
     }();
     (void)quiet;

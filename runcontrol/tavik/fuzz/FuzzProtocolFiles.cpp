@@ -1,5 +1,7 @@
 // FuzzProtocolFiles.cpp -- one input split into Protocols.ini, Macro.ini and instructions.ini (at
 // the first two NUL bytes), loaded into the protocol tables with their conditional clauses.
+#include "../tests/PlatformBoxes.h"
+
 #include <tavikcore/Conditional.h>
 #include <tavikcore/MacrosAndApps.h>
 
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool quiet = [] {
         ui::setMessageBoxHandler([](std::string_view, unsigned) { return IDOK; });
+        routeBoxesToPlatform();
         return true;
     }();
     (void)quiet;

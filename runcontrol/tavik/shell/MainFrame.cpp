@@ -59,6 +59,7 @@ CMainFrame::CMainFrame(CTavikDoc* document)
         onSize();
     });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) { onClose(event); });
+    SetFrame(this);
     bindFrameMessages();
     bindEditModeMessages();
 }

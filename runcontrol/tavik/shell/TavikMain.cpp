@@ -1,6 +1,7 @@
 // TavikMain.cpp -- the run-control program.
 #include <os/RegularFile.h>
 #include <tavikshell/TavikApp.h>
+#include <tavikui/ShownMessageBoxes.h>
 
 #include <ui/WindowProgram.h>
 
@@ -31,6 +32,9 @@ int runProgram(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // The run-control logic's boxes, from its first one on, are the platform's.
+    static CShownMessageBoxes boxes;
+    tavik::SetMessageBoxes(&boxes);
     const int status = ui::runWindowProgram("tavik", std::make_unique<CTavikApp>(), argc, argv);
     if (CTavikApp::m_static_bBadCommandLine)
         return 2;

@@ -3,15 +3,22 @@
 
 #include <tavikcore/ActivityLogView.h>
 #include <tavikcore/BrickDisplayView.h>
+#include <tavikcore/CapillaryWindowsView.h>
 #include <tavikcore/CommandLogView.h>
 #include <tavikcore/CommandOverrideView.h>
+#include <tavikcore/FrameDialogsView.h>
+#include <tavikcore/FrameMessagesView.h>
+#include <tavikcore/FrameTimersView.h>
+#include <tavikcore/FrameWindowView.h>
+#include <tavikcore/MarkerDialogView.h>
+#include <tavikcore/PlateEditingView.h>
+#include <tavikcore/RemoteControlView.h>
 #include <tavikcore/SampleDataView.h>
 #include <tavikcore/StatusBarView.h>
 #include <tavikcore/TaskViewPage.h>
 #include <tavikcore/TavikViews.h>
 
 #include <platewise/Attributes.h>
-#include <ui/MessageBox.h>
 
 #include <string>
 #include <vector>
@@ -29,8 +36,8 @@ struct FakeViewsState {
     BOOL statusRunning = FALSE;
 };
 
-// The fake answers for each page it stands in for, so a test overrides what it watches; what it
-// does not set answers as a program without that window does.
+// The fake answers for each page and each of the main frame's duties it stands in for, so a test
+// overrides what it watches; what it does not set answers as a program without that window does.
 class FakeViews : public CTavikViews,
                   public CActivityLogView,
                   public CNoCommandLog,
@@ -39,12 +46,22 @@ class FakeViews : public CTavikViews,
                   public CSampleDataView,
                   public CNoStatusBar,
                   public CNoTaskViewPage,
+                  public CNoRemoteControl,
+                  public CNoFrameMessages,
+                  public CNoFrameTimers,
+                  public CNoCapillaryWindows,
+                  public CNoMarkerDialog,
+                  public CNoFrameDialogs,
+                  public CNoPlateEditing,
+                  public CNoFrameWindow,
                   public FakeViewsState {
 public:
     FakeViews() { connect(); }
     FakeViews(const FakeViews& other)
         : CTavikViews(), CActivityLogView(), CNoCommandLog(), CNoBrickDisplay(), CCommandOverrideView(),
-          CSampleDataView(), CNoStatusBar(), CNoTaskViewPage(), FakeViewsState(other)
+          CSampleDataView(), CNoStatusBar(), CNoTaskViewPage(), CNoRemoteControl(), CNoFrameMessages(),
+          CNoFrameTimers(), CNoCapillaryWindows(), CNoMarkerDialog(), CNoFrameDialogs(), CNoPlateEditing(),
+          CNoFrameWindow(), FakeViewsState(other)
     {
         connect();
     }
@@ -66,18 +83,6 @@ public:
     BOOL IsStatusRunning() override { return statusRunning; }
     void SetStatusRunning(BOOL running) override { statusRunning = running; }
     void SetCurrentPlateRunTime(int minutes) override { plate.nRunTime = minutes; }
-    int ShowMessage(const std::string& text, unsigned flags, int) override
-    {
-        return AfxMessageBox(text.c_str(), flags);
-    }
-    int RunPasswordDialog(std::string&) override { return IDCANCEL; }
-    int RunMarkerDialog(CMarkerDialogRequest&, void**) override { return IDCANCEL; }
-    CMarkerDialogChoices GetMarkerDialogChoices() override { return {}; }
-    BOOL AreToolTipsEnabled() override { return FALSE; }
-    void PostScriptEnded() override { }
-    void ShowAsyncMessage(const std::string&) override { }
-    void DropSampleForm() override { }
-    void RefreshInstrumentParameterPage() override { }
 
 private:
     void connect()
@@ -89,5 +94,6 @@ private:
         SetSampleDataView(this);
         SetStatusBarView(this);
         SetTaskView(this);
+        SetFrame(this);
     }
 };

@@ -166,7 +166,7 @@ TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
     box->Edit(FALSE);
     ASSERT_TRUE(box->IsModified());
     CTavikViews* views = CTavikDoc::GetTaskView();
-    EXPECT_EQ(views->GetPlateUnderEdit(), "P1");
+    EXPECT_EQ(views->PlateEditing().GetPlateUnderEdit(), "P1");
     messages.clear();
     answers = {IDCANCEL};
     clickTab(1);
@@ -181,12 +181,12 @@ TEST_F(PlatePageWindow, ShowsTheCatalogBesideThePlateAndKeepsAnOpenEdit)
     EXPECT_FALSE(box->IsModified());
     EXPECT_FALSE(frame->GetPlateSplitter()->IsShownOnScreen());
     EXPECT_TRUE(frame->GetTaskView()->IsShown());
-    EXPECT_EQ(views->GetPlateUnderEdit(), "");
+    EXPECT_EQ(views->PlateEditing().GetPlateUnderEdit(), "");
 
     // A typed name that is no sheet is imported through the page and refused there.
     messages.clear();
     answers = {IDCANCEL}; // no log viewer
-    EXPECT_FALSE(views->ImportPlateSheet("NoSuchSheet"));
+    EXPECT_FALSE(views->PlateEditing().ImportPlateSheet("NoSuchSheet"));
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].rfind("Failed to load file:\n", 0), 0u) << messages[0];
     EXPECT_FALSE(box->IsModified());
@@ -300,20 +300,20 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
     box->CopyAttributes(TRUE);
     CTavikViews* views = CTavikDoc::GetTaskView();
     ASSERT_NE(views, nullptr);
-    const CAttributes* current = views->GetCurrentPlate();
+    const CAttributes* current = views->PlateEditing().GetCurrentPlate();
     ASSERT_NE(current, nullptr);
     ASSERT_EQ(current->csaFinalFileNames.size(), 96u);
     EXPECT_EQ(std::count(current->csaFinalFileNames.begin(), current->csaFinalFileNames.end(), ""), 0);
-    views->SetCurrentPlateRunTime(45);
+    views->PlateEditing().SetCurrentPlateRunTime(45);
     EXPECT_EQ(current->nRunTime, 45);
     // The end of the run's base-calling jobs: a base caller per capillary (the plate's, from the
     // bundled template) and the sample names the client gave.
     std::vector<std::string> callers;
-    ASSERT_TRUE(views->CheckBaseCallers(callers));
+    ASSERT_TRUE(views->PlateEditing().CheckBaseCallers(callers));
     EXPECT_EQ(std::count(callers.begin(), callers.end(), "callplug.so"), 96);
     std::vector<std::string> named;
     for (int w = 0; w < 96; ++w)
-        named.push_back(views->GetSampleName(w));
+        named.push_back(views->PlateEditing().GetSampleName(w));
     std::sort(named.begin(), named.end());
     std::vector<std::string> given = names;
     std::sort(given.begin(), given.end());

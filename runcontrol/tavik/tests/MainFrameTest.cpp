@@ -216,6 +216,15 @@ TEST_F(MainFrameWindow, TheDocumentsCallsReachTheRunImagePanesAndTheStatusBar)
     ASSERT_EQ(start(), 0);
     CTavikViews* views = CTavikDoc::GetTaskView();
     ASSERT_EQ(views, static_cast<CTavikViews*>(frame));
+    // Every duty of the main frame is answered by the frame itself, none by a stand-in.
+    EXPECT_EQ(&views->RemoteControl(), static_cast<CRemoteControlView*>(frame));
+    EXPECT_EQ(&views->FrameMessages(), static_cast<CFrameMessagesView*>(frame));
+    EXPECT_EQ(&views->FrameTimers(), static_cast<CFrameTimersView*>(frame));
+    EXPECT_EQ(&views->CapillaryWindows(), static_cast<CCapillaryWindowsView*>(frame));
+    EXPECT_EQ(&views->MarkerDialog(), static_cast<CMarkerDialogView*>(frame));
+    EXPECT_EQ(&views->FrameDialogs(), static_cast<CFrameDialogsView*>(frame));
+    EXPECT_EQ(&views->PlateEditing(), static_cast<CPlateEditingView*>(frame));
+    EXPECT_EQ(&views->FrameWindow(), static_cast<CFrameWindowView*>(frame));
     CZQESDView* sample = frame->GetSampleView();
     CTavikStatusBar* bar = frame->GetTavikStatusBar();
     ASSERT_NE(sample, nullptr);
@@ -292,7 +301,7 @@ TEST_F(MainFrameWindow, TheOverrideDialogKeepsTheOperatorsSelection)
     setIdentifier("ZQ01");
     ASSERT_EQ(start(), 0);
     CTavikViews* views = CTavikDoc::GetTaskView();
-    views->RecreateOverrideDialog(3);
+    views->FrameDialogs().RecreateOverrideDialog(3);
     ASSERT_NE(frame->GetOverrideDlg(), nullptr);
     EXPECT_TRUE(views->CommandOverride().IsProtocolSelected(2));
     std::vector<std::string> offered;
@@ -471,15 +480,15 @@ TEST_F(MainFrameWindow, UnderAutomationARemoteClientListsTasksAndItsCommandsReac
     views->ActivityLog().AddActivity("Done");
     ASSERT_EQ(activity->GetRowCount(), rows + 1);
     EXPECT_NE(activity->GetRowText(rows).find("|Done|"), std::string::npos) << activity->GetRowText(rows);
-    views->ReleaseRemoteWait();
-    views->RemoteCommandSucceeded();
+    views->RemoteControl().ReleaseRemoteWait();
+    views->RemoteControl().RemoteCommandSucceeded();
     const RemoteReply next = call(0, {});
     ASSERT_EQ(next.notices.size(), 1u);
     EXPECT_EQ(next.notices[0].kind, NoticeKind::CommandSuccessful);
 
     // A user command's wait: the client hears of success at once; the scan controller's error
     // fails the wait, which ends without completing anything.
-    views->BeginRemoteUserWait();
+    views->RemoteControl().BeginRemoteUserWait();
     EXPECT_TRUE(frame->IsRemoteWaiting());
     const RemoteReply begun = call(0, {});
     ASSERT_EQ(begun.notices.size(), 1u);
@@ -1052,7 +1061,7 @@ TEST_F(MainFrameWindow, KeptDialogsOpenAgainAndTheirOKTakesEffectEachTime)
     setIdentifier("ZQ01");
     ASSERT_EQ(start(), 0);
     CTavikViews* views = CTavikDoc::GetTaskView();
-    views->RecreateOverrideDialog(3);
+    views->FrameDialogs().RecreateOverrideDialog(3);
     auto menu = [&](int command) {
         return [this, command] {
             wxCommandEvent event(wxEVT_MENU, ui::wxIdOf(command));
@@ -1676,7 +1685,7 @@ TEST_F(MainFrameWindow, AConfirmBoxWithTheFocusOptionCallsUpTheFocusDialogWhoseS
     CTavikViews* views = CTavikDoc::GetTaskView();
     ASSERT_EQ(views, f);
     // Nothing stored yet: the focus position a protocol line asks for is 0.
-    EXPECT_EQ(views->GetFocusPosition(), 0);
+    EXPECT_EQ(views->FrameDialogs().GetFocusPosition(), 0);
 
     constexpr int kConfirmBox = 51811;
     const auto clickButton = [](wxDialog* dialog, int id) {
@@ -1724,7 +1733,7 @@ TEST_F(MainFrameWindow, AConfirmBoxWithTheFocusOptionCallsUpTheFocusDialogWhoseS
     });
     EXPECT_EQ(set, IDOK);
     // Step times offset; the second instrument type counts half the offset, rounded up.
-    EXPECT_EQ(views->GetFocusPosition(), f->GetInstrument().type == 2 ? 4 * 3 : 4 * 6);
+    EXPECT_EQ(views->FrameDialogs().GetFocusPosition(), f->GetInstrument().type == 2 ? 4 * 3 : 4 * 6);
     char stored[16] = {};
     GetPrivateProfileString("Focus", "Focus Offset", "", stored, sizeof stored, prefs.c_str());
     EXPECT_STREQ(stored, "6");

@@ -17,7 +17,7 @@ void ShowSampleioError(const CErrorCode& error);
 
 std::string CTavikDoc::GetChannelLabel(int channel) const
 {
-    const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = ms_views ? ms_views->PlateEditing().GetCurrentPlate() : nullptr;
     if (!plate || channel < 0 || channel > 3)
         return {};
     return CMacrosAndApps::IsGenotyping() ? plate->csDye[channel] : plate->csBase[channel];
@@ -59,7 +59,7 @@ BOOL CTavikDoc::LoadElectropherogram()
         ms_views->BrickDisplay().GetTraceSwitches(separation, normalise);
     float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     if (separation) {
-        const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
+        const CAttributes* plate = ms_views ? ms_views->PlateEditing().GetCurrentPlate() : nullptr;
         const int index = plate ? plate->nLaserModeIndex : -1;
         // A plate whose laser mode has no matrix separates to nothing, as its run headers do.
         for (int i = 0; i < 4; ++i)

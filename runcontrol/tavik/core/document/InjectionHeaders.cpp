@@ -37,7 +37,7 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
             if (error.empty())
                 error = "Could not load file:\n" + parameterSheet->GetPath();
             if (ms_views)
-                ms_views->ShowAsyncMessage(error);
+                ms_views->FrameMessages().ShowAsyncMessage(error);
             else
                 ShowMessage(error.c_str(), MB_OK);
             // Nothing was carried over yet, so there is nothing to restore.
@@ -45,7 +45,7 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
         }
         const CProtocolOptions& options = CProtocolOptions::Get();
         const CMarkerDialogChoices choices =
-            ms_views ? ms_views->GetMarkerDialogChoices() : CMarkerDialogChoices{};
+            ms_views ? ms_views->MarkerDialog().GetMarkerDialogChoices() : CMarkerDialogChoices{};
         CMarkerDialogRequest request;
         request.askMarker =
             markerMissing && options.m_nAdditionalMarkerNameSuggested != 0 && choices.askMarkerAgain;
@@ -55,7 +55,8 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
         request.markerName = CPSDFileAddInjection::GetMarkerNameToBeCarried();
         BOOL copy = FALSE;
         if (request.askMarker || request.askPlateID || request.askCopy) {
-            const int answer = ms_views ? ms_views->RunMarkerDialog(request, markerDialogOut) : IDCANCEL;
+            const int answer =
+                ms_views ? ms_views->MarkerDialog().RunMarkerDialog(request, markerDialogOut) : IDCANCEL;
             if (markerDialogOut)
                 *markerDialogOut = nullptr;
             if (answer != IDOK)
@@ -64,7 +65,8 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
                 plateID = request.plateID;
                 parameterSheet->SetPlateID(plateID.c_str());
             }
-            copy = request.askCopy && ms_views && ms_views->GetMarkerDialogChoices().copySampleNames;
+            copy = request.askCopy && ms_views &&
+                   ms_views->MarkerDialog().GetMarkerDialogChoices().copySampleNames;
         }
         if (markerMissing)
             parameterSheet->SetMarkerName(request.markerName.c_str());
@@ -77,7 +79,7 @@ BOOL CTavikDoc::PrepareInjection(CPSDFileAddInjection* parameterSheet, void** ma
     } else {
         static const CAttributes noPlate;
         const CAttributes* record = box        ? box->GetAttributeCopy()
-                                    : ms_views ? ms_views->GetCurrentPlate()
+                                    : ms_views ? ms_views->PlateEditing().GetCurrentPlate()
                                                : nullptr;
         if (!record)
             record = &noPlate;

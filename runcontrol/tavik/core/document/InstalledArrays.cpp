@@ -9,7 +9,7 @@
 #include <os/Root.h>
 #include <os/Numbers.h>
 #include <os/Profile.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 #include <fcntl.h>
@@ -45,12 +45,12 @@ int CTavikDoc::SetInstalledArrays(int count)
         return tavik::showMessage("Error: Could not write to the file:\n" + file, MB_ICONSTOP);
     }
     if (ms_views)
-        ms_views->DropSampleForm();
+        ms_views->CapillaryWindows().DropSampleForm();
     MarkUninstalledCapillaries(-1);
     ms_nUsableCapillaries = pending * 16;
     MarkUninstalledCapillaries(+1);
     if (ms_views)
-        ms_views->RecreateCapillaryWindows();
+        ms_views->CapillaryWindows().RecreateCapillaryWindows();
     CEventInOut::RestoreCatalogAfterArraysChange();
     ms_nPendingInstalledArrays = -1;
     return 1;

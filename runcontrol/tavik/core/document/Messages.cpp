@@ -1,10 +1,11 @@
 // Messages.cpp -- how the run-control logic shows a message, and its string table.
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/Messages.h>
 #include <tavikcore/Strings.h>
 #include <tavikcore/TavikDoc.h>
 #include <tavikcore/TavikViews.h>
 
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 namespace tavik {
@@ -12,32 +13,32 @@ namespace tavik {
 int showMessage(const std::string& text, unsigned type)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (views && views->IsRemoteControl()) {
+    if (views && views->RemoteControl().IsRemoteControl()) {
         // Nobody need be at the screen: the controlling program hears of it as an error, and the
         // caller goes on as after the box. A question for the client's later answer would have
         // no taker here, so the text goes out without the abort, retry and ignore buttons.
         unsigned flags = type;
         if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
             flags &= ~MB_TYPEMASK;
-        views->ShowMessage(text, flags, 1);
+        views->FrameMessages().ShowMessage(text, flags, 1);
         return 0;
     }
     // The start-up picture must not hide the box it would otherwise cover.
     if (views)
-        views->KillSplashTimer();
-    AfxMessageBox(text.c_str(), type);
+        views->FrameTimers().KillSplashTimer();
+    MessageBoxes().Show(text, type);
     return 0;
 }
 
 int askMessage(const std::string& text, unsigned type)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (!views || !views->IsRemoteControl())
-        return AfxMessageBox(text.c_str(), type);
+    if (!views || !views->RemoteControl().IsRemoteControl())
+        return MessageBoxes().Show(text, type);
     unsigned flags = type;
     if ((flags & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
         flags &= ~MB_TYPEMASK;
-    views->ShowMessage(text, flags, 1);
+    views->FrameMessages().ShowMessage(text, flags, 1);
     return ui::defaultAnswer(type);
 }
 

@@ -210,7 +210,7 @@ std::string CTavikDoc::GetPlaceholderValue(int number, const CAttributes* attrib
     const CRunParameters& r = ms_views ? ms_views->TaskView().GetRunParameters() : noRun;
     const CSleepParameters& s = ms_views ? ms_views->TaskView().GetSleepParameters() : noSleep;
     if (!attributes && ms_views)
-        attributes = ms_views->GetCurrentPlate();
+        attributes = ms_views->PlateEditing().GetCurrentPlate();
     const CAttributes& a = attributes ? *attributes : noPlate;
     const int type = CSampleioNaming::GetInstrumentType();
     const bool injectionDropped =
@@ -284,7 +284,7 @@ std::string CTavikDoc::GetPlaceholderValue(int number, const CAttributes* attrib
     case 26:
         return formatNumber(s.fSleepTemperature, 2);
     case 27:
-        return d(ms_views ? ms_views->GetFocusPosition() : 0);
+        return d(ms_views ? ms_views->FrameDialogs().GetFocusPosition() : 0);
     case 28:
         return formatNumber(r.fPrerunTime * 60.0f, 2);
     case 29:

@@ -6,7 +6,7 @@
 #include <tavikcore/TavikDoc.h>
 
 #include <os/AtomicFile.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <ctime>
 #include <filesystem>

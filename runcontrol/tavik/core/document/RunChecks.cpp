@@ -4,6 +4,7 @@
 
 #include <tavikcore/BaseCallOptions.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/PelixLink.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/RunFileSet.h>
@@ -13,7 +14,7 @@
 #include <os/Root.h>
 #include <platewise/Attributes.h>
 #include <scanlink/OnLineDB.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ BOOL CTavikDoc::CanStartProtocol()
 
 BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTime)
 {
-    const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = ms_views ? ms_views->PlateEditing().GetCurrentPlate() : nullptr;
     const int total = runTime ? *runTime : plate ? plate->nRunTime : 0;
     const int elapsed = ms_views ? ms_views->StatusBar().GetElapsedRunMinutes() : 0;
     const int remaining = std::max(total - elapsed, 1);
@@ -71,18 +72,18 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
     // Under remote control nobody need be at the screen: the texts go to the controlling program
     // (a fatal error each, answered 1) and a shortage is no question but a refusal.
     CTavikViews* views = GetTaskView();
-    const bool remote = views && views->IsRemoteControl();
+    const bool remote = views && views->RemoteControl().IsRemoteControl();
     auto check = [views, remote](const std::string& folder, float neededMb) -> BOOL {
         const std::optional<os::DiskSpace> space = os::queryDiskSpace(folder);
         if (!space) {
             const int error = errno;
             const std::string where = ui::formatString(kStr53162, {folder});
             if (remote) {
-                views->ShowMessage(where, MB_ICONEXCLAMATION, 1);
-                views->ShowMessage(std::strerror(error), MB_ICONINFORMATION, 1);
+                views->FrameMessages().ShowMessage(where, MB_ICONEXCLAMATION, 1);
+                views->FrameMessages().ShowMessage(std::strerror(error), MB_ICONINFORMATION, 1);
             } else {
-                AfxMessageBox(where.c_str(), MB_ICONEXCLAMATION);
-                ui::messageBox(std::strerror(error), "GetLastError", MB_ICONINFORMATION);
+                tavik::MessageBoxes().Show(where, MB_ICONEXCLAMATION);
+                tavik::MessageBoxes().ShowCaptioned(std::strerror(error), "GetLastError", MB_ICONINFORMATION);
             }
             return FALSE;
         }
@@ -95,9 +96,9 @@ BOOL CTavikDoc::CheckDiskSpace(const CBaseCallOptions* options, const int* runTi
         const std::string text = ui::formatString(kStr53163, {std::to_string(freeMb), std::to_string(needed),
                                                               remote ? "" : kStr53165, space->mountPoint});
         if (remote)
-            return views->ShowMessage(text, MB_ICONEXCLAMATION, 1) == 1 ? FALSE : TRUE;
-        return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDNO ? FALSE
-                                                                                                  : TRUE;
+            return views->FrameMessages().ShowMessage(text, MB_ICONEXCLAMATION, 1) == 1 ? FALSE : TRUE;
+        return tavik::MessageBoxes().Show(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDNO ? FALSE
+                                                                                                       : TRUE;
     };
 
     const std::string rawFolder = folderOf(m_csRunFolder);

@@ -89,7 +89,7 @@ BOOL CRunFileSet::Build(const CTavikDoc& document)
     static const CAttributes noPlate;
     static const CRunParameters noRun;
     static const CSleepParameters noSleep;
-    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = views ? views->PlateEditing().GetCurrentPlate() : nullptr;
     const CAttributes& a = plate ? *plate : noPlate;
     const CRunParameters& r = views ? views->TaskView().GetRunParameters() : noRun;
     const CSleepParameters& s = views ? views->TaskView().GetSleepParameters() : noSleep;

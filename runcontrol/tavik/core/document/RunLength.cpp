@@ -34,7 +34,7 @@ int CTavikDoc::ChangeRunLength(int addedMinutes, int currentRunTime, long long e
         return -1;
     }
     if (ms_views) {
-        ms_views->SetCurrentPlateRunTime(change.nNewRunTime);
+        ms_views->PlateEditing().SetCurrentPlateRunTime(change.nNewRunTime);
         ms_views->TaskView().RefreshStepListing();
     }
     const std::vector<std::string> lines = {RunLengthCommand(change.nDelta),

@@ -10,7 +10,7 @@
 #include <os/NamedObjects.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 #include <os/TextCase.h>
 

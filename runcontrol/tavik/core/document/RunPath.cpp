@@ -20,7 +20,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
 {
     auto* box = CPlateCatalogBoxTavik::Existing();
     CAttributes* rec = box ? box->GetAttributesForUpdate() : nullptr;
-    const CAttributes* plate = rec ? rec : ms_views ? ms_views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = rec ? rec : ms_views ? ms_views->PlateEditing().GetCurrentPlate() : nullptr;
     if (!plate)
         return FALSE;
     const std::string plateID = CMacrosAndApps::IsSnp() ? plate->csPlateSetID : plate->csPlateID;
@@ -68,7 +68,7 @@ BOOL CTavikDoc::PrepareRunPath(BOOL record)
     m_csRunFolder = ComposeRunFolder(plateID, m_csRunID);
     if (record && box) {
         box->SetRunningPlate(plateID.c_str(), m_csRunID.c_str());
-        if (ms_views && ms_views->HasRunImageView())
+        if (ms_views && ms_views->CapillaryWindows().HasRunImageView())
             SetRunTitle(plateID.c_str(), m_csRunID.c_str());
     }
     if (rec && rec->csBaseCaller.empty())

@@ -11,12 +11,12 @@
 #include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 void CTavikDoc::RecreateOverrideDialog()
 {
     if (ms_views)
-        ms_views->RecreateOverrideDialog(CMacrosAndApps::GetProtocolCount());
+        ms_views->FrameDialogs().RecreateOverrideDialog(CMacrosAndApps::GetProtocolCount());
 }
 
 void CTavikDoc::RestoreRunState(BOOL initial)
@@ -69,7 +69,7 @@ void CTavikDoc::RestoreRunState(BOOL initial)
                 record->Clear();
                 CSampleioNaming::SetIndexPosition(options.GetIndexOrder(0, 0));
                 if (ms_views)
-                    ms_views->ResetSplashTimer();
+                    ms_views->FrameTimers().ResetSplashTimer();
             } else
                 record->SetPlateRun(nullptr, nullptr, barCode.c_str());
         }
@@ -77,5 +77,5 @@ void CTavikDoc::RestoreRunState(BOOL initial)
     } else
         SetRunTitle(nullptr, nullptr);
     if (!initial && ms_views)
-        ms_views->RefreshInstrumentParameterPage();
+        ms_views->PlateEditing().RefreshInstrumentParameterPage();
 }

@@ -1,5 +1,6 @@
 // ScanIntake.cpp -- the run document reads the scans the scan controller has just written and
 // passes them to the brick display and the current monitor.
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/PelixLink.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/RunFileSet.h>
@@ -10,7 +11,7 @@
 #include <sampleio/Sampleio.h>
 
 #include <os/Root.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,10 +35,15 @@ void setScanDisplay(BOOL on)
 void ShowSampleioError(const CErrorCode& error)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (views && views->IsRemoteControl())
-        views->ShowMessage(error.GetMessage() + "\nFile:\n" + error.GetFile(), 0, -1);
-    else
-        error.MessageBoxA();
+    if (views && views->RemoteControl().IsRemoteControl())
+        views->FrameMessages().ShowMessage(error.GetMessage() + "\nFile:\n" + error.GetFile(), 0, -1);
+    else {
+        // The library composes the text (and tells its listener); the program's boxes show it.
+        std::string text;
+        error.MessageBoxA(&text);
+        if (!text.empty())
+            tavik::MessageBoxes().Show(text, MB_ICONEXCLAMATION | MB_OK);
+    }
 }
 
 int CTavikDoc::ClassifyCurrent(std::uint32_t v) const
@@ -104,11 +110,11 @@ void CTavikDoc::FeedCurrentMonitor(const CPktcodec& packet)
     if (packet.StarScanStatus()) {
         m_bCurrentMonitorActive = TRUE;
         if (views)
-            views->SetCurrentMonitor(packet.Data(), packet.GetPacketSerialNum());
+            views->CapillaryWindows().SetCurrentMonitor(packet.Data(), packet.GetPacketSerialNum());
     } else if (m_bCurrentMonitorActive) {
         m_bCurrentMonitorActive = FALSE;
         if (views)
-            views->EmptyCurrentMonitor();
+            views->CapillaryWindows().EmptyCurrentMonitor();
     }
 }
 
@@ -155,7 +161,7 @@ BOOL CTavikDoc::OnScanData(const CPktcodec& packet)
     } catch (const std::bad_alloc&) {
         setScanDisplay(FALSE);
         if (views)
-            views->ShowMessage(tavik::kStr53079, MB_OK, 1);
+            views->FrameMessages().ShowMessage(tavik::kStr53079, MB_OK, 1);
         else
             ShowMessage(tavik::kStr53079, MB_OK);
         CloseRunFiles(nullptr);

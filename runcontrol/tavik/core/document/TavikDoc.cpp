@@ -1,6 +1,7 @@
 // TavikDoc.cpp -- the run document: its last-run records, title and activity log.
 #include <tavikcore/Events.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/Messages.h>
 #include <tavikcore/ProfileText.h>
 #include <tavikcore/ProtocolOptions.h>
@@ -16,7 +17,7 @@
 #include <platewise/PlateCatalogBox.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <algorithm>
 #include <climits>
@@ -124,7 +125,7 @@ BOOL CTavikDoc::SaveModified()
 {
     if (!ms_views || ms_views->TaskView().GetRunningStep() == -1)
         return TRUE;
-    return AfxMessageBox(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
+    return tavik::MessageBoxes().Show(kStr53303, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 
 LRESULT CTavikDoc::OnScriptEnded(WPARAM, LPARAM)
@@ -151,7 +152,7 @@ void CTavikDoc::SetTitle(const char* title)
     // no run title of its own, the plate set and run it belongs to.
     std::string injection;
     const CEventInOut* event = CEventInOut::FindEvent(CEventInOut::kRunId);
-    const CAttributes* plate = ms_views ? ms_views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = ms_views ? ms_views->PlateEditing().GetCurrentPlate() : nullptr;
     const bool injectionLoop = event && ms_views &&
                                event->GetProtocol() == ms_views->TaskView().GetInjectionTask() &&
                                CMacrosAndApps::IsSnp() && event->IsInLoop();

@@ -78,10 +78,10 @@ void CEventDone::EndRun()
     // The client's notice of the step's end is raised before any waiter hears of it: a command
     // the client sends next then finds it there and drops it, instead of having it arrive later
     // as if it answered that command.
-    if (views && views->IsRemoteControl()) {
-        views->ReleaseRemoteWait();
+    if (views && views->RemoteControl().IsRemoteControl()) {
+        views->RemoteControl().ReleaseRemoteWait();
         if (m_bNormalEnd)
-            views->RemoteCommandSucceeded();
+            views->RemoteControl().RemoteCommandSucceeded();
     }
 
     if (m_bNormalEnd) {

@@ -15,7 +15,7 @@
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
 #include <ui/Beep.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 #include <cstdlib>
@@ -177,7 +177,7 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
     CTavikViews* views = CTavikDoc::GetTaskView();
     if (!resume) {
         // A remote client cannot answer a dialog; the step goes on.
-        if (views && views->IsRemoteControl()) {
+        if (views && views->RemoteControl().IsRemoteControl()) {
             result = 0;
             return 1;
         }
@@ -185,9 +185,9 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
             tavik::trim(line.substr(std::min(std::string(KeywordText(keyword)).size(), line.size())));
     }
     // A dialog waits until the operator is back at the main window; activation resumes here.
-    if (keyword != kIncrementBufferIndex && views && !views->IsMainWindowActive()) {
+    if (keyword != kIncrementBufferIndex && views && !views->FrameTimers().IsMainWindowActive()) {
         ui::beep(1000, 500);
-        views->StartMainTimer(1, 500);
+        views->FrameTimers().StartMainTimer(1, 500);
         return -1;
     }
     std::string text = ms_csInstruction;
@@ -229,7 +229,7 @@ int CEventOut::ExecuteInstruction(const std::string& line, int& result, BOOL res
         result = 0;
         return 1;
     }
-    const int answer = views ? views->RunScriptDialog(keyword, text, pass) : 1;
+    const int answer = views ? views->FrameDialogs().RunScriptDialog(keyword, text, pass) : 1;
     switch (answer) {
     case 1:
         result = 0;
@@ -283,7 +283,7 @@ BOOL CEventOut::OnInstructionResult(int result)
         if (ms_document)
             ms_document->SetAcquiring(FALSE, FALSE);
         if (views)
-            views->PostInjectionTimeExpired(
+            views->FrameMessages().PostInjectionTimeExpired(
                 sleep ? "Sample Injection Time expired.\nPut instrument into sleep mode."
                       : "Sample Injection Time expired.\nStopped the protocol.",
                 MB_ICONERROR);
@@ -325,11 +325,11 @@ BOOL CEventOut::SendCommands()
             views->TaskView().PostStepStopped();
         return FALSE;
     }
-    if (views && views->IsRemoteControl() && m_nKind != kSleepStart && m_nKind != kAbort &&
+    if (views && views->RemoteControl().IsRemoteControl() && m_nKind != kSleepStart && m_nKind != kAbort &&
         m_nKind != kDone) {
         for (const CCommand& command : ms_commands)
             if (CMacrosAndApps::IsUserCommand(command.m_csLine.c_str())) {
-                views->BeginRemoteUserWait();
+                views->RemoteControl().BeginRemoteUserWait();
                 break;
             }
     }

@@ -2,12 +2,13 @@
 #include <tavikcore/PelixLinkState.h>
 
 #include <tavikcore/Events.h>
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/TavikDoc.h>
 #include <tavikcore/TavikViews.h>
 
 #include <scanlink/ScanlinkSession.h>
 #include <sclutil/SclUtil.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <cstring>
 #include <limits>
@@ -56,8 +57,8 @@ int CPelixLinkState::ErrorStringId(int code)
 int CPelixLinkState::showMessage(const std::string& text, unsigned flags, int severity)
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        return views->ShowMessage(text, flags, severity);
-    return AfxMessageBox(text.c_str(), flags);
+        return views->FrameMessages().ShowMessage(text, flags, severity);
+    return tavik::MessageBoxes().Show(text, flags);
 }
 
 BOOL CPelixLinkState::IsAcquiring()
@@ -178,7 +179,7 @@ void CPelixLinkState::OnPelixGone()
         return;
     CTavikViews* views = CTavikDoc::GetTaskView();
     CPelixLinkHooks* hooks = ms_hooks;
-    if (views && views->IsRemoteControl() && hooks && hooks->IsRemoteWaiting())
+    if (views && views->RemoteControl().IsRemoteControl() && hooks && hooks->IsRemoteWaiting())
         hooks->RemoteWaitFailed();
     if (done)
         done->EndWithoutDataSet(kPelixNotRunning);
@@ -196,8 +197,8 @@ void CPelixLinkState::DeliverResult(int id, int errorFlag, int node, int nodeCod
         return;
     CTavikViews* views = CTavikDoc::GetTaskView();
     CPelixLinkHooks* hooks = ms_hooks;
-    bool remoteWait = views && views->IsRemoteControl() && hooks && hooks->IsRemoteWaiting() &&
-                      event->GetKind() != CEventInOut::kAbort;
+    bool remoteWait = views && views->RemoteControl().IsRemoteControl() && hooks &&
+                      hooks->IsRemoteWaiting() && event->GetKind() != CEventInOut::kAbort;
     if (errorFlag) {
         if (remoteWait)
             hooks->RemoteWaitFailed();
@@ -220,7 +221,7 @@ BOOL CPelixLinkState::OnScanPacket(const void* packet)
         if (text && m_pHooks->IsWarningShown(text)) {
             m_bPacketMessageShown = TRUE;
             CTavikViews* views = CTavikDoc::GetTaskView();
-            if (views && views->IsRemoteControl()) {
+            if (views && views->RemoteControl().IsRemoteControl()) {
                 showMessage(text, 0, -1);
             } else if (showMessage(std::string(text) + "\n" + kSeeAgain, kYesNoCancelWarning, 1) == IDNO) {
                 m_pHooks->SuppressWarning(text);

@@ -61,7 +61,7 @@ void scriptWatcher(std::shared_ptr<ScriptRequest> request, std::vector<std::stri
         // Posted also when the program could not start, so the step does not hang.
         std::lock_guard<std::mutex> hold(g_lock);
         if (request->views)
-            request->views->PostScriptEnded();
+            request->views->FrameTimers().PostScriptEnded();
         request->views = nullptr;
         request->pid = 0;
         if (g_current == request)
@@ -90,7 +90,7 @@ BOOL CEventOut::RunScript()
     std::string commandLine = arguments + " ";
     CTavikViews* views = CTavikDoc::GetTaskView();
     const bool injection = views && m_nProtocol == views->TaskView().GetInjectionTask();
-    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = views ? views->PlateEditing().GetCurrentPlate() : nullptr;
     if (injection) {
         const std::string plateId = !plate                    ? std::string()
                                     : CMacrosAndApps::IsSnp() ? plate->csPlateSetID

@@ -12,7 +12,7 @@
 #include <tavikcore/TavikViews.h>
 
 #include <ui/Beep.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 std::vector<std::string> CEventSend::ms_csaErrorLines;
 BOOL CEventSend::ms_bNodeError = FALSE;
@@ -75,7 +75,8 @@ BOOL CEventOut::CheckInfoMessage(BOOL show)
     CTavikViews* views = CTavikDoc::GetTaskView();
     // Under remote control nobody need be at the screen: the client is told and the step goes on,
     // as it does past a dialog keyword, instead of waiting for the window to become active.
-    const bool active = !views || views->IsMainWindowActive() || views->IsRemoteControl();
+    const bool active =
+        !views || views->FrameTimers().IsMainWindowActive() || views->RemoteControl().IsRemoteControl();
     if (show) {
         if (active && !ms_csInfoMessage.empty()) {
             tavik::askMessage(ms_csInfoMessage, MB_ICONINFORMATION);
@@ -94,7 +95,7 @@ BOOL CEventOut::CheckInfoMessage(BOOL show)
     ms_csInfoMessage = text;
     ui::beep(1000, 500);
     ms_nCurrentKeyword = -1;
-    views->StartMainTimer(2, 500);
+    views->FrameTimers().StartMainTimer(2, 500);
     return FALSE;
 }
 
@@ -139,7 +140,7 @@ BOOL CEventSend::OnError(int errorId, int code, int extra)
 {
     Dispatch guard;
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const BOOL remote = views && views->IsRemoteControl();
+    const BOOL remote = views && views->RemoteControl().IsRemoteControl();
     if (errorId == -1) {
         if (!remote)
             return FALSE;
@@ -155,19 +156,19 @@ BOOL CEventSend::OnError(int errorId, int code, int extra)
     for (const std::string& line : ms_csaErrorLines)
         box += line + "\n";
     if (!remote)
-        views->SelectTab(1);
+        views->FrameWindow().SelectTab(1);
     const bool diskSpace = errorId == kOutOfDiskSpace;
     const unsigned flags =
         diskSpace ? MB_ABORTRETRYIGNORE : MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2;
-    int answer = views->ShowMessage(box, flags, 1);
+    int answer = views->FrameMessages().ShowMessage(box, flags, 1);
     if (remote)
         return TRUE; // the client answers later
     while (answer == IDIGNORE) {
         if (diskSpace)
-            views->ShowMessage("You cannot ignore this error", MB_OK, 1);
+            views->FrameMessages().ShowMessage("You cannot ignore this error", MB_OK, 1);
         else if (tavik::AskRunControlPassword(*views))
             break;
-        answer = views->ShowMessage(box, flags, 1);
+        answer = views->FrameMessages().ShowMessage(box, flags, 1);
     }
     return AnswerError(answer);
 }

@@ -15,7 +15,7 @@
 #include <platewise/PsdFile.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 #include <cmath>
@@ -47,7 +47,7 @@ BOOL CEventSendNew::CheckTemperatures(CTavikViews& views, bool injection)
     float lowest = 0, highest = 0, bandLow = 0, bandHigh = 0, set = 0;
     views.TaskView().GetTemperatureSettings(lowest, highest, bandLow, bandHigh, set);
     if (injection && (t < lowest || t > highest)) {
-        views.ShowMessage(
+        views.FrameMessages().ShowMessage(
             ui::formatString(
                 tavik::kStr59142,
                 {formatNumber(t), formatNumber(lowest) + " to " + formatNumber(highest), tavik::kStr51424}),
@@ -55,11 +55,11 @@ BOOL CEventSendNew::CheckTemperatures(CTavikViews& views, bool injection)
         return FALSE;
     }
     if (t < bandLow || t > bandHigh) {
-        const BOOL remote = views.IsRemoteControl();
+        const BOOL remote = views.RemoteControl().IsRemoteControl();
         std::string text = ui::formatString(tavik::kStr59143, {formatNumber(t), formatNumber(set)});
         if (!remote)
             text += tavik::kStr59144;
-        const int answer = views.ShowMessage(text, remote ? MB_OK : MB_YESNO, -1);
+        const int answer = views.FrameMessages().ShowMessage(text, remote ? MB_OK : MB_YESNO, -1);
         if (answer != IDNO)
             return FALSE;
     }
@@ -71,7 +71,7 @@ BOOL CEventSendNew::PrepareSnpInjection(CTavikViews& views)
     const bool snp = CMacrosAndApps::IsSnp();
     if (snp) {
         CPSDFileAddInjection::ClearValuesToBeCarried();
-        if (const CAttributes* record = views.GetCurrentPlate()) {
+        if (const CAttributes* record = views.PlateEditing().GetCurrentPlate()) {
             CPSDFileAddInjection::SetInitialValuesToBeCarried(record->csMarkerName.c_str(),
                                                               record->csPlateSet.c_str());
             ms_csCurrentPlateID = record->csPlateID;
@@ -90,13 +90,13 @@ BOOL CEventSendNew::ChangeInstalledArrays(CTavikViews& views)
 {
     const int installed = CTavikDoc::ms_nUsableCapillaries / 16;
     int count = installed;
-    if (views.RunArraysDialog(count) == IDCANCEL)
+    if (views.FrameDialogs().RunArraysDialog(count) == IDCANCEL)
         return FALSE;
     if (count == installed)
         return TRUE;
     CItemListBaseBox* box = CItemListBaseBox::GetExistingBox(CPlateCatalogBoxTavik::kBoxID);
     if (box && box->IsModified()) {
-        if (views.ShowMessage(tavik::kStr59169, MB_OKCANCEL, 0) == IDCANCEL)
+        if (views.FrameMessages().ShowMessage(tavik::kStr59169, MB_OKCANCEL, 0) == IDCANCEL)
             return FALSE;
         box->UndoModify(1);
     }
@@ -120,7 +120,7 @@ void CEventSendNew::ResetDisplays(CTavikViews& views)
     if (ms_document)
         ms_document->m_bWaitingForFirstScan = TRUE;
     const int usable = CTavikDoc::ms_nUsableCapillaries;
-    const CAttributes* record = views.GetCurrentPlate();
+    const CAttributes* record = views.PlateEditing().GetCurrentPlate();
     int capillaries = 0;
     Sampleio::GetInstrumentType(&capillaries);
     for (int c = usable == -1 ? 0 : 96 - usable; c >= 0 && c < capillaries; ++c) {

@@ -12,7 +12,7 @@
 #include <sampleio/CapNaming.h>
 
 #include <remotelink/Remotelink.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 namespace {
 
@@ -79,7 +79,7 @@ SpoolerJobs BuildSpoolerJobs(const std::vector<std::string>& baseCallers, const 
 void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = views ? views->PlateEditing().GetCurrentPlate() : nullptr;
     CProtocolOptions& options = CProtocolOptions::Get();
     const int type = CMacrosAndApps::GetApplicationType();
     std::string cleanup;
@@ -110,14 +110,14 @@ void SubmitToSpooler(CTavikDoc& document, const std::vector<std::string>& paths)
         return;
     }
     std::vector<std::string> callers(std::size_t(std::max(document.m_nCapillaries, 0)));
-    if (baseCalling && (!views || !views->CheckBaseCallers(callers)))
+    if (baseCalling && (!views || !views->PlateEditing().CheckBaseCallers(callers)))
         return;
     std::vector<bool> counting(callers.size(), false);
     const auto& disabled = options.m_naDisabledCapillaries;
     for (std::size_t i = 0; i < callers.size(); ++i) {
         int well = int(i), capillary = int(i);
         CSampleioNaming::MapCapIndex(well, capillary, 0);
-        const std::string name = views ? views->GetSampleName(well) : std::string();
+        const std::string name = views ? views->PlateEditing().GetSampleName(well) : std::string();
         counting[i] =
             (i >= disabled.size() || disabled[i] == 0) && !CSampleioNaming::IsNotUsedCapillary(name.c_str());
     }

@@ -1,10 +1,11 @@
 // Password.cpp -- the run-control password check. The password is a setting kept only as a hash;
 // an installation that has not set one accepts the default the operators were given.
 #include <tavikcore/EngineStrings.h>
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/Password.h>
 #include <tavikcore/TavikViews.h>
 
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <os/Regstore.h>
 
@@ -43,10 +44,10 @@ bool tavik::AskRunControlPassword(CTavikViews& views)
 {
     for (;;) {
         std::string password;
-        if (views.RunPasswordDialog(password) != IDOK)
+        if (views.FrameDialogs().RunPasswordDialog(password) != IDOK)
             return false;
         if (CheckRunControlPassword(password))
             return true;
-        AfxMessageBox(kStr137, MB_OK);
+        tavik::MessageBoxes().Show(kStr137, MB_OK);
     }
 }

@@ -7,7 +7,7 @@
 #include <tavikcore/TextUtil.h>
 #include <tavikcore/WorkflowStrings.h>
 
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 
 #include <algorithm>
 #include <chrono>

@@ -3,6 +3,7 @@
 #include <tavikcore/Events.h>
 #include <tavikcore/LastRunRecord.h>
 #include <tavikcore/MacrosAndApps.h>
+#include <tavikcore/MessageBoxes.h>
 #include <tavikcore/Password.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikcore/TaskList.h>
@@ -18,7 +19,7 @@
 #include <platewise/PlateCatalogBox.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/StringTable.h>
 
 using namespace tavik;
@@ -103,8 +104,8 @@ std::string CTaskViewCore::RunFolder(const std::string& plate, const std::string
 int CTaskViewCore::ShowMessage(const std::string& text, unsigned type)
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        return views->ShowMessage(text, type, 0);
-    return AfxMessageBox(text.c_str(), type);
+        return views->FrameMessages().ShowMessage(text, type, 0);
+    return tavik::MessageBoxes().Show(text, type);
 }
 
 CPlateCatalogBoxTavik* CTaskViewCore::GetCatalogBox()

@@ -104,9 +104,10 @@ void CParameterPage::ShowRange(int control)
     const auto it = ranges().find(control);
     const CMinMaxPair range = it == ranges().end() ? CMinMaxPair{} : it->second;
     if (range.bInteger)
-        m_pViews->ShowValueRangeInt(range.nMin, range.nMax);
+        m_pViews->FrameWindow().ShowValueRangeInt(range.nMin, range.nMax);
     else
-        m_pViews->ShowValueRangeFloat(static_cast<float>(range.nMin), static_cast<float>(range.nMax));
+        m_pViews->FrameWindow().ShowValueRangeFloat(static_cast<float>(range.nMin),
+                                                    static_cast<float>(range.nMax));
 }
 
 void CParameterPage::refused(CDataExchange* dx, int control)
@@ -149,7 +150,7 @@ void CParameterPage::bindPageEvents()
             });
             field->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
                 if (m_pViews)
-                    m_pViews->ClearValueRange();
+                    m_pViews->FrameWindow().ClearValueRange();
                 event.Skip();
             });
         }

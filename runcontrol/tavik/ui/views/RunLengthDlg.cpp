@@ -40,7 +40,7 @@ CRunLengthDlg::CRunLengthDlg(int elapsedMinutes, int plateRunTime, int maxRunTim
 CRunLengthDlg* CRunLengthDlg::ForRun(CTavikDoc& document, wxWindow* parent)
 {
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = views ? views->PlateEditing().GetCurrentPlate() : nullptr;
     return new CRunLengthDlg(
         views ? views->StatusBar().GetElapsedRunMinutes() : 0, plate ? plate->nRunTime : 0,
         CPlateParamSettings::GetMaxRunTime(),

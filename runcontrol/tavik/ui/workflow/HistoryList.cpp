@@ -106,7 +106,7 @@ BOOL CZQ_HistoryList::AddActivity(const std::string& status, BOOL withTime, cons
         status, withTime, protocol, run, plate, when ? *when : m_now(), CMacrosAndApps::GetApplicationName());
     if (!AppendRow(row, TRUE)) {
         if (CTavikViews* views = CTavikDoc::GetTaskView())
-            views->ShowMessage(tavik::kStr53210, MB_OK | MB_ICONEXCLAMATION, 0);
+            views->FrameMessages().ShowMessage(tavik::kStr53210, MB_OK | MB_ICONEXCLAMATION, 0);
         else
             AfxMessageBox(tavik::kStr53210, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

@@ -120,7 +120,7 @@ BOOL CMarkerDialog::OnInitDialog()
     if (auto* copy = check(IDC_COPY))
         copy->SetValue(ms_choices.copySampleNames != 0);
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (views && views->AreToolTipsEnabled()) {
+    if (views && views->FrameDialogs().AreToolTipsEnabled()) {
         wxToolTip::SetDelay(100);
         const std::pair<int, const char*> tips[] = {
             {IDC_USE_LAST, "Automatically applies the SNP marker name from the previous injection to any "

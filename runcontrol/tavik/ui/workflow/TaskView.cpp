@@ -450,8 +450,10 @@ int ZQ_CTaskView1::RunSelectPlateDialog(CPlateCatalogBoxTavik& box, CPlateChoice
     CSelectPlateDlg::Hooks hooks;
     hooks.reloadParameters = [this] { ReloadParameters(); };
     if (m_pViews) {
-        hooks.importSheet = [this](const std::string& name) { return m_pViews->ImportPlateSheet(name); };
-        hooks.plateUnderEdit = [this] { return m_pViews->GetPlateUnderEdit(); };
+        hooks.importSheet = [this](const std::string& name) {
+            return m_pViews->PlateEditing().ImportPlateSheet(name);
+        };
+        hooks.plateUnderEdit = [this] { return m_pViews->PlateEditing().GetPlateUnderEdit(); };
     }
     return tavik::RunSelectPlateDialog(box, choice, std::move(hooks), this);
 }
@@ -580,7 +582,7 @@ void ZQ_CTaskView1::ShowButtons(BOOL startEnabled, BOOL stopEnabled, BOOL idle)
 int ZQ_CTaskView1::ShowMessage(const std::string& text, unsigned type)
 {
     if (m_pViews)
-        return m_pViews->ShowMessage(text, type, 0);
+        return m_pViews->FrameMessages().ShowMessage(text, type, 0);
     return CTaskViewCore::ShowMessage(text, type);
 }
 

@@ -2,7 +2,7 @@
 // and commands the operator left selected, and the dialog that changes that.
 #pragma once
 
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/Types.h>
 
 #include <string>

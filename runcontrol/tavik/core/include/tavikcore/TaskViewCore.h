@@ -11,7 +11,7 @@
 
 #include <tavikcore/Events.h>
 
-#include <ui/MessageBox.h>
+#include <ui/MessageBoxTypes.h>
 #include <ui/Types.h>
 
 struct CAttributes;

@@ -4,8 +4,16 @@
 #pragma once
 
 #include <tavikcore/BrickScanState.h>
+#include <tavikcore/CapillaryWindowsView.h>
 #include <tavikcore/FrameCommands.h>
+#include <tavikcore/FrameDialogsView.h>
+#include <tavikcore/FrameMessagesView.h>
+#include <tavikcore/FrameTimersView.h>
+#include <tavikcore/FrameWindowView.h>
 #include <tavikcore/InstrumentIdentity.h>
+#include <tavikcore/MarkerDialogView.h>
+#include <tavikcore/PlateEditingView.h>
+#include <tavikcore/RemoteControlView.h>
 #include <tavikcore/TavikCommandLine.h>
 #include <tavikcore/TavikLinkHooks.h>
 #include <tavikcore/TavikStatus.h>
@@ -58,7 +66,20 @@ namespace ui {
 class CHelpBook;
 }
 
-class CMainFrame : public CFrameWnd, public CTavikLinkHooks, public CTavikViews, public CTavikStatusHost {
+/// The frame is the run document's views: it takes on each of the main frame's duties itself and
+/// hands the document its pages as they come and go.
+class CMainFrame : public CFrameWnd,
+                   public CTavikLinkHooks,
+                   public CTavikViews,
+                   public CTavikStatusHost,
+                   public CRemoteControlView,
+                   public CFrameMessagesView,
+                   public CFrameTimersView,
+                   public CCapillaryWindowsView,
+                   public CMarkerDialogView,
+                   public CFrameDialogsView,
+                   public CPlateEditingView,
+                   public CFrameWindowView {
 public:
     enum { kTabPlateSetup = 0, kTabInstrumentControl = 1, kTabRunImage = 2, kTabCount = 3 };
     static constexpr int kTabStripId = 17665;

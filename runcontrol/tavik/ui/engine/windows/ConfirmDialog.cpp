@@ -142,7 +142,7 @@ int CConfirmDialog::DoModal()
     const int result = RunDialog();
     if (result == IDOK && m_nTemplateId != IDD_ARRAYS && m_csOption.starts_with("Focus Dialog")) {
         CTavikViews* views = CTavikDoc::GetTaskView();
-        if (views && views->RunFocusDialog(TRUE) == IDCANCEL)
+        if (views && views->FrameDialogs().RunFocusDialog(TRUE) == IDCANCEL)
             return kStop;
     }
     return result;
@@ -178,7 +178,7 @@ BOOL CConfirmDialog::OnInitDialog()
     if (m_nTemplateId == IDD_ARRAYS)
         SetDlgItemText(IDC_NUMBER, std::to_string(m_nValue));
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (views && views->AreToolTipsEnabled()) {
+    if (views && views->FrameDialogs().AreToolTipsEnabled()) {
         wxToolTip::SetDelay(100);
         if (m_nTemplateId == IDD_CONFIRM_PLATE) {
             SetTip(IDC_PLATE_LABEL, kPlateTip);
@@ -219,7 +219,7 @@ BOOL CConfirmDialog::CheckPlate()
     if (typed.empty())
         return TRUE;
     CTavikViews* views = CTavikDoc::GetTaskView();
-    const CAttributes* plate = views ? views->GetCurrentPlate() : nullptr;
+    const CAttributes* plate = views ? views->PlateEditing().GetCurrentPlate() : nullptr;
     if (plate && (strcasecmp(typed.c_str(), plate->csPlateID.c_str()) == 0 ||
                   strcasecmp(typed.c_str(), plate->csBarCode.c_str()) == 0))
         return TRUE;

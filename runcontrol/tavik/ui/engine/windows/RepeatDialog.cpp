@@ -89,7 +89,7 @@ BOOL CRepeatDialog::OnInitDialog()
         OnClockPoll();
     }
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (views && views->AreToolTipsEnabled()) {
+    if (views && views->FrameDialogs().AreToolTipsEnabled()) {
         SetTip(IDOK, "Exits the inject samples process and proceeds with the actual run.");
         SetTip(IDC_STOP, "Stops (aborts) the protocol.");
     }
@@ -148,7 +148,7 @@ void CRepeatDialog::UpdateInjectButton()
     if (wxWindow* inject = GetDlgItem(IDC_INJECT))
         inject->Enable(can != 0);
     CTavikViews* views = CTavikDoc::GetTaskView();
-    if (!views || !views->AreToolTipsEnabled())
+    if (!views || !views->FrameDialogs().AreToolTipsEnabled())
         return;
     if (can)
         SetTip(IDC_INJECT, !GetDlgItemText(IDC_PLATE).empty()

@@ -1,0 +1,6 @@
+#include <logic/Box.h>
+
+int box()
+{
+    return 3;
+}

@@ -1,0 +1,6 @@
+#include <logic/Logic.h>
+
+int logic()
+{
+    return 1;
+}

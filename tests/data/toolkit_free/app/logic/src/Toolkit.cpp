@@ -1,0 +1,6 @@
+#include <wx/frame.h>
+
+int toolkit()
+{
+    return 2;
+}

@@ -1,0 +1,6 @@
+#include <windows/Frame.h>
+
+int window()
+{
+    return frame();
+}

@@ -1,0 +1,7 @@
+#include <logic/Logic.h>
+#include <windows/Frame.h>
+
+int frame()
+{
+    return logic();
+}
