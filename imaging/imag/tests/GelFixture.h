@@ -1,7 +1,7 @@
 // GelFixture.h -- small gel and TIFF files with known samples for the image tests.
 #pragma once
 
-#include "../../core/tests/TiffFixture.h"
+#include "../../../lib/imagecore/tests/TiffFixture.h"
 
 #include <core/Tiff.h>
 
