@@ -14,35 +14,35 @@
 namespace {
 
 using ui::ControlKind;
-using D = CExtraParDlg;
+using EP = CExtraParDlg;
 
 const ui::DialogTemplate kTimeSettings{
-    D::IDD,
+    EP::IDD,
     "Time Settings",
     232,
     124,
     {
         {ControlKind::GroupBox, -1, "&Default Settings", 7, 4, 218, 50},
-        {ControlKind::Placeholder, D::IDC_COMBO, "", 14, 16, 130, 14},
-        {ControlKind::Button, D::IDC_SAVE_AS, "&Save As...", 150, 15, 68, 14},
-        {ControlKind::Button, D::IDC_DEFAULT, "Sa&ve as Default", 14, 34, 80, 14},
-        {ControlKind::Button, D::IDC_REMOVE, "&Remove...", 150, 34, 68, 14},
+        {ControlKind::Placeholder, EP::IDC_COMBO, "", 14, 16, 130, 14},
+        {ControlKind::Button, EP::IDC_SAVE_AS, "&Save As...", 150, 15, 68, 14},
+        {ControlKind::Button, EP::IDC_DEFAULT, "Sa&ve as Default", 14, 34, 80, 14},
+        {ControlKind::Button, EP::IDC_REMOVE, "&Remove...", 150, 34, 68, 14},
         {ControlKind::Static, -1, "&Post Prerun Time (min):", 14, 66, 130, 9},
-        {ControlKind::Edit, D::IDC_POST_PRERUN, "", 150, 64, 50, 13},
+        {ControlKind::Edit, EP::IDC_POST_PRERUN, "", 150, 64, 50, 13},
         {ControlKind::Static, -1, "System &Warmup Time (min):", 14, 84, 130, 9},
-        {ControlKind::Edit, D::IDC_WARMUP, "", 150, 82, 50, 13},
+        {ControlKind::Edit, EP::IDC_WARMUP, "", 150, 82, 50, 13},
         {ControlKind::DefaultButton, IDOK, "OK", 56, 104, 50, 14},
         {ControlKind::Button, IDCANCEL, "Cancel", 126, 104, 50, 14},
     }};
 
 constexpr const char* kSection = "Post Prerun and Warm-up Times";
 // In the order of a setting's values.
-constexpr int kFields[] = {D::IDC_POST_PRERUN, D::IDC_WARMUP};
+constexpr int kFields[] = {EP::IDC_POST_PRERUN, EP::IDC_WARMUP};
 
 } // namespace
 
 CExtraParDlgSettings::CExtraParDlgSettings(CExtraParDlg* dialog, CLedgridWnd* wnd, const std::string& iniFile)
-    : CSettingsComboBox(D::IDC_COMBO, iniFile.c_str(), kSection, 0, 2, wnd, D::IDC_DEFAULT, D::IDC_REMOVE,
+    : CSettingsComboBox(EP::IDC_COMBO, iniFile.c_str(), kSection, 0, 2, wnd, EP::IDC_DEFAULT, EP::IDC_REMOVE,
                         10),
       m_pDialog(dialog)
 { }
