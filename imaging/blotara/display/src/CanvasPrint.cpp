@@ -4,6 +4,7 @@
 #include "display/DispXContainer.h"
 #include "display/DispXFrame.h"
 #include "display/DispXView.h"
+#include "display/DisplayDoc.h"
 #include "display/ZoomRules.h"
 
 #include <ui/Gdi.h>

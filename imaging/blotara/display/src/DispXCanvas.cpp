@@ -6,6 +6,7 @@
 #include "display/DispXMagnifier.h"
 #include "display/DispXMap.h"
 #include "display/DispXView.h"
+#include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
 #include "display/ModeText.h"
 #include "modes/CanvasMode.h"
@@ -30,18 +31,8 @@
 #include <vector>
 
 namespace blotara {
-namespace {
 
-// Documents that carry per-channel shown flags implement ChannelShownSource; others show all.
-struct AllShown : ChannelShownSource {
-    int count = 0;
-    int ChannelCount() const override { return count; }
-    bool IsChannelShown(int) const override { return true; }
-};
-
-} // namespace
-
-DispXCanvas::DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, ImgDoc* doc,
+DispXCanvas::DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc,
                          int channel)
     : m_image(image), m_view(view), m_ownsImage(ownsImage), m_doc(doc), m_channel(channel)
 {
@@ -119,7 +110,6 @@ CRect DispXCanvas::GetVisibleImageRect() const
 
 CanvasSource DispXCanvas::MakeSource()
 {
-    static AllShown fallback;
     CanvasSource src;
     if (m_doc) {
         auto& caches = *m_doc->pGetDiscImage();
@@ -129,11 +119,7 @@ CanvasSource DispXCanvas::MakeSource()
             list.push_back(c.get());
         src.displayImages = list;
         src.mapper = dynamic_cast<const ZQColorMapper*>(m_doc->pGetColorMapper());
-        src.shown = dynamic_cast<const ChannelShownSource*>(m_doc);
-        if (!src.shown) {
-            fallback.count = m_doc->GetSize();
-            src.shown = &fallback;
-        }
+        src.shown = m_doc;
     }
     src.displayKind = GetDisplayMode();
     src.channel = m_channel;

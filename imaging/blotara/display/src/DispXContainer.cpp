@@ -6,6 +6,7 @@
 #include "display/DispXFrame.h"
 #include "display/DispXMgr.h"
 #include "display/DispXView.h"
+#include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
 #include "display/SharedPrinterSetup.h"
 
@@ -85,14 +86,14 @@ BOOL DispXContainer::Create(wxWindow* parent, int id, const CRect& rect)
     return TRUE;
 }
 
-ImgDoc* DispXContainer::GetImageDocument() const
+DisplayDoc* DispXContainer::GetImageDocument() const
 {
-    return dynamic_cast<ImgDoc*>(GetDocument());
+    return dynamic_cast<DisplayDoc*>(GetDocument());
 }
 
 void DispXContainer::OnInitialUpdate()
 {
-    ImgDoc* doc = GetImageDocument();
+    DisplayDoc* doc = GetImageDocument();
     if (doc == nullptr || m_frame != nullptr)
         return;
     wxBusyCursor wait;
@@ -186,7 +187,7 @@ void DispXContainer::RelayEvent(int hint, CObject* event)
 
 void DispXContainer::ActivateViewImage(int)
 {
-    ImgDoc* doc = GetImageDocument();
+    DisplayDoc* doc = GetImageDocument();
     DispXCanvas* canvas = m_frame ? m_frame->GetCanvas() : nullptr;
     if (doc == nullptr || canvas == nullptr)
         return;

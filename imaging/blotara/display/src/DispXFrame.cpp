@@ -4,6 +4,7 @@
 #include "display/DispXCanvas.h"
 #include "display/DispXRuler.h"
 #include "display/DispXView.h"
+#include "display/DisplayDoc.h"
 
 #include <wx/utils.h>
 
@@ -13,7 +14,7 @@ namespace blotara {
 
 IMPLEMENT_DYNAMIC(DispXFrame, DispXWnd)
 
-DispXFrame::DispXFrame(Img* image, wxWindow* parent, const CRect& rect, ImgDoc* doc, int channel)
+DispXFrame::DispXFrame(Img* image, wxWindow* parent, const CRect& rect, DisplayDoc* doc, int channel)
 {
     wxBusyCursor wait;
     if (parent == nullptr || image == nullptr || !Create(parent, 0, rect)) {

@@ -4,6 +4,7 @@
 #include "display/CanvasRender.h"
 #include "display/DispXCanvas.h"
 #include "display/DispXView.h"
+#include "display/DisplayDoc.h"
 
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>
@@ -17,7 +18,8 @@
 
 namespace blotara {
 
-DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, ImgDoc* doc, int) : m_owner(owner), m_doc(doc)
+DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, DisplayDoc* doc, int)
+    : m_owner(owner), m_doc(doc)
 {
     m_imageWidth = owner->ImageWidth();
     m_imageHeight = owner->ImageHeight();

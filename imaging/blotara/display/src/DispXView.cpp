@@ -4,6 +4,7 @@
 #include "display/DispXCanvas.h"
 #include "display/DispXFrame.h"
 #include "display/DispXMap.h"
+#include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
 
 #include <imag/Img.h>
@@ -16,7 +17,7 @@ namespace blotara {
 
 IMPLEMENT_DYNAMIC(DispXView, CView)
 
-DispXView::DispXView(Img* image, DispXFrame* frame, ImgDoc* doc, int channel) : m_frame(frame)
+DispXView::DispXView(Img* image, DispXFrame* frame, DisplayDoc* doc, int channel) : m_frame(frame)
 {
     if (!Create(frame, 0, CRect(0, 0, 0, 0)))
         return;

@@ -121,7 +121,7 @@ const ui::DialogTemplate& ZQColorMapperDlg::Template()
     return tpl;
 }
 
-ZQColorMapperDlg::ZQColorMapperDlg(wxWindow* parent, ImgDoc& doc, ZQColorMapper& mapper)
+ZQColorMapperDlg::ZQColorMapperDlg(wxWindow* parent, DisplayDoc& doc, ZQColorMapper& mapper)
     : CDialog(Template(), parent), m_doc(doc), m_map(mapper)
 {
     m_map.SetWindowOpen(true);
@@ -312,10 +312,10 @@ BOOL ZQColorMapperDlg::OnInitDialog()
             m_palette->Disable();
     }
 
-    const auto* shown = dynamic_cast<const ChannelShownSource*>(&m_doc);
+    // A channel the document does not show gets no tab; a document of one channel always has its.
     m_tabChannel.clear();
     for (int c = 0; c < 4; ++c) {
-        const bool present = c < n && (n == 1 || shown == nullptr || shown->IsChannelShown(c));
+        const bool present = c < n && (n == 1 || m_doc.IsChannelShown(c));
         m_preview[static_cast<std::size_t>(c)] = present && m_overlayView ? 1 : 0;
         if (!present)
             continue;

@@ -13,6 +13,7 @@
 #include "TestDoc.h"
 
 #include <imag/DataSet.h>
+#include <display/DisplayDoc.h>
 #include <imag/ImgDoc.h>
 
 #include <testkit/TempRoot.h>
@@ -37,6 +38,11 @@
 
 namespace blotara {
 namespace {
+
+// A document opened from files, every channel shown, as the program's document is at first.
+struct OpenedDoc : DisplayDoc {
+    bool IsChannelShown(int) const override { return true; }
+};
 
 std::vector<char> bytesOf(const std::filesystem::path& p)
 {
@@ -96,7 +102,7 @@ protected:
 
     void open(const std::string& path)
     {
-        doc = std::make_unique<ImgDoc>();
+        doc = std::make_unique<OpenedDoc>();
         ASSERT_EQ(doc->OnOpenDocument(path.c_str()), 1);
         doc->SetColorMapper(std::make_unique<ZQColorMapper>(doc->GetSize()));
         mapper = dynamic_cast<ZQColorMapper*>(doc->pGetColorMapper());
@@ -185,7 +191,7 @@ protected:
     testkit::TempRoot root;
     std::vector<std::filesystem::path> files;
     std::vector<std::vector<char>> before;
-    std::unique_ptr<ImgDoc> doc;
+    std::unique_ptr<OpenedDoc> doc;
     ZQColorMapper* mapper = nullptr;
     ZQColorMapperDlg* dlg = nullptr;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <display/ColorMapper.h>
+#include <display/DisplayDoc.h>
 #include <display/DisplayEvents.h>
 
 #include <imag/DiscardImage.h>
@@ -16,7 +17,7 @@ namespace blotara {
 namespace fixtures {
 
 // A document of synthetic 16-bit channels served as the image document serves them.
-class TestDoc : public ImgDoc, public ChannelShownSource {
+class TestDoc : public DisplayDoc {
 public:
     TestDoc(int w, int h, int channels, std::uint32_t pixelsPerInch)
     {
@@ -47,7 +48,6 @@ public:
         SetActiveImage(0);
         SetColorMapper(std::make_unique<ZQColorMapper>(channels));
     }
-    int ChannelCount() const override { return GetSize(); }
     bool IsChannelShown(int) const override { return true; }
 };
 

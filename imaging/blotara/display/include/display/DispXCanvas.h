@@ -22,9 +22,10 @@
 
 class CBufferDC;
 class Img;
-class ImgDoc;
 
 namespace blotara {
+
+class DisplayDoc;
 
 class DispXView;
 class DispXFrame;
@@ -74,7 +75,7 @@ struct HighlightSegment {
 
 class DispXCanvas : public DispXWnd {
 public:
-    DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, ImgDoc* doc, int channel);
+    DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc, int channel);
     ~DispXCanvas() override;
 
     Img* GetImage() const { return m_image; }
@@ -173,7 +174,7 @@ public:
 
     /// The image and its picture source for the map window and printing.
     CanvasSource MakeSource();
-    ImgDoc* GetDocument() const { return m_doc; }
+    DisplayDoc* GetDocument() const { return m_doc; }
     int GetChannel() const { return m_channel; }
 
 protected:
@@ -262,7 +263,7 @@ private:
     Img* m_image = nullptr;
     DispXView* m_view = nullptr;
     bool m_ownsImage = false;
-    ImgDoc* m_doc = nullptr;
+    DisplayDoc* m_doc = nullptr;
     int m_channel = -1;
     ImgInfo m_info;
     PhysicalScale m_physical;

@@ -12,9 +12,10 @@
 #include <string>
 
 class Img;
-class ImgDoc;
 
 namespace blotara {
+
+class DisplayDoc;
 
 class DispXFrame;
 
@@ -81,7 +82,7 @@ public:
     static ContainerPrintOptions& PrintOptions();
 
     DispXFrame* GetDisplayFrame() const { return m_frame; }
-    ImgDoc* GetImageDocument() const;
+    DisplayDoc* GetImageDocument() const;
     bool IsInactive() const { return m_inactive != 0; }
 
     /// Zoom factor given to the display when it is built.

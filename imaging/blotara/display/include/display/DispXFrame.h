@@ -10,9 +10,10 @@
 #include <string>
 
 class Img;
-class ImgDoc;
 
 namespace blotara {
+
+class DisplayDoc;
 
 class DispXView;
 class DispXCanvas;
@@ -30,7 +31,7 @@ public:
 
     /// Creates the frame window in `rect` of `parent`, then the view and its canvas over `image`
     /// of `doc` (`channel` -1: the document as a whole). A failure leaves state 1 and no view.
-    DispXFrame(Img* image, wxWindow* parent, const CRect& rect, ImgDoc* doc, int channel);
+    DispXFrame(Img* image, wxWindow* parent, const CRect& rect, DisplayDoc* doc, int channel);
     ~DispXFrame() override;
 
     DispXView* GetView() const { return m_view; }

@@ -11,9 +11,10 @@
 class CBufferDC;
 class DiscardImage;
 class Img;
-class ImgDoc;
 
 namespace blotara {
+
+class DisplayDoc;
 
 class DispXCanvas;
 
@@ -22,7 +23,7 @@ enum MapCommand : int { kMapToggle = 220, kMapReset = 230 };
 
 class DispXMap : public DispXWnd {
 public:
-    DispXMap(DispXCanvas* owner, wxWindow* parent, Img* image, ImgDoc* doc, int channel);
+    DispXMap(DispXCanvas* owner, wxWindow* parent, Img* image, DisplayDoc* doc, int channel);
     ~DispXMap() override;
 
     const MapGeometry& Geometry() const { return m_geometry; }
@@ -57,7 +58,7 @@ private:
     void show();
 
     DispXCanvas* m_owner = nullptr;
-    ImgDoc* m_doc = nullptr;
+    DisplayDoc* m_doc = nullptr;
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     MapGeometry m_geometry;

@@ -10,9 +10,10 @@
 #include <ui/View.h>
 
 class Img;
-class ImgDoc;
 
 namespace blotara {
+
+class DisplayDoc;
 
 class DispXCanvas;
 class DispXFrame;
@@ -22,7 +23,7 @@ class EventScroll;
 class DispXView : public CView, public GeoMapper {
     DECLARE_DYNAMIC(DispXView)
 public:
-    DispXView(Img* image, DispXFrame* frame, ImgDoc* doc, int channel);
+    DispXView(Img* image, DispXFrame* frame, DisplayDoc* doc, int channel);
     ~DispXView() override;
 
     DispXCanvas* GetCanvas() const { return m_canvas; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <display/ColorMapper.h>
+#include <display/DisplayDoc.h>
 
 #include <ui/Dialog.h>
 
@@ -53,12 +54,12 @@ enum AdjustControl : int {
 class ZQColorMapperDlg : public CDialog {
 public:
     /// A window over `doc` and its colour mapper; `mapper` belongs to the document.
-    ZQColorMapperDlg(wxWindow* parent, ImgDoc& doc, ZQColorMapper& mapper);
+    ZQColorMapperDlg(wxWindow* parent, DisplayDoc& doc, ZQColorMapper& mapper);
     ~ZQColorMapperDlg() override;
 
     // ---- what the child windows read
     ZQColorMapper& Mapper() { return m_map; }
-    ImgDoc& Doc() { return m_doc; }
+    DisplayDoc& Doc() { return m_doc; }
     bool OverlayView() const { return m_overlayView != 0; }
     bool PreviewFlag(int c) const { return c >= 0 && c < 4 && m_preview[static_cast<std::size_t>(c)] != 0; }
     int ChannelCount() const;
@@ -119,7 +120,7 @@ private:
     void showControl(int id, bool show);
     void onPaint(wxPaintEvent& event);
 
-    ImgDoc& m_doc;
+    DisplayDoc& m_doc;
     ZQColorMapper& m_map;
 
     // dialog data

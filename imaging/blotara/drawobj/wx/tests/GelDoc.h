@@ -3,6 +3,7 @@
 #pragma once
 
 #include <display/ColorMapper.h>
+#include <display/DisplayDoc.h>
 #include <imag/DiscardImage.h>
 #include <imag/ImgDoc.h>
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 /// A w x h gel of one 16-bit channel with a ramp from left to right.
-class GelDoc : public ImgDoc {
+class GelDoc : public blotara::DisplayDoc {
 public:
     GelDoc(int w, int h)
     {
@@ -36,4 +37,5 @@ public:
         SetActiveImage(0);
         SetColorMapper(std::make_unique<blotara::ZQColorMapper>(1));
     }
+    bool IsChannelShown(int) const override { return true; }
 };

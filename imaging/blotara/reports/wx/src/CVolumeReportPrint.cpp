@@ -5,6 +5,7 @@
 #include <reportswx/VolumeReportPrint.h>
 
 #include <display/DispXContainer.h>
+#include <display/DisplayDoc.h>
 #include <display/ReportPrintDlg.h>
 #include <display/ReportPrinterDC.h>
 

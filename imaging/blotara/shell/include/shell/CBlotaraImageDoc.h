@@ -5,6 +5,7 @@
 
 #include "shell/ImageDocHost.h"
 
+#include <display/DisplayDoc.h>
 #include <imag/ImgDoc.h>
 
 #include <array>
@@ -20,7 +21,7 @@ class DOMgrDoc;
 class BLOTARA41MDrawObjectMgr;
 class Img;
 
-class CBlotaraImageDoc : public ImgDoc {
+class CBlotaraImageDoc : public blotara::DisplayDoc {
     DECLARE_DYNCREATE(CBlotaraImageDoc)
 public:
     // Modes of SaveImageAs.
@@ -116,6 +117,13 @@ public:
     /// Any manager's objects need saving.
     bool AnyObjectsModified() const;
     void SetObjectsModified(bool modified);
+
+    /// The channel's display flag: the overlay, its map window, printout and copies draw it.
+    bool IsChannelShown(int channel) const override
+    {
+        return channel >= 0 && channel < static_cast<int>(m_bChannelShown.size()) &&
+               m_bChannelShown[static_cast<std::size_t>(channel)] != 0;
+    }
 
     std::array<BOOL, 4> m_bChannelShown{};
     int m_nCurrentChannel = -1;

@@ -62,14 +62,6 @@ bool placeOnClipboard(const wxImage& image, bool& opened)
     return image.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
 }
 
-// The canvas composes every channel of a document without shown flags; the copy does the same.
-struct AllChannelsShown : blotara::ChannelShownSource {
-    explicit AllChannelsShown(int count) : count(count) { }
-    int ChannelCount() const override { return count; }
-    bool IsChannelShown(int) const override { return true; }
-    int count;
-};
-
 // The type code of a rectangle object.
 constexpr int kRectangleType = 1002;
 
@@ -225,8 +217,8 @@ std::vector<std::uint32_t> CBlotaraImageView::RenderRegion(const CRect& region) 
     const bool composite =
         m_nChannelIndex == -1 || Arrangement() == blotara::kArrangementOverlay || doc->GetSize() == 1;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const AllChannelsShown shown(doc->GetSize());
-    mapper->RenderImage(pixels, region.left, region.top, width, height, caches, shown, composite,
+    // The copy shows the channels the overlay shows.
+    mapper->RenderImage(pixels, region.left, region.top, width, height, caches, *doc, composite,
                         composite ? 0 : m_nChannelIndex);
     return pixels;
 }

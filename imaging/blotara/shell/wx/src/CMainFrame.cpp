@@ -566,7 +566,7 @@ int CMainFrame::ActiveViewChannels(int* current) const
     if (doc == nullptr)
         return 0;
     if (current)
-        *current = std::max(doc->m_nCurrentChannel, 0);
+        *current = doc->m_nCurrentChannel;
     return doc->GetSize();
 }
 
@@ -593,7 +593,7 @@ void CMainFrame::onUpdateChannelBox(wxUpdateUIEvent& event)
     CChannelComboBox* box = m_wndChannelBar ? m_wndChannelBar->m_wndChannelBox : nullptr;
     if (!box)
         return;
-    int current = 0;
+    int current = -1;
     const int n = ActiveViewChannels(&current);
     if (n < 2) {
         if (box->GetCount() > 0)
@@ -606,7 +606,8 @@ void CMainFrame::onUpdateChannelBox(wxUpdateUIEvent& event)
         box->Clear();
         for (int i = 1; i <= n; ++i)
             box->Append(os::format("%d", i));
-        box->SetSelection(current < n ? current : 0);
+        // A document with no current channel (a data set in overlay) leaves nothing selected.
+        box->SetSelection(current >= 0 && current < n ? current : wxNOT_FOUND);
     }
 }
 

@@ -71,9 +71,9 @@ public:
     /// The view's channel from its place in the frame, and the document title from it.
     void UpdateTitle();
 
-    /// The pixels Copy Image puts on the clipboard for `region` (image pixels, in order): all
-    /// channels composed when the view shows no single channel, the frame is in overlay or the
-    /// document has one channel; otherwise the view's channel alone. Rows top first.
+    /// The pixels Copy Image puts on the clipboard for `region` (image pixels, in order): the
+    /// channels the document shows composed when the view shows no single channel, the frame is in
+    /// overlay or the document has one channel; otherwise the view's channel alone. Rows top first.
     std::vector<std::uint32_t> RenderRegion(const CRect& region) const;
 
     void OnEditCopyImage();

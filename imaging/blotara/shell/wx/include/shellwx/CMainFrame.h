@@ -263,7 +263,7 @@ protected:
     /// frames answer; with none of them known here both are false.
     virtual bool IsImageFrame(CMDIChildWnd* frame) const;
     virtual bool IsGraphFrame(CMDIChildWnd* frame) const;
-    /// The channel count and current channel of the frame's own active view; 0 without one.
+    /// The channel count and current channel (-1: none) of the frame's own active view; 0 without one.
     virtual int ActiveViewChannels(int* current) const;
     /// The active object manager of the active image view; the program's image view answers,
     /// here there is none.
