@@ -1,5 +1,7 @@
 // Base caller: the wrapper class and its driver: loading the trace in the canonical lane order, the
 // run, and putting every per-lane result back into the caller's order.
+#include <qkcore/QRNQKWrap.h>
+
 #include "QRNQKWrapImpl.h"
 
 #include <qkcore/AboutQK.h>

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include <qkcore/QRNQKWrap.h>
+#include <qkcore/QRNTypes.h>
 #include <qkcore/RdrOut.h>
+#include <qkcore/TestOptions.h>
 #include <qkcore/Wvfm.h>
 
 namespace qkcore {
@@ -25,7 +26,7 @@ public:
     };
     enum Status { UNINITIALISED = 0, NO_MEMORY = 1, INITIALISED = 3, READ_FAILED = 4, WAVEFORM = 5 };
 
-    QRNQKWrapImpl(int source, QRNQKWrap::PHYSDATA kind);
+    QRNQKWrapImpl(int source, QRNDataKinds::PHYSDATA kind);
     QRNQKWrapImpl(const QRNQKWrapImpl& o) { *this = o; }
     QRNQKWrapImpl& operator=(const QRNQKWrapImpl& o);
 
@@ -38,7 +39,7 @@ public:
 
     int status = UNINITIALISED;
     Wvfm::DATASRC source = Wvfm::UNKNOWN;
-    QRNQKWrap::PHYSDATA kind = QRNQKWrap::RAW;
+    QRNDataKinds::PHYSDATA kind = QRNDataKinds::RAW;
     int bgn = 0, end = 0;
     int beautify[5] = {1, 1, 0, 1, 0};
     unsigned flags = 0;

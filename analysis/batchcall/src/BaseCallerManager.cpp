@@ -1,8 +1,9 @@
 // BaseCallerManager.cpp -- the plug-ins of basecall.ini: reading the list, loading, selecting.
 #include "batchcall/BaseCallerManager.h"
 
-#include "batchcall/BatchContext.h"
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/FolderScan.h"
+#include "batchcall/ProgramFolder.h"
 #include "batchcall/Messages.h"
 
 #include <callplug/PluginAbi.h>
@@ -56,9 +57,9 @@ bool IsYes(const std::string& value)
     return ::strcasecmp(value.c_str(), "Y") == 0 || ::strcasecmp(value.c_str(), "T") == 0;
 }
 
-std::string SettingsFolder(const BatchContext& context)
+std::string SettingsFolder(const CallerManagerHost& context)
 {
-    std::string folder = context.settingsFile;
+    std::string folder = context.SettingsFile();
     SplitPath(folder);
     return folder;
 }
@@ -113,15 +114,15 @@ int ParseBaseCallerList(const std::vector<std::string>& lines,
     return out.empty() ? 0 : 1;
 }
 
-BaseCallerManager::BaseCallerManager(BatchContext& owner) : context(owner)
+BaseCallerManager::BaseCallerManager(CallerManagerHost& owner) : context(owner)
 {
     dyeMatrixFiles.push_back(
         os::hostPath("C://Program Files//Vantorel//Corvex//bin//dyeMethod1.ini").string());
     const std::string programFolder = ProgramFolder();
     dyeMatrixFiles.push_back(programFolder.empty() ? std::string("dyeMethod1.ini")
                                                    : programFolder + "/dyeMethod1.ini");
-    if (!context.logToFile)
-        ReadGeneralSettings(context.analysisSettingsFile);
+    if (!context.LogsToFile())
+        ReadGeneralSettings(context.AnalysisSettingsFile());
 }
 
 BaseCallerManager::~BaseCallerManager()
@@ -180,7 +181,7 @@ int BaseCallerManager::Init(const std::string& name)
 
 int BaseCallerManager::ReadBaseCallers()
 {
-    const std::string& file = context.settingsFile;
+    const std::string& file = context.SettingsFile();
     std::vector<std::pair<std::string, std::string>> list;
     if (!ParseBaseCallerList(SectionLines("Base Callers", file), list)) {
         context.ReportSyntaxError(file, "Base Callers");
@@ -202,7 +203,7 @@ int BaseCallerManager::ReadBaseCallers()
 
 int BaseCallerManager::SelectDefaultBaseCaller()
 {
-    const std::vector<std::string> lines = SectionLines("Default", context.settingsFile);
+    const std::vector<std::string> lines = SectionLines("Default", context.SettingsFile());
     return ActivateEntry(FindEntryByName(lines.empty() ? std::string() : Trim(lines.front())));
 }
 
@@ -211,7 +212,7 @@ int BaseCallerManager::FindEntryByName(const std::string& name)
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (::strcasecmp(entries[i]->name.c_str(), name.c_str()) == 0)
             return static_cast<int>(i);
-    context.Report(FormatMessage(kMsgNotListed, {name, context.settingsFile}));
+    context.Report(FormatMessage(kMsgNotListed, {name, context.SettingsFile()}));
     return 0;
 }
 
@@ -220,7 +221,7 @@ int BaseCallerManager::SelectBaseCaller(const std::string& dll)
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (::strcasecmp(entries[i]->dll.c_str(), dll.c_str()) == 0)
             return ActivateEntry(static_cast<int>(i));
-    context.Report(FormatMessage(kMsgNotListed, {dll, context.settingsFile}));
+    context.Report(FormatMessage(kMsgNotListed, {dll, context.SettingsFile()}));
     return 0;
 }
 
@@ -295,7 +296,7 @@ int BaseCallerManager::InitForInstrument(const std::string& dll)
     auto entry = std::make_unique<BaseCallerEntry>();
     entry->dll = dll;
     entry->folder = SettingsFolder(context);
-    for (const std::string& line : SectionLines("Base Callers", context.settingsFile)) {
+    for (const std::string& line : SectionLines("Base Callers", context.SettingsFile())) {
         const std::size_t tab = line.find('\t');
         if (tab != std::string::npos && ::strcasecmp(Trim(line.substr(tab + 1)).c_str(), dll.c_str()) == 0) {
             entry->name = Trim(line.substr(0, tab));
@@ -309,7 +310,7 @@ int BaseCallerManager::InitForInstrument(const std::string& dll)
     }
     UnloadEntry(*entries.back());
     ReadDyeMatrix();
-    for (const std::string& line : SectionLines("General", context.settingsFile)) {
+    for (const std::string& line : SectionLines("General", context.SettingsFile())) {
         const std::size_t tab = line.find('\t');
         if (tab != std::string::npos && Trim(line.substr(0, tab)) == "ANNOTATION TURNED ON") {
             annotate = IsYes(Trim(line.substr(tab + 1))) ? 1 : 0;

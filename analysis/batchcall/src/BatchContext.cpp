@@ -88,19 +88,6 @@ void WaitForKey()
 
 } // namespace
 
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.parent_path().string();
-}
-
-std::string StartUpLogPath()
-{
-    const std::string folder = ProgramFolder();
-    return folder.empty() ? std::string("BaseCallStartUp.log") : folder + "/BaseCallStartUp.log";
-}
-
 BatchContext::BatchContext(bool mode)
     : batchMode(mode), startUpLog(StartUpLogPath()), freeSpace(StatvfsFreeSpace),
       unwritable(FolderUnwritable), canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })

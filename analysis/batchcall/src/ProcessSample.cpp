@@ -1,7 +1,7 @@
 // ProcessSample.cpp -- a listing's samples through the requested operations, base calling first
 // where the command line put it.
 #include "batchcall/BaseCallerManager.h"
-#include "batchcall/BatchContext.h"
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/CapSample.h"
 #include "batchcall/Messages.h"
 
@@ -29,7 +29,7 @@ int BaseCallerManager::PrepareListing(SampleListing& listing)
         return 0;
     }
     const std::string folder =
-        context.outputFolder + "/" + listing.GetPlateName() + (current ? current->tag : "");
+        context.OutputFolder() + "/" + listing.GetPlateName() + (current ? current->tag : "");
     if (!context.EnsureFolder(folder))
         return 0;
     listing.outputFolder = folder;
@@ -43,7 +43,7 @@ void BaseCallerManager::removeLeftTemporaries(const SampleListing& listing) cons
     // next run over the plate takes it away: in the plate's folders, the export subfolders, the
     // output folder (the run's FASTA file) and the input folder (the logs, the raw text export).
     std::vector<std::filesystem::path> folders = {os::hostPath(listing.outputFolder),
-                                                  os::hostPath(context.outputFolder),
+                                                  os::hostPath(context.OutputFolder()),
                                                   os::hostPath(listing.scan.folder())};
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folders.front(), ec), end; !ec && it != end; it.increment(ec))
@@ -64,7 +64,7 @@ int BaseCallerManager::ProcessListing(SampleListing& listing)
             const std::string message = FormatMessage(kMsgSkipped, {file});
             listing.Log(message);
             context.Report(message);
-            context.sampleUnreadable = true;
+            context.MarkSampleUnreadable();
         }
     }
     return 1;
@@ -123,7 +123,7 @@ int BaseCallerManager::RunExport(CapSample& sample, const std::string& op, bool 
     if (op == "-FAP" || op == "-FAG") {
         // The plate's file is named after the folder of the processed files, the run's after the
         // output folder.
-        const std::string folder = op == "-FAP" ? sample.listing->outputFolder : context.outputFolder;
+        const std::string folder = op == "-FAP" ? sample.listing->outputFolder : context.OutputFolder();
         std::string name = folder;
         name = SplitPath(name);
         std::string file = folder + "/";
@@ -158,7 +158,7 @@ bool BaseCallerManager::SyncSharedFiles(SampleListing* listing)
         } else {
             const std::string line = FormatMessage(kMsgWriteFailed, {path + ": " + std::strerror(error)});
             std::fwrite(line.data(), 1, line.size(), stdout);
-            context.outputUnwritten = true;
+            context.MarkOutputUnwritten();
         }
     }
     sharedFiles.clear();

@@ -1,7 +1,8 @@
 // EventIndex.cpp -- the per-channel bit index of band peaks behind the event searches.
 #include "EventIndex.h"
 
-#include <callplug/adapter/ZQCapSequen.h>
+#include <tracekit/ZQTrace.h>
+#include <tracekit/ZQWell.h>
 
 #include <algorithm>
 #include <bit>
@@ -46,7 +47,7 @@ std::uint64_t markWord(const double* p, double* q, int j0, int j1)
 
 } // namespace
 
-EventIndex::EventIndex(const ZQCapSequen& w) : well(w)
+EventIndex::EventIndex(const tracekit::ZQWell& w) : well(w)
 {
     build();
 }

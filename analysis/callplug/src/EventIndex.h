@@ -7,11 +7,10 @@
 
 namespace tracekit {
 class ZQTrace;
-}
+class ZQWell;
+} // namespace tracekit
 
 namespace callplug {
-
-class ZQCapSequen;
 
 /// One bit per scan of the well's signal range and channel: set where the sample is positive and a
 /// strict maximum of its trace (ZQTrace::scanIsMaximum), the scans where a search meets a band. It
@@ -19,7 +18,7 @@ class ZQCapSequen;
 /// channel order and rebuilds. Samples changed since must be reported through changed().
 class EventIndex {
 public:
-    explicit EventIndex(const ZQCapSequen& well);
+    explicit EventIndex(const tracekit::ZQWell& well);
 
     /// The first scan from q on in direction dir (1 forward, -1 backward) inside the signal range
     /// whose bit is set in channel c; -1 when none. usable() must hold.
@@ -74,7 +73,7 @@ private:
     void verify() const;
 #endif
 
-    const ZQCapSequen& well;
+    const tracekit::ZQWell& well;
     int S0 = 0, S1 = -1, chnls = 0;
     bool fits = false;
     // An edit arrived while the bits did not match the well: rebuild at the next query.

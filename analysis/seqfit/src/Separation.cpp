@@ -6,6 +6,8 @@
 #include <callkernel/SpacingPassEnds.h>
 #include <callkernel/TraceCleanup.h>
 
+#include <traceanl/ZQSpecSepTable.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -1,5 +1,6 @@
 // ZQCap.cpp -- construction, channel operations, channel comparisons and separation of a capillary.
 #include <traceanl/ZQCap.h>
+#include <traceanl/ZQSpecSepTable.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace traceanl {
+
+ZQCap::ZQCap() = default;
 
 ZQCap::ZQCap(int n)
     : numData(0), numTraces(n), traces(new ZQTrace[std::max(n, 0)]), sysSpecSepTable(new ZQSpecSepTable(n))

@@ -1,6 +1,7 @@
 // CapSpectralTest.cpp -- capillaries over caller arrays, channel comparisons, cross-talk tables and the
 // measured spectral separation against a numpy product.
 #include <traceanl/ZQCap.h>
+#include <traceanl/ZQSpecSepTable.h>
 
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>

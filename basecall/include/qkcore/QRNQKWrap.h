@@ -4,22 +4,15 @@
 
 #include <memory>
 
+#include <qkcore/QRNTypes.h>
 #include <qkcore/TestOptions.h>
 
 namespace qkcore {
 
-/// One scan line (or one base, or one matrix row) of four values in the caller's lane order.
-struct QRNDataRow {
-    float v[4] = {0, 0, 0, 0};
-};
-
 class QRNQKWrapImpl;
 
-class QRNQKWrap {
+class QRNQKWrap : public QRNDataKinds {
 public:
-    /// The kind of physical data in the trace; stored and copied, read by nothing here.
-    enum PHYSDATA : int { RAW = 0 };
-
     /// source: the trace's data source (a Wvfm::DATASRC value; values outside 0..7 are stored as 0,
     /// unknown).
     QRNQKWrap(int source, PHYSDATA kind);

@@ -1,5 +1,8 @@
 // SafeArray.cpp -- one-dimensional SAFEARRAYs of plain values, BSTRs and VARIANTs.
-#include <com/Variant.h>
+#include <com/SafeArray.h>
+
+#include <com/Bstr.h>
+#include <com/VariantValue.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,6 @@
 // MDIFrame.cpp -- the main window with document tabs and the command route through them.
 #include <ui/MDIFrame.h>
 
-#include <ui/DocTemplate.h>
 #include <ui/StatusBar.h>
 
 #include <wx/menu.h>

@@ -13,7 +13,7 @@
 
 namespace batchcall {
 
-class BatchContext;
+class CallerManagerHost;
 class CapSample;
 class SampleListing;
 
@@ -42,7 +42,7 @@ extern const std::array<const char*, 10> kRequiredExports;
 
 class BaseCallerManager {
 public:
-    explicit BaseCallerManager(BatchContext& context);
+    explicit BaseCallerManager(CallerManagerHost& context);
     virtual ~BaseCallerManager();
     BaseCallerManager(const BaseCallerManager&) = delete;
     BaseCallerManager& operator=(const BaseCallerManager&) = delete;
@@ -84,7 +84,7 @@ public:
     /// The address of export `name` of the current plug-in; null when there is none.
     void* Export(const char* name) const;
 
-    BatchContext& context;
+    CallerManagerHost& context;
     BaseCallerEntry* current = nullptr;
     std::vector<std::unique_ptr<BaseCallerEntry>> entries;
     std::vector<std::string> operations;

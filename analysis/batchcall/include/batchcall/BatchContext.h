@@ -2,7 +2,9 @@
 // manager and message output, from the command line to the exit status.
 #pragma once
 
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/FolderScan.h"
+#include "batchcall/ProgramFolder.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +23,7 @@ class SampleListing;
 inline constexpr std::uint64_t kBytesPerFile = 200000;
 inline constexpr std::uint64_t kDiskReserve = 50000000;
 
-class BatchContext {
+class BatchContext final : public CallerManagerHost {
 public:
     explicit BatchContext(bool batchMode = true);
     ~BatchContext();
@@ -30,15 +32,21 @@ public:
 
     /// Under -E appends `text` to the start-up log, otherwise shows it in a message box; then
     /// writes it to standard output.
-    void Report(const std::string& text);
-    void ReportSyntaxError(const std::string& file, const std::string& section);
+    void Report(const std::string& text) override;
+    void ReportSyntaxError(const std::string& file, const std::string& section) override;
     /// Appends `text` to the start-up log (nothing when it cannot be opened).
-    void AppendStartUpLog(const std::string& text) const;
+    void AppendStartUpLog(const std::string& text) const override;
+    const std::string& SettingsFile() const override { return settingsFile; }
+    const std::string& AnalysisSettingsFile() const override { return analysisSettingsFile; }
+    bool LogsToFile() const override { return logToFile; }
+    const std::string& OutputFolder() const override { return outputFolder; }
+    void MarkSampleUnreadable() override { sampleUnreadable = true; }
+    void MarkOutputUnwritten() override { outputUnwritten = true; }
 
     /// Everything after start-up; nonzero on success.
     int RunFromCommandLine(int argc, const char* const* argv);
     int ReadSettings();
-    int EnsureFolder(const std::string& path);
+    int EnsureFolder(const std::string& path) override;
     int SetOutputFolder(const std::string& path);
     int UseDefaultOutputFolder();
     int CheckDiskSpace(std::uint64_t count);
@@ -73,10 +81,5 @@ public:
 
     std::unique_ptr<SampleListing> listing; ///< the single files' listing
 };
-
-/// The start-up log's path: "BaseCallStartUp.log" in the folder of the running program.
-std::string StartUpLogPath();
-/// The folder of the running program (empty when it cannot be read).
-std::string ProgramFolder();
 
 } // namespace batchcall

@@ -1,7 +1,6 @@
 // ZQCap.h -- one capillary of first-generation dye traces: channel operations, separation and files.
 #pragma once
 
-#include <traceanl/ZQSpecSepTable.h>
 #include <traceanl/ZQTrace.h>
 
 #include <math/ZQdbTensor.h>
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace traceanl {
+
+class ZQSpecSepTable;
 
 /// The dye channels of one capillary (one ZQTrace each) with the capillary's signal range,
 /// sampling rate, approximate peak width and system spectral-separation table. A capillary built
@@ -23,7 +24,7 @@ namespace traceanl {
 class ZQCap {
 public:
     /// One scan, range 0..0, no channels, width -1, rate 0.
-    ZQCap() = default;
+    ZQCap();
     /// numTraces empty traces and a numTraces x numTraces table; no scans.
     explicit ZQCap(int numTraces);
     /// numTraces traces of numData owned samples (each with the full range); the capillary's own

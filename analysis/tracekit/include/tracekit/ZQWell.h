@@ -39,6 +39,8 @@ public:
     double getValue(int c, int i) const { return (*m_traces[c])[i]; }
     double operator()(int c, int i) const { return (*m_traces[c])[i]; }
     void setValue(int c, int i, double v) { (*m_traces[c])[i] = v; }
+    /// Channel c's trace, for readers that need no derived trace class.
+    const ZQTrace& getTrace(int c) const { return *m_traces[c]; }
     /// Every sample of every channel.
     ZQWell& operator=(double v);
 

@@ -2,8 +2,8 @@
 #include "display/ColorMapperWindows.h"
 
 #include "display/AdjustRules.h"
+#include "display/ColorMapper.h"
 #include "display/PreviewPicture.h"
-#include "display/ZQColorMapperDlg.h"
 
 #include <imag/DiscardImage.h>
 
@@ -29,7 +29,7 @@ wxImage imageOf(const std::vector<std::uint32_t>& px, int w, int h)
 
 // ---- preview
 
-ColorMapperPreviewWnd::ColorMapperPreviewWnd(ZQColorMapperDlg& owner, wxWindow* parent, int id,
+ColorMapperPreviewWnd::ColorMapperPreviewWnd(ColorMapperOwner& owner, wxWindow* parent, int id,
                                              const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxBORDER_SUNKEN), m_owner(owner)
 {
@@ -96,7 +96,7 @@ void ColorMapperPreviewWnd::OnPaint(wxPaintEvent&)
 
 // ---- histogram
 
-ColorMapperHistogramWnd::ColorMapperHistogramWnd(ZQColorMapperDlg& owner, wxWindow* parent, int id,
+ColorMapperHistogramWnd::ColorMapperHistogramWnd(ColorMapperOwner& owner, wxWindow* parent, int id,
                                                  const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxBORDER_NONE), m_owner(owner)
 {
@@ -179,7 +179,7 @@ void ColorMapperHistogramWnd::OnPaint(wxPaintEvent&)
 
 // ---- swatches
 
-ColorMapperSwatch::ColorMapperSwatch(ZQColorMapperDlg& owner, wxWindow* parent, int id, const wxPoint& pos,
+ColorMapperSwatch::ColorMapperSwatch(ColorMapperOwner& owner, wxWindow* parent, int id, const wxPoint& pos,
                                      const wxSize& size, int channel, std::uint32_t fixedColour)
     : wxWindow(parent, id, pos, size, wxBORDER_NONE), m_owner(owner), m_channel(channel), m_fixed(fixedColour)
 {

@@ -2,7 +2,6 @@
 #include "drawobj/DObjMgrXList.h"
 
 #include "LinkedManagers.h"
-#include "drawobj/DOMgrDoc.h"
 
 #include <algorithm>
 

@@ -2,8 +2,9 @@
 // from the report's workbook file whenever the user saved it in the spreadsheet program.
 #include <reports/CContainerItem.h>
 
-#include <reports/CExcelDoc.h>
 #include <reports/WorkbookOpener.h>
+
+#include <ui/Document.h>
 
 #include <sheet/TabText.h>
 #include <sheet/XlsxRead.h>

@@ -1,7 +1,7 @@
 // CExcelDoc.cpp -- a report document owns its one item; closing asks where the data is saved.
 #include <reports/CExcelDoc.h>
 
-#include <reports/SpreadsheetReport.h>
+#include <reports/ReportTexts.h>
 
 #include <ui/MessageBox.h>
 

@@ -7,7 +7,6 @@
 #include <ui/MessageBox.h>
 
 #include <atomic>
-#include <system_error>
 
 namespace reports {
 
@@ -23,14 +22,6 @@ void setReportDocuments(ReportDocuments* documents)
 ReportDocuments* reportDocuments()
 {
     return g_documents;
-}
-
-std::string notShownMessage(const std::filesystem::path& workbook)
-{
-    std::error_code ec;
-    if (workbook.empty() || !std::filesystem::is_regular_file(workbook, ec))
-        return kNoSpreadsheet;
-    return std::string(kNoSpreadsheet) + "\nThe report's workbook is " + workbook.string();
 }
 
 SheetReport makeSpreadsheetReport(std::string_view prefix, const std::function<void(std::FILE*)>& write,

@@ -4,8 +4,6 @@
 
 #include <com/Types.h>
 
-using VARTYPE = std::uint16_t;
-
 struct SAFEARRAYBOUND {
     ULONG cElements = 0;
     LONG lLbound = 0;

@@ -13,6 +13,8 @@ using ULONG = std::uint32_t;
 using DWORD = std::uint32_t;
 using BOOL = int;
 using HRESULT = std::int32_t;
+/// The type tag of a VARIANT or of a SAFEARRAY's elements.
+using VARTYPE = std::uint16_t;
 
 constexpr bool SUCCEEDED(HRESULT hr)
 {

@@ -12,7 +12,7 @@
 #include <ui/MDIFrame.h>
 #include <ui/Object.h>
 
-class CMultiDocTemplate : public CObject {
+class CMultiDocTemplate : public CObject, private ui::ChildFrameOwner {
     DECLARE_DYNAMIC(CMultiDocTemplate)
 public:
     /// `resourceId` names the frame's resources (kept, not read here). `frameClass` must be
@@ -49,10 +49,9 @@ public:
     CDocument* OpenDocumentFile(const char* path, BOOL makeVisible = TRUE);
 
 private:
-    friend class CMDIChildWnd;
     // A frame showing `doc` went: the document closes when it is the template's and no frame of
     // the template shows it any more.
-    void frameClosed(CMDIChildWnd* frame, CDocument* doc);
+    void frameClosed(CMDIChildWnd* frame, CDocument* doc) override;
     std::unique_ptr<CDocument> takeDocument(CDocument* doc);
 
     UINT m_resourceId;

@@ -16,8 +16,23 @@
 #include <ui/View.h>
 #include <ui/ViewFrame.h>
 
+class CDocument;
 class CMDIChildWnd;
 class CMultiDocTemplate;
+
+namespace ui {
+
+/// What made a document frame and hears when it goes: the frame leaves its document to it.
+class ChildFrameOwner {
+public:
+    /// `frame`, which showed `doc`, is going.
+    virtual void frameClosed(CMDIChildWnd* frame, CDocument* doc) = 0;
+
+protected:
+    ~ChildFrameOwner() = default;
+};
+
+} // namespace ui
 
 class CMDIFrameWnd : public wxAuiMDIParentFrame, public CObject {
     DECLARE_DYNAMIC(CMDIFrameWnd)
@@ -96,7 +111,7 @@ protected:
 private:
     friend class CMDIFrameWnd;
     friend class CMultiDocTemplate;
-    CMultiDocTemplate* m_template = nullptr;
+    ui::ChildFrameOwner* m_template = nullptr;
     CDocument* m_document = nullptr;
     // The command event that entered through this frame, while it climbs to the main frame.
     const wxEvent* m_entered = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <display/ChannelHistogram.h>
+#include <display/ColorMapperOwner.h>
 
 #include <array>
 #include <memory>
@@ -14,13 +15,11 @@ class DiscardImage;
 
 namespace blotara {
 
-class ZQColorMapperDlg;
-
 /// The preview region through the working ranges, curves and palettes, sub-sampled to fit the
 /// window and then stretched; the channels are combined by bitwise OR.
 class ColorMapperPreviewWnd : public wxWindow {
 public:
-    ColorMapperPreviewWnd(ZQColorMapperDlg& owner, wxWindow* parent, int id, const wxPoint& pos,
+    ColorMapperPreviewWnd(ColorMapperOwner& owner, wxWindow* parent, int id, const wxPoint& pos,
                           const wxSize& size);
     /// The next paint fits the window to the preview region again.
     void Unfit() { m_fitted = false; }
@@ -32,14 +31,14 @@ public:
 private:
     void OnPaint(wxPaintEvent&);
 
-    ZQColorMapperDlg& m_owner;
+    ColorMapperOwner& m_owner;
     bool m_fitted = false;
 };
 
 /// A histogram of every channel over the preview region, drawn for the current channel.
 class ColorMapperHistogramWnd : public wxWindow {
 public:
-    ColorMapperHistogramWnd(ZQColorMapperDlg& owner, wxWindow* parent, int id, const wxPoint& pos,
+    ColorMapperHistogramWnd(ColorMapperOwner& owner, wxWindow* parent, int id, const wxPoint& pos,
                             const wxSize& size);
     /// Counts every channel of `sources` over `region`; the displayed ranges become the data ranges.
     void ComputeHistograms(std::vector<std::unique_ptr<DiscardImage>>& sources, const CRect& region);
@@ -62,7 +61,7 @@ private:
     static std::size_t idx(int c) { return static_cast<std::size_t>(c < 0 || c > 3 ? 0 : c); }
     void OnPaint(wxPaintEvent&);
 
-    ZQColorMapperDlg& m_owner;
+    ColorMapperOwner& m_owner;
     std::array<ChannelHistogram, 4> m_hist;
     int m_current = -1;
     std::array<int, 4> m_rangeEnd{256, 256, 256, 256};
@@ -76,7 +75,7 @@ private:
 /// is on), or a fixed colour for channel -1.
 class ColorMapperSwatch : public wxWindow {
 public:
-    ColorMapperSwatch(ZQColorMapperDlg& owner, wxWindow* parent, int id, const wxPoint& pos,
+    ColorMapperSwatch(ColorMapperOwner& owner, wxWindow* parent, int id, const wxPoint& pos,
                       const wxSize& size, int channel, std::uint32_t fixedColour);
     void SetFixedColour(std::uint32_t colour)
     {
@@ -87,7 +86,7 @@ public:
 private:
     void OnPaint(wxPaintEvent&);
 
-    ZQColorMapperDlg& m_owner;
+    ColorMapperOwner& m_owner;
     int m_channel;
     std::uint32_t m_fixed;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <display/ColorMapper.h>
+#include <display/ColorMapperOwner.h>
 #include <display/DisplayDoc.h>
 
 #include <ui/Dialog.h>
@@ -51,18 +52,21 @@ enum AdjustControl : int {
     IDC_ADJUST_APPLY = 3,
 };
 
-class ZQColorMapperDlg : public CDialog {
+class ZQColorMapperDlg : public CDialog, public ColorMapperOwner {
 public:
     /// A window over `doc` and its colour mapper; `mapper` belongs to the document.
     ZQColorMapperDlg(wxWindow* parent, DisplayDoc& doc, ZQColorMapper& mapper);
     ~ZQColorMapperDlg() override;
 
     // ---- what the child windows read
-    ZQColorMapper& Mapper() { return m_map; }
+    ZQColorMapper& Mapper() override { return m_map; }
     DisplayDoc& Doc() { return m_doc; }
-    bool OverlayView() const { return m_overlayView != 0; }
-    bool PreviewFlag(int c) const { return c >= 0 && c < 4 && m_preview[static_cast<std::size_t>(c)] != 0; }
-    int ChannelCount() const;
+    bool OverlayView() const override { return m_overlayView != 0; }
+    bool PreviewFlag(int c) const override
+    {
+        return c >= 0 && c < 4 && m_preview[static_cast<std::size_t>(c)] != 0;
+    }
+    int ChannelCount() const override;
     /// The channel of the selected tab (0 when none is selected).
     int CurrentChannel() const;
 

@@ -4,6 +4,7 @@
 // in the other channels' views.
 #pragma once
 
+#include "drawobj/ChannelHolder.h"
 #include "drawobj/DOMDoc.h"
 
 #include <ui/Document.h>
@@ -13,7 +14,7 @@
 
 class DObjMgrXList;
 
-class DOMgrDoc : public CDocument {
+class DOMgrDoc : public CDocument, public ChannelHolder {
     DECLARE_DYNCREATE(DOMgrDoc)
 public:
     /// Neither merged document nor manager: a merged document without managers.
@@ -48,14 +49,14 @@ public:
     DOMDoc* setMergedMode();
     /// Repaints `rect` in every channel whose manager is not `manager`; each receives the
     /// rectangle as the previous one left it.
-    void invalidateOthers(CRect& rect, MDrawObjectMgr* manager);
+    void invalidateOthers(CRect& rect, MDrawObjectMgr* manager) override;
     /// The overlay layout: the merged document current, channel managers unlinked and deselected.
     void selectAllChannels();
     /// The side-by-side layout: the channel at `index` current, channel managers linked.
     void selectChannel(int index);
 
     /// A linked channel manager going away: the holder no longer reaches it.
-    void forgetManager(DObjMgrXList* manager);
+    void forgetManager(DObjMgrXList* manager) override;
 
     virtual int mouseMove(unsigned flags, CPoint point);
     virtual int lButtonDown(unsigned flags, CPoint point);

@@ -3,11 +3,10 @@
 // beside its own.
 #pragma once
 
+#include "drawobj/ChannelHolder.h"
 #include "drawobj/DObjMgrWithDB.h"
 
 #include <vector>
-
-class DOMgrDoc;
 
 class DObjMgrXList : public DObjMgrWithDB {
     DECLARE_DYNCREATE(DObjMgrXList)
@@ -22,8 +21,8 @@ public:
     int getLinking() const { return m_linking; }
     int getLinkedSelection() const { return m_linkedSelection; }
     /// The channel-document holder that repaints the other channels after a drag.
-    void setHolder(DOMgrDoc* holder) { m_holder = holder; }
-    DOMgrDoc* getHolder() const { return m_holder; }
+    void setHolder(ChannelHolder* holder) { m_holder = holder; }
+    ChannelHolder* getHolder() const { return m_holder; }
 
     const std::vector<MDrawObjectMgr*>& linkedManagers() const override { return m_linked; }
     void unlinkManager(MDrawObjectMgr* manager) override;
@@ -48,5 +47,5 @@ private:
     std::vector<MDrawObjectMgr*> m_linked;
     int m_linking = 1;
     int m_linkedSelection = 0;
-    DOMgrDoc* m_holder = nullptr;
+    ChannelHolder* m_holder = nullptr;
 };

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-class CExcelDoc;
+class CDocument;
 
 class CContainerItem : public CObject {
     DECLARE_DYNAMIC(CContainerItem)
 public:
-    explicit CContainerItem(CExcelDoc* doc) : m_pDocument(doc) { }
+    explicit CContainerItem(CDocument* doc) : m_pDocument(doc) { }
 
     /// Reads the report's tab-separated text file into the item's workbook; FALSE, with the
     /// reason in *error, when it cannot be read or holds more than a sheet.
@@ -24,7 +24,7 @@ public:
     const sheet::Workbook& GetWorkbook() const { return m_workbook; }
     /// The first sheet's cells (a report has exactly one); an empty sheet before the item is made.
     const sheet::Worksheet& GetSheet() const;
-    CExcelDoc* GetDocument() const { return m_pDocument; }
+    CDocument* GetDocument() const { return m_pDocument; }
 
     const CRect& GetPosition() const { return m_rect; }
     /// Moves the item. With `tell`, the document's views are told (hint 1 with the item) before and
@@ -51,7 +51,7 @@ public:
 private:
     void rememberWorkbookTime();
 
-    CExcelDoc* m_pDocument;
+    CDocument* m_pDocument;
     sheet::Workbook m_workbook;
     std::filesystem::path m_workbookFile;
     /// When the workbook file was last written or read back by the report, and when a read of it

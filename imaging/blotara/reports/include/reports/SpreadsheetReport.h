@@ -3,6 +3,7 @@
 #pragma once
 
 #include <reports/CExcelDoc.h>
+#include <reports/ReportTexts.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,15 +29,6 @@ public:
 /// The program installs its report documents once; null (the default) makes no document.
 void setReportDocuments(ReportDocuments* documents);
 ReportDocuments* reportDocuments();
-
-/// The texts the report writers show.
-inline constexpr const char* kNoOutputFile = "Could not open output file, No report will be generated!";
-inline constexpr const char* kNoSpreadsheet = "Couldn't create Excel Document!";
-inline constexpr const char* kProgramCaption = "Blotara";
-
-/// What the user is told when no spreadsheet program took a report's workbook: kNoSpreadsheet,
-/// and when the workbook was written, a second line naming the file, which is all the user has.
-std::string notShownMessage(const std::filesystem::path& workbook);
 
 /// How a spreadsheet report ended.
 enum class SheetReport {

@@ -1,8 +1,6 @@
 // CAboutDlg.cpp -- the About box: program name, version and build, and a short notice.
 #include <shellwx/CAboutDlg.h>
 
-#include <shellwx/CBlotaraApp.h>
-
 #include <ui/DialogTemplate.h>
 
 IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
@@ -15,7 +13,7 @@ const ui::DialogTemplate kAboutTemplate{
     210,
     70,
     {
-        {ui::ControlKind::Static, CAboutDlg::kVersionId, CBlotaraApp::kAboutVersion, 10, 10, 140, 10},
+        {ui::ControlKind::Static, CAboutDlg::kVersionId, CAboutDlg::kVersionText, 10, 10, 140, 10},
         {ui::ControlKind::Static, -1, "Quantitation of gel and blot images.", 10, 26, 140, 10},
         {ui::ControlKind::Static, -1, "All rights reserved.", 10, 40, 140, 10},
         {ui::ControlKind::DefaultButton, IDOK, "OK", 158, 8, 44, 14},

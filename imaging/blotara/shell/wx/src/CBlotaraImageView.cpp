@@ -1,7 +1,7 @@
 // CBlotaraImageView.cpp -- the image view: title, activation and the image commands.
 #include "shellwx/CBlotaraImageView.h"
 
-#include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/ArrangedFrame.h"
 #include "shellwx/CToolbarConfigDlg.h"
 #include "shellwx/ImageFrameHost.h"
 #include "shellwx/TemplateChoosers.h"
@@ -163,8 +163,8 @@ CBlotaraImageDoc* CBlotaraImageView::GetImageDoc() const
 int CBlotaraImageView::Arrangement() const
 {
     for (wxWindow* w = GetParent(); w != nullptr; w = w->GetParent())
-        if (auto* imageFrame = dynamic_cast<CBlotaraImageMDI*>(w))
-            return imageFrame->m_nArrangement;
+        if (auto* frame = dynamic_cast<const ArrangedFrame*>(w))
+            return frame->Arrangement();
     return blotara::kArrangementSingle;
 }
 

@@ -8,4 +8,6 @@ class CAboutDlg : public CDialog {
 public:
     explicit CAboutDlg(wxWindow* parent = nullptr);
     static constexpr int kVersionId = 1072;
+    /// The program's name, version and build, as the box shows them.
+    static constexpr const char* kVersionText = "Blotara Version 5.0 Build 050";
 };

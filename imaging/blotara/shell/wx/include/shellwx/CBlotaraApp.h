@@ -56,7 +56,6 @@ public:
     static constexpr const char* kFileFilter =
         "ZQ Files(*.ds;*.gel)|*.ds;*.gel|Data Set Files (*.ds)|*.ds|Gel Files (*.gel)|*.gel|TIFF Files "
         "(*.tif)|*.tif|Graph Files (*.gph)| *.gph|All Files (*.*)|*.*||";
-    static constexpr const char* kAboutVersion = "Blotara Version 5.0 Build 050";
     static constexpr std::uint32_t kSplashMilliseconds = 7000;
 
     CBlotaraApp();

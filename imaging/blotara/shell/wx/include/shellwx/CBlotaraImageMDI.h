@@ -4,6 +4,8 @@
 // modes and draw tools, zooming, object editing, magnifications, channels, the context menu.
 #pragma once
 
+#include "shellwx/ArrangedFrame.h"
+
 #include <display/DispXMgr.h>
 #include <chrome/MainFrameActions.h>
 #include <settings/CPreferences.h>
@@ -32,7 +34,7 @@ class DispXView;
 struct MenuRow;
 } // namespace blotara
 
-class CBlotaraImageMDI : public blotara::DispXMgr {
+class CBlotaraImageMDI : public blotara::DispXMgr, public ArrangedFrame {
     DECLARE_DYNCREATE(CBlotaraImageMDI)
 public:
     // Commands of the image menu, toolbars, keys and context menus: the actions' ids, and the
@@ -215,6 +217,8 @@ public:
     /// the command to this hook, which those components install; without one they do nothing.
     using PendingCommandHook = std::function<void(CBlotaraImageMDI& frame, int command)>;
     static PendingCommandHook SetPendingCommandHook(PendingCommandHook hook);
+
+    int Arrangement() const override { return m_nArrangement; }
 
     /// 0 single view, 1 overlay, 2 side by side.
     int m_nArrangement = 0;
