@@ -376,7 +376,7 @@ TEST_F(ScanIntake, LiveIntakeWhileTheWriterOfASecondProcessFillsTheRun)
         ASSERT_EQ(v, 0.0);
 }
 
-TEST_F(ScanIntake, AShrunkAcquisitionFileIsReportedOnceAndStopsIntake)
+TEST_F(ScanIntake, AShrunkAcquisitionFileIsReportedWithEveryPacketAndChangesNothing)
 {
     Sampleio w;
     for (int c = 0; c < kCaps; ++c)
@@ -411,11 +411,13 @@ TEST_F(ScanIntake, AShrunkAcquisitionFileIsReportedOnceAndStopsIntake)
 
     std::filesystem::resize_file(std::filesystem::path(folder) / "~",
                                  632 + 2 * Sampleio::CalcScanLength(kCaps));
+    // A shrunken file changes nothing, so the next packet says so again.
     EXPECT_FALSE(doc->OnScanData(scanPacket(7)));
     EXPECT_FALSE(doc->OnScanData(scanPacket(8)));
-    EXPECT_EQ(messages, std::vector<std::string>{"Corrupted ~. file."});
-    EXPECT_EQ(link.scanDisplay, std::vector<BOOL>{FALSE});
-    EXPECT_FALSE(doc->m_bRunFilesOpen);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Corrupted ~. file.", "Corrupted ~. file."}));
+    EXPECT_TRUE(link.scanDisplay.empty());
+    EXPECT_TRUE(doc->m_bRunFilesOpen);
+    EXPECT_EQ(doc->m_nScansTaken, 6u);
     EXPECT_EQ(views.rows.size(), 6u);
     w.Close();
 }

@@ -139,12 +139,9 @@ BOOL CTavikDoc::OnScanData(const CPktcodec& packet)
     const std::uint32_t total = std::uint32_t(std::min<std::uint64_t>(total64, 0xFFFFFFFFu));
     CTavikViews* views = GetTaskView();
     if (total < m_nScansTaken) {
-        // A file that shrank was replaced or cut under us: what was read no longer matches it, and
-        // every later packet would say so again. Intake stops until the next run.
-        setScanDisplay(FALSE);
+        // A file that shrank was replaced or cut under us. Nothing read so far is given up: the
+        // operator hears of it with every packet until the file has grown past what was taken.
         ShowMessage("Corrupted ~. file.", MB_OK);
-        CloseRunFiles(nullptr);
-        m_bIntakeOpen = FALSE;
         return FALSE;
     }
     if (total == m_nScansTaken)
