@@ -84,15 +84,15 @@ BOOL CLastRunRecord::Read()
         CSampleioNaming::SetIndexPosition(defaultIndexPosition());
     } else
         CSampleioNaming::SetIndexPosition(m_nIndexPosition);
+    // A token that is no flag ends the flags; it was read all the same, so the run folder is
+    // what follows it.
     for (std::size_t flag = 0; flag < m_used.size(); ++flag) {
-        std::size_t next = at;
-        if (!nextToken(value, next, token))
+        if (!nextToken(value, at, token))
             break;
         int bit = os::atoi(token.c_str());
         if (bit != 0 && bit != 1)
             break;
         m_used[flag] = static_cast<unsigned char>(bit);
-        at = next;
     }
     std::string folder = trim(value.substr(at));
     if (folder.size() > 2 && folder.front() == '"' && folder.back() == '"')
