@@ -265,6 +265,8 @@ TEST_F(SampleData, RecordedRunShowsFourTracesOfTheSelectedCapillary)
         const auto* data = dynamic_cast<const CLineData*>(graphs->GetAt(k)->pGetData());
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data->iGetNumPts(), kScans);
+        EXPECT_EQ(data->GetXUnits(), "Time");
+        EXPECT_EQ(data->GetYUnits(), "Intensity");
         for (int n = 0; n < kScans; n += 97)
             ASSERT_EQ(data->pGetYValues()[n], run.value(n, capillary, k)) << "channel " << k << " scan " << n;
     }

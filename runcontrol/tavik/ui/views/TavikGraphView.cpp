@@ -43,7 +43,7 @@ void CTavikGraphView::ShowTraces(std::vector<CElectropherogramTrace> traces, con
         auto segment = std::make_unique<CXSegment[]>(1);
         segment[0] = CXSegment(t.xStart, t.xStep, 0, n - 1);
         // The trace frees the values and the x segment.
-        m_pData->Add(new CLineData(n, values.release(), 1, segment.release(), t.name, "", "", 1));
+        m_pData->Add(new CLineData(n, values.release(), 1, segment.release(), t.name, t.xUnits, t.yUnits, 1));
     }
     m_naTraceChannels = channels;
     OnInitialUpdate();

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-/// One channel of a capillary's electropherogram: a point per scan, x from 1.0 in steps of 1/105.
+/// One channel of a capillary's electropherogram: a point per scan, x from 1.0 in steps of 1/105;
+/// the graph's axes name their units.
 struct CElectropherogramTrace {
     int channel = 0;
     std::string name;
     std::vector<double> values;
     double xStart = 1.0, xStep = 1.0 / 105;
+    std::string xUnits = "Time", yUnits = "Intensity";
 };
 
 /// The sample-data view; without one nothing shows, every channel counts as ticked and no
