@@ -199,10 +199,19 @@ int Root(int, char**, int console)
     CommLogCreate();
     RecoverInterruptedRuns();
 
-    CreateStatusDb();
+    if (!CreateStatusDb()) {
+        shutdownEvent.set();
+        shutdownEvent.close();
+        LogEvent("Failed creating online database");
+        CloseDebugLog();
+        CommLogRelease();
+        if (!console)
+            ui::setMessageBoxHandler(previousBoxes);
+        return 0;
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(StatusDbLock());
-        if (!StatusDb() || !StatusDb()->Create()) {
+        if (!StatusDb()->Create()) {
             Shutdown(5, 1);
             shutdownEvent.close();
             return 0;

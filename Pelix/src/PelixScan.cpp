@@ -330,7 +330,7 @@ void ZQScan::HandleAnswer(IRSP_TYPE& packet)
 {
     if (m_scanState != kStateReady && m_scanState != kStateScanning) {
         TraceText("crash file is %s, line is %d.\n", "PelixScan", __LINE__);
-        Shutdown(20, 1);
+        Shutdown(kShutdownStateLost, 1);
         return;
     }
     if (m_lastRequest < 0 || PacketLong(packet, kPacketHost) != static_cast<std::uint32_t>(m_lastRequest))
@@ -459,6 +459,9 @@ int ZQScan::HandleMessage(QMSG& msg)
             HandleRequest(msg, *request);
         else if (msg.id == kMsgCheckInstrument)
             CheckInstrument();
+        else if (const CommandPacketRequest* full = msg.Get<CommandPacketRequest>();
+                 full && (msg.id == 11 || msg.id == 12 || msg.id == 22))
+            SendCommandPacket(msg.id, *full);
         else
             Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
         break;
@@ -526,7 +529,8 @@ void ZQScan::HandleRequest(QMSG& msg, SCAN_MSG& request)
         SendRequest(request);
         return;
     default:
-        // Complete command packets (11, 12, 22) would need 29024 bytes; a request holds 1024.
+        // Complete command packets (11, 12, 22) come whole as CommandPacketRequest records; a
+        // 1024-byte request cannot hold one.
         Trace("Get unknown msg %d.\n", static_cast<int>(msg.id));
         return;
     }
@@ -599,9 +603,28 @@ bool ZQScan::send(std::uint16_t code, std::uint32_t host)
 
 void ZQScan::SendRequest(const SCAN_MSG& request)
 {
-    if (!send(static_cast<std::uint16_t>(request.id), request.sequence))
+    if (send(static_cast<std::uint16_t>(request.id), request.sequence))
+        requestSent(request.sequence);
+}
+
+void ZQScan::SendCommandPacket(MSGID id, const CommandPacketRequest& request)
+{
+    const auto code = static_cast<std::uint16_t>(id);
+    const std::size_t length = PacketLength(code, os::loadLE16(os::bytesOf(request.packet.bytes), 30));
+    if (length > m_command.size()) {
+        // Its count names more bytes than a packet has.
+        Trace("Bad command packet length %zu.\n", length);
         return;
-    m_lastRequest = request.sequence;
+    }
+    std::memcpy(m_command.data(), request.packet.bytes,
+                std::min(m_command.size(), sizeof request.packet.bytes));
+    if (send(code, request.sequence))
+        requestSent(request.sequence);
+}
+
+void ZQScan::requestSent(std::uint32_t sequence)
+{
+    m_lastRequest = sequence;
     m_sent = true;
     m_sentAt = os::clock().now();
 }

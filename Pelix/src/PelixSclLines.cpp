@@ -129,11 +129,11 @@ PelixScl::LineRun PelixScl::runScriptLine(const char* line, int id, std::unique_
             status("Nested SCLs not supported.", 1);
             return LineRun::Finished;
         }
+        // The name the parser looked up: the line's first token.
         std::string name = line ? line : "";
-        name = name.substr(0, name.find_first_of(" \t"));
-        // Only a script that opened has started.
-        if (OpenScript(name))
-            toMultiCast(kMsgScriptState, 0, kScriptStarted, __LINE__);
+        name = name.substr(0, name.find_first_of(" ,\t\n=\"'"));
+        OpenScript(name);
+        toMultiCast(kMsgScriptState, 0, kScriptStarted, __LINE__);
         break;
     }
     case SCL_MSG_ABORT:
@@ -207,6 +207,15 @@ void PelixScl::lineSent(int id, bool timed)
     }
 }
 
+int PelixScl::parseLine(const char* line, int& id, SCAN_MSG& record)
+{
+    id = 0;
+    const int error = ParseSCL(line, &id, nullptr, nullptr);
+    if (error || id == SCL_MSG_SCRIPT)
+        return error;
+    return ParseSCL(line, &id, record.payload, nullptr);
+}
+
 int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed)
 {
     std::unique_ptr<SCAN_MSG> record = std::move(parsed);
@@ -214,8 +223,7 @@ int PelixScl::ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> pa
         record = MakeRecord<SCAN_MSG>();
         if (!record)
             return 0;
-        id = 0;
-        ParseSCL(line, &id, record->payload, nullptr);
+        parseLine(line, id, *record);
     }
     record->id = static_cast<std::uint32_t>(id);
     record->sequence = ScanMsgNextSequence();

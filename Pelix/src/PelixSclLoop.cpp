@@ -376,7 +376,7 @@ void PelixScl::handleClientLine(SCAN_MSG& msg)
     status(text, 1);
     int id = 0;
     auto parsed = std::make_unique<SCAN_MSG>();
-    const int error = ParseSCL(line.c_str(), &id, parsed->payload, nullptr);
+    const int error = parseLine(line.c_str(), id, *parsed);
     int result = 52;
     if (error) {
         if (error != 63) {

@@ -183,13 +183,10 @@ void PelixScl::UpdateByteStatus(std::unique_ptr<IRSP_TYPE>& packet)
     if (!failed)
         return;
     if (node != m_currentNode) {
-        // A failure of a node nobody waits for: the request state cannot be trusted any more,
-        // but one odd answer is no reason to stop the whole service.
+        // A node failed that no command of ours was waiting for: what the instrument does is no
+        // longer what this task believes, so the service stops rather than drive it on.
         TraceText("crash file is %s, line is %d.\n", "PelixScl", __LINE__);
-        AbortSCL(48);
-        m_nodeStatus.fill(0);
-        m_currentNode = kNoNode;
-        m_errorNode = kNoNode;
+        ::Shutdown(kShutdownStateLost, 1);
         return;
     }
     m_errorNode = node;

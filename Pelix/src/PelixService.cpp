@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -121,10 +122,11 @@ ZQStatus* StatusDb()
     return g_status.get();
 }
 
-void CreateStatusDb()
+bool CreateStatusDb()
 {
     std::lock_guard<std::recursive_mutex> guard(StatusDbLock());
-    g_status = std::make_unique<ZQStatus>();
+    g_status.reset(new (std::nothrow) ZQStatus());
+    return g_status != nullptr;
 }
 
 void DestroyStatusDb()
@@ -268,7 +270,9 @@ void ErrorShutdown(int code)
 
 int Shutdown(int code, int internal)
 {
-    // The first caller goes on; any later one, on any thread, returns at once.
+    // The first caller goes on; any later one, on any thread, returns at once. The flag is taken
+    // before the shutdown event is signalled below: the service's main thread wakes on that
+    // event and calls here too, and both would stop and release the same tasks.
     if (g_shuttingDown.exchange(true))
         return 1;
     ShutdownDone done;
@@ -277,8 +281,11 @@ int Shutdown(int code, int internal)
     // The console loop has nothing left to drive once the tasks go.
     WakeConsole();
     auto report = [internal] { return internal || ReportServiceStatus(ServiceState::StopPending, 0, 3000); };
-    if (!report())
-        return 1;
+    if (!report()) {
+        // Nothing was stopped yet: a later stop may still go through the whole sequence.
+        g_shuttingDown = false;
+        return 0;
+    }
     TraceText("Pelix():  Shutting down...\n");
     TaskStopper stopTasks;
     {

@@ -173,14 +173,18 @@ void expectInOrder(const std::string& out, const std::vector<std::string>& texts
 TEST(PelixWithInstrument, BootDownloadsFirmwarePublishesTheInstrumentAndRunsALine)
 {
     testkit::TempRoot root;
-    std::string out = runScenario("", {"wait:Complete \"init\".", ".hv 5000", "wait:\"hv 5000\" completed."});
+    // A script of the focus step: its scan-head lines have no macro form, yet the script runs.
+    std::string out = runScenario("", {"wait:Complete \"init\".", ".hv 5000", "wait:\"hv 5000\" completed.",
+                                       "sh:printf 'FOCUS HOME\\r\\n' > install/Scl/foc.scl", ".foc",
+                                       "wait:Complete \"foc\"."});
     // The states reach MultiCast through the watchdog, the scan task's own texts straight: only
     // the pause before the download keeps "Firmware Downloading" ahead of "Instrument Coming Up",
     // and a loaded machine can outlast it. Each path keeps its own order.
     expectInOrder(out, {"Firmware Downloading ...", "Host Idle ..."});
     expectInOrder(out, {"Instrument Coming Up ...", "Host Idle ..."});
     expectInOrder(out, {"Corvex Instrument ID:  CV00-00001; PortID 0; SCSI ID 4, Bus ID 0.\n",
-                        "Executing \"hv 5000\".", "\"hv 5000\" completed."});
+                        "Executing \"hv 5000\".", "\"hv 5000\" completed.", "Executing \"FOCUS HOME\".",
+                        "\"FOCUS HOME\" completed.", "Complete \"foc\"."});
     EXPECT_EQ(field(out, "instrument_state"), "61");
     EXPECT_EQ(field(out, "file_state"), "0");
     EXPECT_EQ(field(out, "instrument_id"), "CV00-00001");

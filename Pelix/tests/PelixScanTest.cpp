@@ -216,6 +216,41 @@ TEST_F(ScanTask, UnknownAndOversizedRequestsSendNothing)
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
+TEST_F(ScanTask, CompleteCommandPacketsAreSentWhole)
+{
+    start();
+    request(kMsgCheckInstrument);
+    awaitControl(kMsgInstrumentReady);
+    struct Case {
+        MSGID id;
+        std::uint16_t count;
+        bool sent;
+    } cases[] = {{22, 0, true}, {11, 4, true}, {12, 29024, false}};
+    std::uint32_t sequence = 7000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto full = std::make_unique<CommandPacketRequest>();
+        full->sequence = ++sequence;
+        full->packet.bytes[30] = static_cast<std::uint8_t>(c.count & 0xFF);
+        full->packet.bytes[31] = static_cast<std::uint8_t>(c.count >> 8);
+        ASSERT_TRUE(Tasks().scan.Send(QMSG(c.id, std::move(full))));
+        if (!c.sent)
+            continue;
+        QMSG answer = awaitControl(kMsgResponse);
+        auto packet = packetOf(answer);
+        EXPECT_EQ(PacketWord(*packet, kPacketKind), c.id);
+        EXPECT_EQ(PacketLong(*packet, kPacketHost), sequence) << "the request's own sequence number";
+    }
+    // A count past the packet's end is not sent: the task goes on with the next request.
+    request(kMsgNodeStatusAll);
+    QMSG answer = awaitControl(kMsgResponse);
+    EXPECT_EQ(PacketWord(*packetOf(answer), kPacketKind), kMsgNodeStatusAll);
+    stopScan();
+    const std::string text = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(text.find("ZQScan():  Bad command packet length 29056.\n"), std::string::npos) << text;
+}
+
 TEST_F(ScanTask, TheAutofocusHearsOfTheStopAnswerBehindTheScansPackets)
 {
     // The scan's packets go to MultiCast, which hands them to the autofocus; the stop answer must

@@ -193,7 +193,7 @@ TEST_F(SclTask, ATemplateNeedsAllItsValues)
     EXPECT_TRUE(PelixSclProbe::ReadTemplate(Tasks().scl));
 }
 
-TEST_F(SclTask, AFailureOfANodeNobodyWaitsForAbortsButTheServiceGoesOn)
+TEST_F(SclTask, AFailureOfANodeNobodyWaitsForEndsTheService)
 {
     PelixSclProbe::setCurrentNode(Tasks().scl, 3); // Ephv
     PelixSclProbe::setInProgress(Tasks().scl, true);
@@ -203,7 +203,16 @@ TEST_F(SclTask, AFailureOfANodeNobodyWaitsForAbortsButTheServiceGoesOn)
     packet->bytes[kPacketBody] = 0x04;
     PelixSclProbe::nodeState(Tasks().scl, packet);
     EXPECT_EQ(packet, nullptr) << "handed to MultiCast";
-    EXPECT_NE(traced().find("crash file is PelixScl"), std::string::npos);
-    EXPECT_FALSE(ShuttingDown());
-    EXPECT_EQ(PelixSclProbe::currentNode(Tasks().scl), kNoNode);
+    const std::string out = traced();
+    EXPECT_NE(out.find("crash file is PelixScl"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pelix():  Shutting down...\n"), std::string::npos) << out;
+    EXPECT_TRUE(ShuttingDown());
+}
+
+TEST_F(SclTask, AScriptNameEndsWhereTheParserEndsIt)
+{
+    PelixSclProbe::execute(Tasks().scl, "first,now");
+    EXPECT_TRUE(contains(posted(), "script state 47"));
+    EXPECT_TRUE(PelixSclProbe::scriptOpen(Tasks().scl));
+    EXPECT_EQ(traced().find("is not a file"), std::string::npos);
 }

@@ -239,6 +239,28 @@ TEST(PelixService, ATaskThatShutsTheServiceDownEndsTheConsoleLoop)
     position(out, "PelixIPC():  Entry is down!\n");
 }
 
+TEST(PelixService, AStopThatCannotBeReportedLeavesTheShutdownToALaterStop)
+{
+    testkit::TempRoot root;
+    ResetShutdownState();
+    std::vector<std::string> events;
+    SetEventLogSink([&](const std::string& line) { events.push_back(line); });
+    const bool console = ConsoleMode();
+    SetConsoleMode(false);
+    // A service manager's socket that nobody serves: the stop-pending report fails.
+    ::setenv("NOTIFY_SOCKET", (root / "nobody").c_str(), 1);
+    testing::internal::CaptureStdout();
+    Shutdown(kShutdownNormal, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ::unsetenv("NOTIFY_SOCKET");
+    SetConsoleMode(console);
+    SetEventLogSink(nullptr);
+    EXPECT_FALSE(ShuttingDown()) << "the next stop goes through";
+    EXPECT_EQ(out.find("Shutting down"), std::string::npos) << out;
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.back().find("SetServiceStatus"), std::string::npos) << events.back();
+}
+
 TEST(PelixService, ConsoleCommands)
 {
     testkit::TempRoot root;

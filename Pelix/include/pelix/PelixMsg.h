@@ -106,6 +106,14 @@ struct StrokeRecord {
     RawCapInfo info;
 };
 
+/// A complete command packet for the instrument (requests 11, 12 and 22, the id of the message
+/// that carries it): sent as it is, but for the command byte, the host word (`sequence`) and the
+/// request code, which the scan task writes as for every request.
+struct CommandPacketRequest {
+    std::uint32_t sequence = 0;
+    IRSP_TYPE packet{};
+};
+
 /// Texts (status lines) travel as string records.
 using TextRecord = std::string;
 

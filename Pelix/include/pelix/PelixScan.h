@@ -70,6 +70,8 @@ private:
     void handleScanData(std::unique_ptr<IRSP_TYPE>& packet, const pktcodec::ScanFields& header);
     void CheckInstrument();
     void SendRequest(const SCAN_MSG& request);
+    void SendCommandPacket(MSGID id, const CommandPacketRequest& request);
+    void requestSent(std::uint32_t sequence);
     void SendCommand(int code);
     bool send(std::uint16_t code, std::uint32_t host);
     void SetTemplatePayload(const SCAN_MSG& request);

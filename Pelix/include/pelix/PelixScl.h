@@ -91,6 +91,10 @@ private:
     /// Runs one line; `parsed` (owned from here) is the record when the caller parsed it already,
     /// with `id` its message id. 0 for a line that cannot run here.
     int ExecuteLine(const char* line, int id, std::unique_ptr<SCAN_MSG> parsed = nullptr);
+    /// Parses a line into `record` and answers the parse error, `id` its message id. A script
+    /// name is only checked: its script runs line by line, and as a macro area its scan-head,
+    /// filter and beam lines would be refused.
+    static int parseLine(const char* line, int& id, SCAN_MSG& record);
     // ExecuteLine's steps: the line run by its kind, then completed or left in progress.
     enum class LineRun {
         NotThisKind, ///< the line is not of the step's kind

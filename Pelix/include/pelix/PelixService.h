@@ -12,6 +12,9 @@
 inline constexpr int kShutdownRestart = 0;
 inline constexpr int kShutdownRefusedPost = 2;
 inline constexpr int kShutdownNormal = 3;
+/// The instrument answered what the tasks' state cannot explain (a scan state out of place, a
+/// node failing that nobody waited for).
+inline constexpr int kShutdownStateLost = 20;
 
 /// Service states as the reports name them.
 enum class ServiceState { Stopped = 1, StartPending = 2, StopPending = 3, Running = 4 };
@@ -60,8 +63,9 @@ void SetAutomationMode(bool automation);
 /// The status database and the lock every reader and writer holds around each call.
 ZQStatus* StatusDb();
 std::recursive_mutex& StatusDbLock();
-/// Makes (and, last in a shutdown, closes and drops) the status database object.
-void CreateStatusDb();
+/// Makes (and, last in a shutdown, closes and drops) the status database object; false when it
+/// could not be made.
+bool CreateStatusDb();
 void DestroyStatusDb();
 
 /// How the program is started again after Shutdown(0, 1); tests replace it. The default

@@ -62,8 +62,11 @@ int parseStep(const std::string& line, std::uint8_t* output, std::uint8_t* stepH
     args.stepHalf = stepHalf;
     args.inFile = true;
     int rc = row->parser(args);
-    if (rc == kNotSupportedForMacro && hostRecords) {
-        // A host-side line has no step form: checked alone, its step stays empty.
+    // A host-side line or a node status request has no step form: checked alone, its step stays
+    // empty. Scan-head, filter and beam commands are node commands the macro cannot hold: a step
+    // refuses them.
+    bool stepless = row->messageId != SCL_MSG_NODE_CMD || row->parser == parseNodeStatus;
+    if (rc == kNotSupportedForMacro && hostRecords && (stepless || !stepHalf)) {
         SclArgs check;
         check.line = upper;
         rc = row->parser(check);

@@ -133,9 +133,11 @@ int parsePressure(SclArgs& a)
         }
         float p = static_cast<float>(tokenValue(tok));
         control = Timed;
-        periodSet = p > 0 && p <= 86400;
-        if (periodSet)
+        // A number out of range names no period; one given before it stands.
+        if (p > 0 && p <= 86400) {
+            periodSet = true;
             period = p;
+        }
         return kOk;
     });
     if (control == Unset)

@@ -22,5 +22,8 @@ enum class SclBox { StopOk, OkCancel, ExclamationOk };
 
 /// Shows a message to the operator; true for OK.
 bool sclMessageBox(const std::string& text, const std::string& caption, SclBox kind);
+/// Asks the operator a question in a box of its own caption with the buttons Yes and No; true
+/// for Yes.
+bool sclAskYesNo(const std::string& text, const std::string& caption);
 
 } // namespace sclutil::detail

@@ -16,4 +16,9 @@ bool sclMessageBox(const std::string& text, const std::string& caption, SclBox k
     return AfxMessageBox(text.c_str(), type) == IDOK;
 }
 
+bool sclAskYesNo(const std::string& text, const std::string& caption)
+{
+    return ui::messageBox(text.c_str(), caption.c_str(), MB_YESNO) == IDYES;
+}
+
 } // namespace sclutil::detail

@@ -1,6 +1,8 @@
 // ThreadBasic.cpp -- CThreadBasic, the worker thread base class with cooperative stopping.
 #include <sclutil/ThreadBasic.h>
 
+#include "SclPlatform.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -154,17 +156,20 @@ void CThreadBasic::releaseWorker(bool ended)
         m_thread.join();
         return;
     }
-    unsigned tid;
+    std::fprintf(stderr, "Could not shut down thread ID = 0x%x.  It may be hung.  Left running detached.\n",
+                 ThreadId());
+    detachWorker();
+}
+
+void CThreadBasic::detachWorker()
+{
     {
         std::lock_guard lock(m_state->mutex);
         m_state->noMoreCalls = true;
-        tid = m_state->tid;
     }
     m_state->changed.notify_all();
-    // A thread cannot be killed safely: it keeps running on its own and makes no further calls
-    // into the object once the call it is in returns.
-    std::fprintf(stderr, "Could not shut down thread ID = 0x%x.  It may be hung.  Left running detached.\n",
-                 tid);
+    // A thread cannot be killed safely: it may hold a lock or be inside a system call. It keeps
+    // running on its own and makes no further calls into the object once the call it is in returns.
     m_thread.detach();
 }
 
@@ -187,9 +192,17 @@ int CThreadBasic::StopThread(int resumeFirst)
             m_state->noMoreCalls = true;
     }
     m_state->changed.notify_all();
-    bool ended = waitForWorker();
-    releaseWorker(ended);
-    return ended ? 1 : 0;
+    if (waitForWorker()) {
+        m_thread.join();
+        return 1;
+    }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "Could not shut down thread ID = 0x%x.  It may be hung.  Kill it and proceed?", ThreadId());
+    if (!sclutil::detail::sclAskYesNo(text, "Problem in CThreadBasic::StopThread()"))
+        return 0; // the worker stays this object's, to be stopped again
+    detachWorker();
+    return 1;
 }
 
 int CThreadBasic::StopThreadNow(int resumeFirst)

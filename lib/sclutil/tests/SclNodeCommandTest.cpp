@@ -123,6 +123,8 @@ TEST_F(SclNodeCommand, InterfaceBoardCommands)
          {{16, 31}, {17, 0x02}, {18, 0x58}, {20, 0}, {4, 1, Field::LE32}, {12, 0x44160000u, Field::LE32}}},
         // Counts above 16 bits put bits 16 to 23 at body byte 4.
         {"HIPRES 86400", 0, {{16, 32}, {17, 86400u & 0xFFFF, Field::BE16}, {20, 86400 >> 16}}},
+        // A later number out of range leaves the period an earlier one set.
+        {"LOPRES 600 99999", 0, {{16, 31}, {17, 0x02}, {18, 0x58}, {12, 0x44160000u, Field::LE32}}},
         {"TIMER DOWN 90 PRINT \"Ready\"",
          0,
          {{16, 30}, {17, 90, Field::BE16}, {20, 0}, {21, 16}, {22, "READY           "}}},

@@ -151,6 +151,13 @@ TEST_F(SclScriptFile, StepErrorsAndRefusedLinesInsideFiles)
     int id = 0;
     EXPECT_EQ(ParseSCL("HOST", &id, steps.data(), nullptr), 0);
     EXPECT_EQ(id, SCL_MSG_SCRIPT);
+    // A filter command is a node command without a step form: checked it passes, as steps it is
+    // refused like a macro's.
+    write("optics.scl", "FLTR1 POSA\n");
+    EXPECT_EQ(ParseSCL("OPTICS", &id, nullptr, nullptr), 0);
+    EXPECT_EQ(id, SCL_MSG_SCRIPT);
+    EXPECT_EQ(ParseSCL("OPTICS", &id, steps.data(), nullptr), 56);
+    EXPECT_EQ(id, SCL_MSG_UNKNOWN);
 }
 
 TEST_F(SclScriptFile, AStepHalfCannotHoldAMacro)

@@ -1,13 +1,19 @@
 // ThreadBasicTest.cpp -- the worker thread base class: passes, stop flags, suspension, hung workers.
 #include <sclutil/ThreadBasic.h>
 
+#include <ui/MessageBox.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -153,17 +159,36 @@ TEST(CThreadBasic, SuspendedWorkerIsResumedBeforeStopping)
     EXPECT_EQ(c.Resume(), 0);
 }
 
-TEST(CThreadBasic, HungWorkerIsLeftDetached)
+TEST(CThreadBasic, AHungWorkerIsKeptOrLeftAsTheOperatorAnswers)
 {
     auto c = std::make_unique<Counter>(0, 1);
     c->SetStopTimeout(50ms);
     c->hang = true;
     EXPECT_EQ(c->StartThread(), 1);
     ASSERT_TRUE(waitUntil([&] { return c->passes >= 1; }));
-    testing::internal::CaptureStderr();
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](std::string_view text, unsigned type) {
+        EXPECT_EQ(type, MB_YESNO);
+        asked.push_back(std::string(ui::messageBoxCaption()) + "|" + std::string(text));
+        return answer;
+    });
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "Problem in CThreadBasic::StopThread()|Could not shut down thread ID = 0x%x.  It may be "
+                  "hung.  Kill it and proceed?",
+                  c->ThreadId());
+    // No: the worker stays the object's.
     EXPECT_EQ(c->StopThread(0), 0);
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Could not shut down thread ID = 0x"), std::string::npos) << log;
+    EXPECT_EQ(c->ThreadOpen(), 1);
+    EXPECT_EQ(c->ThreadRunning(), 1);
+    // Yes: the object goes on without it.
+    answer = IDYES;
+    EXPECT_EQ(c->StopThread(0), 1);
+    ui::setMessageBoxHandler(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], expected);
+    EXPECT_EQ(asked[1], expected);
     EXPECT_EQ(c->ThreadOpen(), 0);
     // Once its pass returns the worker ends without further calls into the object.
     int cleanups = c->cleanups;

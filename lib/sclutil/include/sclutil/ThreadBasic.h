@@ -34,8 +34,10 @@ public:
     /// On a worker the constructor left held it lets that worker begin and returns 1.
     int StartThread();
     /// Sets the stop flag and waits for the worker to leave after its current pass. 1 when the
-    /// worker is gone (or was not running). A worker that does not end within the stop time-out
-    /// (60 s) is logged to standard error and left running detached, and the result is 0.
+    /// worker is gone (or was not running). For a worker that does not end within the stop
+    /// time-out (60 s) the operator is asked whether to go on without it: No keeps the worker and
+    /// answers 0; Yes leaves it running detached, making no further calls into the object, and
+    /// answers 1.
     int StopThread(int resumeFirst);
     /// Sets the emergency-stop flag, then StopThread; 1 at once when no worker runs.
     int StopThreadNow(int resumeFirst);
@@ -77,6 +79,7 @@ private:
     void applyPriority();
     bool waitForWorker();
     void releaseWorker(bool ended);
+    void detachWorker();
 
     std::shared_ptr<State> m_state;
     std::thread m_thread;
