@@ -169,7 +169,8 @@ void CTaskViewCore::RecordInjectionStart(const std::string& runFolder)
         box->SetMissingData(m_csPlateID.c_str(), m_bRunIDChosen ? m_csRunID.c_str() : nullptr,
                             m_bRunIDChosen ? nullptr : m_csNewRunID.c_str(),
                             m_bRunIDChosen ? nullptr : copy->csInstrumentID.c_str(), runFolder.c_str(),
-                            m_bMarkerStepDone ? copy->csMarkerName.c_str() : nullptr, nullptr,
+                            m_bMarkerStepDone ? copy->csMarkerName.c_str() : nullptr,
+                            m_bMarkerStepDone ? copy->csPlateID.c_str() : nullptr,
                             isType1() ? copy->csIndexPositions.c_str() : nullptr);
     }
     if (CLastRunRecord* record = CTavikDoc::GetLastRunRecord())
