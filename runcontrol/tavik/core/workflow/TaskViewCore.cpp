@@ -104,7 +104,7 @@ std::string CTaskViewCore::RunFolder(const std::string& plate, const std::string
 int CTaskViewCore::ShowMessage(const std::string& text, unsigned type)
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        return views->FrameMessages().ShowMessage(text, type, 0);
+        return views->FrameMessages().ShowMessage(text, type, 1);
     return tavik::MessageBoxes().Show(text, type);
 }
 
