@@ -150,13 +150,14 @@ bool platePart(Writer& w, const HeaderInput& in, int type)
         if (ok && set)
             ok = w.flt("INTERVAL VOLTAGE", a.fIntervalVoltage) && w.shrt("INTERVAL TIME", a.nIntervalTime);
     } else {
-        if (type == kInstrument96On384)
-            ok = w.shrt("INDEX POSITION", a.nDefaultIndex);
+        // The computer name is read before the injection's items: without it none is written.
         std::string host;
-        if (ok && !machineName(host)) {
+        if (!machineName(host)) {
             platewise::showMessage("Too long Computer Name", 0);
             return false;
         }
+        if (type == kInstrument96On384)
+            ok = w.shrt("INDEX POSITION", a.nDefaultIndex);
         ok = ok && w.str("MACHINE ID", host);
     }
     if (ok && set)

@@ -11,6 +11,7 @@
 #include <platewise/PsdFile.h>
 
 #include <cellform/SampleFormView.h>
+#include <ledgrid/CatalogViews.h>
 #include <ledgrid/LedgridWx.h>
 #include <os/Numbers.h>
 #include <os/Regstore.h>
@@ -659,6 +660,18 @@ void CPlateParamView::OnSetFocusChemistry()
 {
     ClearValueRangePane();
     FinishPlate(FALSE);
+}
+
+BOOL CPlateParamView::EnableToolTips(BOOL bEnable)
+{
+    if (CButtonViewBase* bar = GetButtonView())
+        bar->EnableToolTips(bEnable);
+    if (CItemListBaseView* list = GetItemListView())
+        list->EnableToolTips(bEnable);
+    // The sample table gives no tips of its own.
+    const BOOL was = m_bToolTips;
+    m_bToolTips = bEnable;
+    return was;
 }
 
 std::string CPlateParamView::GetToolTipText(int id) const

@@ -26,16 +26,6 @@ constexpr UINT kShowPlatePageMessage = 0x83F;
 constexpr int kCatalogWidth = 130;
 constexpr const char* kSampleNamesIgnored = "Sample Names ignored when rerunning an existing plate";
 
-// Whether a record of `plate` holds a run ID: the plate has run at least once.
-bool hasRun(CPlateCatalogBoxTavik& box, const std::string& plate)
-{
-    for (unsigned next = 0;
-         box.FindItemByTwoStrings(&next, int(box.GetItemNameID()), -1, plate.c_str(), nullptr);)
-        if (!box.GetStrValue(1, int(next) - 1).empty())
-            return true;
-    return false;
-}
-
 } // namespace
 
 BOOL CMainFrame::createPlatePage()
@@ -244,9 +234,9 @@ BOOL CMainFrame::DefineRemotePlate(const std::string& text)
     SelectTab(kTabPlateSetup, FALSE);
     unsigned found = 0;
     if (box->FindItemByTwoStrings(&found, int(box->GetItemNameID()), -1, plate.c_str(), nullptr)) {
-        // Only a plate that has run is rerun; one defined before and still waiting for its first
-        // run is no rerun, and the client is not told so.
-        if (!samples.empty() && hasRun(*box, plate)) {
+        // A plate the catalog holds keeps its own sample names, whether it has run or still waits
+        // for its first run: the client's names are not taken, and the client is told so.
+        if (!samples.empty()) {
             if (m_pStatus)
                 m_pStatus->Warning(kSampleNamesIgnored);
             else

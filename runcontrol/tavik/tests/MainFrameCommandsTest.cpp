@@ -23,11 +23,13 @@
 #include <cellform/CurrentMonitorDlg.h>
 #include <cellform/TableCtrl.h>
 #include <cellform/TavikFileDialog.h>
+#include <ledgrid/CatalogViews.h>
 #include <os/Profile.h>
 #include <os/Root.h>
 #include <os/Registry.h>
 #include <os/Regstore.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateCatalogView.h>
 #include <platewise/PlateParamView.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
@@ -244,7 +246,14 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     CPlateParamView* view = frame->GetParamView();
     ASSERT_NE(view, nullptr);
 
-    // Tooltips: checked while on; the plate view gives no tips while off; closing keeps the choice.
+    // Tooltips: checked while on; the plate view, the catalog list beside it and the record
+    // buttons below give no tips while off; closing keeps the choice.
+    wxWindow* newButton = frame->GetButtonBar()->GetButton("New");
+    ASSERT_NE(newButton, nullptr);
+    wxWindow* list = frame->GetCatalogView()->FindWindow(31601);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(newButton->GetToolTipText(), "");
+    EXPECT_NE(list->GetToolTipText(), "");
     EXPECT_TRUE(update(kCmdTooltips).checked);
     command(kCmdTooltips);
     EXPECT_FALSE(update(kCmdTooltips).checked);
@@ -252,11 +261,15 @@ TEST_F(MainFrameCommands, EditModeSortingAndTooltipsFollowTheirItems)
     wxWindow* widthButton = view->GetDlgItem(50310); // a width button
     ASSERT_NE(widthButton, nullptr);
     EXPECT_EQ(ui::updateToolTip(view, widthButton), "");
+    EXPECT_EQ(newButton->GetToolTipText(), "");
+    EXPECT_EQ(list->GetToolTipText(), "");
     frame->SaveStartSettings();
     EXPECT_EQ(os::readProfileString("Global Parameters", "Tool Tips", "", prefs.c_str()), "0");
     command(kCmdTooltips);
     EXPECT_TRUE(view->ToolTipsEnabled());
     EXPECT_NE(ui::updateToolTip(view, widthButton), "");
+    EXPECT_NE(newButton->GetToolTipText(), "");
+    EXPECT_NE(list->GetToolTipText(), "");
 
     // Sorting: the catalog box's order, its item checked.
     CPlateCatalogBoxTavik* box = frame->GetCatalogBox();

@@ -1,10 +1,13 @@
 // MainFramePlateTest.cpp -- the main frame's plate set-up page on the bundled installation: the
 // catalog beside the plate parameter view, an open plate edit or a plate with missing values that
-// keeps the operator on the page, and a remote client's plates made through the page.
+// keeps the operator on the page, a remote client's plates made through the page, and the reason a
+// client's injection of one was refused, told to the client.
 #include <tavikshell/MainFrame.h>
 #include <tavikcore/LastRunRecord.h>
+#include <tavikcore/PelixLinkState.h>
 #include <tavikcore/ProtocolOptions.h>
 #include <tavikui/SelectPlateDlg.h>
+#include <tavikui/TaskListBox.h>
 #include <tavikshell/SftTabs.h>
 #include <tavikui/TaskView.h>
 #include <tavikshell/TavikApp.h>
@@ -25,9 +28,12 @@
 #include <platewise/DrawTabCtrl.h>
 #include <platewise/PlateFile.h>
 #include <platewise/PlateSettings.h>
+#include <remotelink/TavikCall.h>
 #include <remotelink/TavikRemoteBase.h>
 #include <sampleio/CapNaming.h>
 #include <sampleio/Sampleio.h>
+#include <scanlink/ScanMsg.h>
+#include <scanlink/ScanlinkSession.h>
 #include <testkit/TempRoot.h>
 #include <testkit/ToolRunner.h>
 #include <ui/GuiTest.h>
@@ -241,8 +247,8 @@ TEST_F(PlatePageWindow, ARemoteClientsPlateIsMadeOrRerunAndOnlyAWaitingPlateIsRe
     const Case cases[] = {
         {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
         {"P8", false, false, true, {NoticeKind::CommandSuccessful}}, // the rerun of P8Run01
-        // P7 waits for its first run: defining it again is no rerun.
-        {"P7", true, false, true, {NoticeKind::CommandSuccessful}},
+        // P7 waits for its first run: defining it again keeps its names all the same, and says so.
+        {"P7", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
         // P8 has run: its names stay those of its run.
         {"P8", true, false, true, {NoticeKind::Warning, NoticeKind::CommandSuccessful}},
         // The plate view's own messages say why, to the client: no box holds the run.
@@ -592,4 +598,72 @@ TEST_F(PlatePageWindow, DeletingTheLastRunInTheCatalogClearsWhatTheProgramShowsO
     if (tavik.frame())
         tavik.frame()->Destroy();
     pump();
+}
+
+TEST_F(PlatePageWindow, UnderRemoteControlARefusedInjectionTellsTheClientWhy)
+{
+    using namespace remotelink;
+    CTavikApp::m_static_bRemoteControl = TRUE;
+    CPlateCatalogBoxTavik::SetAutomation(TRUE);
+    struct Restore {
+        ~Restore()
+        {
+            CTavikApp::m_static_bRemoteControl = FALSE;
+            CPlateCatalogBoxTavik::SetAutomation(FALSE);
+            TheScanlink().SetExchange(nullptr);
+        }
+    } restore;
+    // The instrument ZQ01 has the green laser only; the plate's chemistry asks for both.
+    plate("P1", 1);
+    start();
+    CTavikStatus* status = frame->GetRemoteStatus();
+    ASSERT_NE(status, nullptr);
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            pump(1);
+        return done();
+    };
+    // The scan controller is there and idle, so the start gets as far as the plate's checks.
+    TheScanlink().SetExchange([](const SCAN_MSG&, SCAN_MSG& reply) {
+        reply.status = kScanMsgAccepted;
+        return true;
+    });
+    frame->OnScanlinkPost({kScanlinkConnectedMessage, nullptr, nullptr});
+    ASSERT_TRUE(pumpUntil([&] { return frame->GetLink()->IsPelixRunning(); }));
+    std::string error;
+    RemoteReply before;
+    ASSERT_TRUE(callTavik(RemoteRequest{0, 0, 0, 0, {}}, &before, &error)) << error;
+
+    // The plate handler's scanner enters the plate into "Select a Plate".
+    new WhenShown<CSelectPlateDlg>([](CSelectPlateDlg* shown) {
+        wxWindow* edit = shown->GetDlgItem(CSelectPlateDlg::IDC_PLATE_ID);
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        pump();
+        type("P1");
+        pump();
+        wxWindow* ok = shown->GetDlgItem(IDOK);
+        ASSERT_TRUE(ok->IsEnabled());
+        click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+    });
+    RemoteRequest run;
+    run.code = 2;
+    run.strings = {"Inject Samples and Run"};
+    RemoteReply accepted;
+    ASSERT_TRUE(callTavik(run, &accepted, &error)) << error;
+    ASSERT_EQ(accepted.result, S_OK) << accepted.errorText;
+    ASSERT_TRUE(pumpUntil([&] { return status->GetRemoteCommand().empty(); }));
+    EXPECT_EQ(frame->GetTaskView()->GetTaskList()->GetRunningRow(), -1) << "the injection was refused";
+
+    // The refusal is the client's to read: no box waits on the screen for an operator.
+    RemoteReply told;
+    ASSERT_TRUE(callTavik(RemoteRequest{0, 0, 0, 0, {}}, &told, &error)) << error;
+    std::vector<std::string> texts;
+    for (const RemoteNotice& n : told.notices)
+        texts.push_back(n.text);
+    ASSERT_EQ(told.notices.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(told.notices[0].kind, NoticeKind::FatalError);
+    EXPECT_EQ(told.notices[0].text, "Laser Mode \"Dual\" is incompatible with the type of this Instrument");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }

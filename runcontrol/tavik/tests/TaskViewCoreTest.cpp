@@ -1,5 +1,6 @@
 // TaskViewCoreTest.cpp -- starting a workflow task: the step menu, the laser check before any plate
-// file is written, the number of injections and the index position kept over a refused start.
+// file is written, a plate set's marker and plate ID stored with its run, the number of injections
+// and the index position kept over a refused start.
 #include "../../platewise/tests/PlateTestKit.h"
 #include "FakeViews.h"
 
@@ -13,6 +14,7 @@
 #include <os/Profile.h>
 #include <platewise/ChemistryBox.h>
 #include <platewise/PlateCatalogBox.h>
+#include <platewise/PlateFile.h>
 #include <platewise/PlateSettings.h>
 #include <sampleio/CapNaming.h>
 
@@ -39,6 +41,7 @@ public:
     std::vector<std::string> messages;
     std::vector<int> answers; // message answers in order, IDOK when they run out
     BOOL shownStart = -1, shownStop = -1;
+    std::string markerAnswer, plateIDAnswer;
 
 protected:
     CTaskList& TaskList() override { return list; }
@@ -72,6 +75,15 @@ protected:
         answers.erase(answers.begin());
         return answer;
     }
+    // The operator's answers to the marker dialog: the marker name and plate ID the plate lacks.
+    int RunMarkerDialog(std::string& markerName, std::string& plateID) override
+    {
+        if (markerName.empty())
+            markerName = markerAnswer;
+        if (plateID.empty())
+            plateID = plateIDAnswer;
+        return IDOK;
+    }
     int CountFilesToOverwrite(const std::string&) override { return overwriteCount; }
     CPlateCatalogBoxTavik* GetCatalogBox() override { return box; }
 
@@ -86,8 +98,8 @@ protected:
     {
         doc.m_csDataSystemPath = folder;
         CProtocolOptions::Get() = CProtocolOptions();
-        std::string protocols = "[Applications]\nSequencing\tS\nGenotyping\tG\n";
-        for (const char* app : {"Sequencing", "Genotyping"}) {
+        std::string protocols = "[Applications]\nSequencing\tS\nGenotyping\tG\nSNP Genotyping\tSNP\n";
+        for (const char* app : {"Sequencing", "Genotyping", "SNP Genotyping"}) {
             protocols += "[" + std::string(app) + " Protocols]\nN/A\t111111\n";
             for (const char* p : {"Inject Samples and Run", "Matrix Fill and Prerun", "Prerun Only",
                                   "Store Capillaries", "Replace Capillaries", "Focus Capillaries"})
@@ -95,7 +107,7 @@ protected:
         }
         std::ofstream(folder + "Protocols.ini") << protocols;
         EXPECT_TRUE(tables.LoadProtocols());
-        doc.CreateLastRunRecords({"Sequencing", "Genotyping"});
+        doc.CreateLastRunRecords({"Sequencing", "Genotyping", "SNP Genotyping"});
         CPlateParamSettings::m_static_IniAttributes.m_nMaxInjections = -1;
     }
     ~TaskViewCoreTest() override
@@ -171,6 +183,36 @@ TEST_F(TaskViewCoreTest, GenotypingOnOneLaserIsRefusedBeforeAnyPlateFileIsWritte
     EXPECT_EQ(record->m_nIndexPosition, 2);
     EXPECT_EQ(CSampleioNaming::GetIndexPosition(), 2);
     EXPECT_TRUE(view.IsIdle());
+}
+
+TEST_F(TaskViewCoreTest, APlateSetsMarkerAndPlateIDGivenAtItsStartAreStoredWithItsRun)
+{
+    // A plate set without a plate ID or a marker name: the operator gives both when it starts.
+    CAttributes set = platetest::plateRecord("", "SNP Genotyping");
+    set.csPlateSetID = "S1";
+    ASSERT_TRUE(platetest::writePlate(m_catalog.folder / "S1.plt", set, CPlateCatalogBoxTavik::kAppPlateSet));
+    CPlateCatalogBoxTavik catalog(nullptr, nullptr);
+    catalog.SetCurrentApp("SNP Genotyping", CPlateCatalogBoxTavik::kAppPlateSet);
+    catalog.Initialize();
+    useApplication(2);
+    view.box = &catalog;
+    view.choice.plateID = "S1";
+    view.markerAnswer = "M9";
+    view.plateIDAnswer = "PX";
+    ASSERT_TRUE(view.StartTask(view.list.GetInjectRow(), 0, 0, FALSE))
+        << (view.messages.empty() ? "" : view.messages.back());
+    EXPECT_EQ(view.starts, 1);
+
+    // The run's plate file, read by the plate file reader, names both.
+    const std::filesystem::path run = m_catalog.folder / ("S1" + view.GetNewRunID() + ".plt");
+    ASSERT_TRUE(std::filesystem::exists(run)) << run;
+    CPlateFile file;
+    ASSERT_TRUE(file.Load(run.c_str(), nullptr));
+    const auto& values = file.KeyValues();
+    ASSERT_TRUE(values.count("PLATE ID"));
+    EXPECT_EQ(values.at("PLATE ID"), "PX");
+    ASSERT_TRUE(values.count("MARKER NAME"));
+    EXPECT_EQ(values.at("MARKER NAME"), "M9");
 }
 
 TEST_F(TaskViewCoreTest, AnOverwriteRefusedLeavesTheIndexPositionAndLastRunAsTheyWere)

@@ -77,8 +77,9 @@ public:
     void SetMaxSampleNameLen(int n) override { m_nMaxSampleNameLen = n; }
     int GetMaxSampleNameLen() const { return m_nMaxSampleNameLen; }
     void EnablePlateID(BOOL bEnable) override;
-    /// Off: the view's controls show no tips (the sample table's and the catalog's keep theirs).
-    void EnableToolTips(BOOL bEnable) { m_bToolTips = bEnable; }
+    /// The tips of the view, of the catalog list beside it and of the record buttons below, on or
+    /// off together; returns whether the view's showed before.
+    BOOL EnableToolTips(BOOL bEnable);
     BOOL ToolTipsEnabled() const { return m_bToolTips; }
     void SetAppSpecificTitles(BOOL bPlateSet);
     void RefreshInstrParTabPage();

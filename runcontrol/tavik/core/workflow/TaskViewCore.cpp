@@ -104,7 +104,7 @@ std::string CTaskViewCore::RunFolder(const std::string& plate, const std::string
 int CTaskViewCore::ShowMessage(const std::string& text, unsigned type)
 {
     if (CTavikViews* views = CTavikDoc::GetTaskView())
-        return views->FrameMessages().ShowMessage(text, type, 0);
+        return views->FrameMessages().ShowMessage(text, type, 1);
     return tavik::MessageBoxes().Show(text, type);
 }
 
@@ -169,7 +169,8 @@ void CTaskViewCore::RecordInjectionStart(const std::string& runFolder)
         box->SetMissingData(m_csPlateID.c_str(), m_bRunIDChosen ? m_csRunID.c_str() : nullptr,
                             m_bRunIDChosen ? nullptr : m_csNewRunID.c_str(),
                             m_bRunIDChosen ? nullptr : copy->csInstrumentID.c_str(), runFolder.c_str(),
-                            m_bMarkerStepDone ? copy->csMarkerName.c_str() : nullptr, nullptr,
+                            m_bMarkerStepDone ? copy->csMarkerName.c_str() : nullptr,
+                            m_bMarkerStepDone ? copy->csPlateID.c_str() : nullptr,
                             isType1() ? copy->csIndexPositions.c_str() : nullptr);
     }
     if (CLastRunRecord* record = CTavikDoc::GetLastRunRecord())

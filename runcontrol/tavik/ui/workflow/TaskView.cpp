@@ -581,8 +581,9 @@ void ZQ_CTaskView1::ShowButtons(BOOL startEnabled, BOOL stopEnabled, BOOL idle)
 
 int ZQ_CTaskView1::ShowMessage(const std::string& text, unsigned type)
 {
+    // Each of these refuses or questions a start: under remote control the client hears of it.
     if (m_pViews)
-        return m_pViews->FrameMessages().ShowMessage(text, type, 0);
+        return m_pViews->FrameMessages().ShowMessage(text, type, 1);
     return CTaskViewCore::ShowMessage(text, type);
 }
 

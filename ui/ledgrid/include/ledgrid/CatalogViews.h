@@ -56,6 +56,9 @@ public:
     /// The first button in layout order whose caption equals `caption` ignoring case.
     wxWindow* GetButton(const char* caption);
     void SetToolTipText(CToolTipItem item, const char* text);
+    /// Shows or withholds the buttons' tips; their texts are kept for when they show again.
+    /// Returns whether they showed before.
+    BOOL EnableToolTips(BOOL enable);
     void SetHasEditButton(BOOL b) { m_bHasEditButton = b; }
     CUserViewInterface* GetUserView() const { return m_pUserView; }
     void SetUserView(CUserViewInterface* v) { m_pUserView = v; }
@@ -68,6 +71,7 @@ private:
     CUserViewInterface* m_pUserView = nullptr;
     CItemListBaseView* m_pItemListView = nullptr;
     BOOL m_bHasEditButton = TRUE;
+    BOOL m_bToolTips = TRUE;
     std::map<UINT, std::string> m_tips;
     CLedgridDlgWnd m_wnd;
 };
@@ -97,6 +101,9 @@ public:
     void SetIniFileKeyName(const char* key) { m_strKey = key ? key : ""; }
     void GetIniFileAttributes(std::string& file, std::string& section, std::string& key);
     void EnableSearchButton(BOOL enable);
+    /// Shows or withholds the list's and its buttons' tips; their texts are kept for when they
+    /// show again. Returns whether they showed before.
+    BOOL EnableToolTips(BOOL enable);
     void OnInitialUpdate() override;
     /// Tells the user view whether records are left uncommitted and writes the pane width; a
     /// derived view calls it first in its destructor, while its box still exists.
@@ -135,6 +142,7 @@ private:
     BOOL m_bFirstSizing = TRUE;
     BOOL m_bSearchShown = FALSE;
     BOOL m_bWritten = FALSE;
+    BOOL m_bToolTips = TRUE;
     std::string m_strKey;
     std::map<UINT, std::string> m_tips;
     Wnd m_wnd;

@@ -115,14 +115,38 @@ wxWindow* CButtonViewBase::GetButton(const char* caption)
     return nullptr;
 }
 
+namespace {
+
+// A window's tip: its text while tips show, none while they are withheld.
+void applyToolTip(wxWindow* window, const std::string& text, BOOL shown)
+{
+    if (!window)
+        return;
+    // The toolkit's tool tips take texts of any length.
+    if (shown)
+        window->SetToolTip(wxString::FromUTF8(text));
+    else
+        window->UnsetToolTip();
+}
+
+} // namespace
+
 void CButtonViewBase::SetToolTipText(CToolTipItem item, const char* text)
 {
     const UINT ids[6] = {27501, 27503, 27504, 27506, 27502, 27505};
     if (item < 0 || item > 5)
         return;
-    // The toolkit's tool tips take texts of any length.
-    if (wxWindow* b = FindWindow(int(ids[item])))
-        b->SetToolTip(wxString::FromUTF8(text ? text : ""));
+    m_tips[ids[item]] = text ? text : "";
+    applyToolTip(FindWindow(int(ids[item])), m_tips[ids[item]], m_bToolTips);
+}
+
+BOOL CButtonViewBase::EnableToolTips(BOOL enable)
+{
+    const BOOL was = m_bToolTips;
+    m_bToolTips = enable;
+    for (const auto& [id, text] : m_tips)
+        applyToolTip(FindWindow(int(id)), text, enable);
+    return was;
 }
 
 // ---- list view ----
@@ -173,8 +197,17 @@ void CItemListBaseView::SetToolTipText(CToolTipItem item, const char* text)
     const UINT ids[5] = {31601, 31609, 31606, 31607, 31608};
     if (item < 0 || item > 4)
         return;
-    if (wxWindow* w = FindWindow(int(ids[item])))
-        w->SetToolTip(wxString::FromUTF8(text ? text : ""));
+    m_tips[ids[item]] = text ? text : "";
+    applyToolTip(FindWindow(int(ids[item])), m_tips[ids[item]], m_bToolTips);
+}
+
+BOOL CItemListBaseView::EnableToolTips(BOOL enable)
+{
+    const BOOL was = m_bToolTips;
+    m_bToolTips = enable;
+    for (const auto& [id, text] : m_tips)
+        applyToolTip(FindWindow(int(id)), text, enable);
+    return was;
 }
 
 void CItemListBaseView::EnableSearchButton(BOOL enable)
