@@ -133,8 +133,8 @@ void batchcallRows(RowList& rows)
              "out/nowhere_M_ZQ1");
     rows.add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1,
              "Cannot load fakeplug.so");
-    // An output folder below a file: no space can be learnt there, and nobody answers the question.
-    rows.add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1, "You have not enough disk space");
+    rows.add(PROGRAM_batchcall, "-od @/nothing/out -ip @/plate", "", 1,
+             "Specified path doesn't exist: @/nothing/out");
 }
 
 void keptCommandLineRows(RowList& rows)
