@@ -119,11 +119,13 @@ void batchcallRows(RowList& rows)
     // Words before its first switch are no one's and dropped: the run goes on to look for its
     // output folder, which this installation does not name.
     rows.add(PROGRAM_batchcall, "", "", 1, "Cannot read registry key AnalyzedDataPath");
-    rows.add(PROGRAM_batchcall, "--help", "", 1, "Cannot read registry key AnalyzedDataPath");
+    // --help needs nothing; -H is a switch of the run, read after the settings.
+    rows.add(PROGRAM_batchcall, "--help", "", 0, "BATCHCALL SWITCHES");
+    rows.add(PROGRAM_batchcall, "--help", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
     rows.add(PROGRAM_batchcall, "-zz", "", 1, "Cannot read registry key AnalyzedDataPath");
     // A mistyped switch is named wherever it stands, the first word too.
     rows.add(PROGRAM_batchcall, "-zz", kStdoutAway, 1, "batchcall: warning: -zz is not a switch: ignored");
-    rows.add(PROGRAM_batchcall, "-H", "", 0, "BATCHCALL SWITCHES");
+    rows.add(PROGRAM_batchcall, "-H", "", 1, "BATCHCALL SWITCHES");
     rows.add(PROGRAM_batchcall, "-H", kStdoutFull, 1, "batchcall: cannot write the standard output: ");
     rows.add(PROGRAM_batchcall, "-RAW_TXT -zz", kStdoutAway, 1,
              "batchcall: warning: -zz is not a switch: ignored");
@@ -131,8 +133,8 @@ void batchcallRows(RowList& rows)
              "out/nowhere_M_ZQ1");
     rows.add(PROGRAM_batchcall, "-od @/out -E -bc fakeplug.so -if @/bad.rsd", "", 1,
              "Cannot load fakeplug.so");
-    rows.add(PROGRAM_batchcall, "-od @/file/out -ip @/plate", "", 1,
-             "Specified path doesn't exist: @/file/out");
+    rows.add(PROGRAM_batchcall, "-od @/nothing/out -ip @/plate", "", 1,
+             "Specified path doesn't exist: @/nothing/out");
 }
 
 void keptCommandLineRows(RowList& rows)

@@ -432,7 +432,7 @@ bool timeRounds(const Installation& in, const std::vector<fs::path>& samples, be
         // What starting the program and ending it costs here, with no work: its usage text.
         double start = 0;
         for (std::size_t k = 0; k < samples.size(); ++k)
-            start += std::max(0.0, runTimed({in.batchcall, "-H"}, in.dir / "batchcall.out"));
+            start += std::max(0.0, runTimed({in.batchcall, "--help"}, in.dir / "batchcall.out"));
         t.startMs.push_back(start / static_cast<double>(samples.size()));
         if (round % 2 == 0 && calling.round() < 0)
             break;
@@ -482,7 +482,7 @@ void printRounds(const Rounds& t, const benchpeer::CallerRun& alone, pid_t warmP
             alone.cpuMsPerTrace > 0 ? benchpeer::median(earlierMs) / alone.cpuMsPerTrace : 0,
             benchpeer::median(earlierFaults));
     std::printf(
-        "starting and ending the program alone: %.1f ms CPU a process (batchcall -H, the same clock and "
+        "starting and ending the program alone: %.1f ms CPU a process (batchcall --help, the same clock and "
         "statistic)\n",
         benchpeer::median(startMs));
     benchpeer::printSpeed("calling alone", alone.cpuMsPerTrace, alone.usage.ru_maxrss,

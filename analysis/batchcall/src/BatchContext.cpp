@@ -17,7 +17,6 @@
 #include <ui/MessageBox.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,26 +48,20 @@ std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder)
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-// Why nothing can be written in a folder that exists; empty when it can be, or is still to be made.
-std::string FolderUnwritable(const std::string& folder)
-{
-    const std::string host = folder.empty() ? std::string(".") : os::hostPath(folder).string();
-    if (::access(host.c_str(), W_OK) == 0 || errno == ENOENT)
-        return {};
-    return std::strerror(errno);
-}
-
 std::string FolderOf(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-bool IsPermutationOfAcgt(const std::string& order)
+// Deletes the file at `path` when there is one. Only a file or a link is taken away: a device or a
+// FIFO named by mistake (-FA /dev/null run by an administrator) is left, and refused when written.
+void RemoveFile(const std::string& path)
 {
-    std::string sorted = order;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted == "ACGT";
+    const std::filesystem::path host = os::hostPath(path);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        (void)::unlink(host.c_str());
 }
 
 void WaitForKey()
@@ -90,7 +83,7 @@ void WaitForKey()
 
 BatchContext::BatchContext(bool mode)
     : batchMode(mode), startUpLog(StartUpLogPath()), freeSpace(StatvfsFreeSpace),
-      unwritable(FolderUnwritable), canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })
+      canWaitForKey([] { return ::isatty(STDIN_FILENO) != 0; })
 { }
 
 BatchContext::~BatchContext()
@@ -135,12 +128,8 @@ int BatchContext::ReadSettings()
             path = found->string();
     struct stat st;
     if (path.empty() || ::stat(os::hostPath(path).c_str(), &st) != 0) {
-        // Without the registry value the message would name no file at all: it names what is missing.
-        const std::string named =
-            path.empty() ? std::string("basecall.ini (no \"Path\" under HKLM\\SOFTWARE\\Vantorel\\") +
-                               kSettingsKey + ")"
-                         : path;
-        AfxMessageBox(FormatMessage(kMsgNoSettings, {named}).c_str(), MB_OK);
+        // Without the registry value there is no path to name: the message names none.
+        AfxMessageBox(FormatMessage(kMsgNoSettings, {path}).c_str(), MB_OK);
         return 0;
     }
     settingsFile = path;
@@ -149,15 +138,14 @@ int BatchContext::ReadSettings()
 
 int BatchContext::EnsureFolder(const std::string& path)
 {
-    const std::filesystem::path host = os::hostPath(path);
     errno = 0;
-    ::mkdir(host.c_str(), 0777);
-    // Only a folder that is there afterwards counts: a file of that name is no folder to write in.
-    std::error_code error;
-    if (std::filesystem::is_directory(host, error))
-        return 1;
-    Report(FormatMessage(kMsgPathMissing, {path}));
-    return 0;
+    // Only a missing parent fails here; any other trouble (a file of that name, no permission) is
+    // met, and reported, by the first file written there.
+    if (::mkdir(os::hostPath(path).c_str(), 0777) != 0 && errno == ENOENT) {
+        Report(FormatMessage(kMsgPathMissing, {path}));
+        return 0;
+    }
+    return 1;
 }
 
 int BatchContext::SetOutputFolder(const std::string& path)
@@ -185,13 +173,6 @@ int BatchContext::UseDefaultOutputFolder()
 
 int BatchContext::CheckDiskSpace(std::uint64_t count)
 {
-    // A read-only disk reports little or no free space: what stops the run is that nothing can be
-    // written there, and asking about space would send the user to free some.
-    if (const std::string why = unwritable ? unwritable(outputFolder) : std::string(); !why.empty()) {
-        Report(FormatMessage(kMsgCannotOpenOutput, {outputFolder + " (" + why + ")"}));
-        outputUnwritten = true;
-        return 0;
-    }
     const std::uint64_t needed = kDiskReserve + kBytesPerFile * count;
     const std::optional<std::uint64_t> free = freeSpace ? freeSpace(outputFolder) : std::nullopt;
     if (free && *free >= needed)
@@ -213,10 +194,7 @@ int BatchContext::LoadSample(const std::string& path, SampleListing& into)
 
 void BatchContext::PrintUsage()
 {
-    std::string text = std::string(kUsageHeading) + kUsageExample;
-    for (const char* help : kHelpTexts)
-        text += help;
-    text += "press any key";
+    const std::string text = UsageText() + "press any key";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (canWaitForKey && canWaitForKey())
@@ -325,6 +303,14 @@ int BatchContext::RunBatch(const std::vector<std::string>& dlls)
 
 int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
 {
+    // The usual --help of a command, apart from the program's own -H: the usage alone, needing no
+    // installation and waiting for nothing.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], kHelpArgument) == 0) {
+            const std::string text = UsageText();
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            return 1;
+        }
     CommandLine line;
     line.GroupArguments(argc, argv);
     std::vector<std::string> plain;
@@ -337,16 +323,6 @@ int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
     for (const std::string& token : line.ignored)
         std::fprintf(stderr, "batchcall: warning: %s is not a switch: ignored\n",
                      os::printableText(token).c_str());
-    const auto given = [&](const char* key) {
-        return std::any_of(line.groups.begin(), line.groups.end(),
-                           [key](const SwitchGroup& g) { return Same(g.key, key); });
-    };
-    if (given("-H") && !given("-IP") && !given("-IF") && !given("-ID")) {
-        // Help alone needs no installation: it is printed before the settings are looked for.
-        PrintUsage();
-        return 1;
-    }
-
     for (const SwitchGroup& g : line.groups)
         if (Same(g.key, "-E"))
             logToFile = true;
@@ -383,20 +359,15 @@ int BatchContext::RunFromCommandLine(int argc, const char* const* argv)
         } else if (Same(g.key, "-E")) {
             logToFile = true;
         } else if (Same(g.key, "-BO")) {
-            if (!p.empty() && p.front().size() == 4) {
-                std::string order = p.front();
-                for (char& c : order)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                // Only an order naming each base once can say which channel carries which.
-                if (IsPermutationOfAcgt(order))
-                    m.SetBaseOrder(order);
-            }
+            if (!p.empty() && p.front().size() == 4)
+                m.SetBaseOrder(p.front());
             m.overrideBaseOrder = 1;
         } else if (Same(g.key, "-FA") || Same(g.key, "-FA_")) {
             m.AddOperation(g.key);
             if (hasFirst) {
+                if (Same(g.key, "-FA"))
+                    RemoveFile(p.front());
                 m.SetFastaFile(p.front());
-                m.fastaFileFresh = Same(g.key, "-FA");
             }
         } else if (Same(g.key, "-RAW_TXT")) {
             m.AddOperation(g.key);

@@ -54,6 +54,16 @@ const char* const kUsageExample =
     " For example,\r\n'-if c:/platex/file1.esd  d:/platey/file2.esd  -ip c:/plate1 c:/plate1plate2 -id "
     "e:/myRawData'.\r\nBoth old (.esd) and new (.rsd) sample files are accepted.\r\n\r\n";
 
+const char* const kHelpArgument = "--help";
+
+std::string UsageText()
+{
+    std::string text = std::string(kUsageHeading) + kUsageExample;
+    for (const char* help : kHelpTexts)
+        text += help;
+    return text;
+}
+
 namespace {
 
 bool IsKnownSwitch(const std::string& upper)

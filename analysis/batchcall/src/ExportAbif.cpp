@@ -228,7 +228,7 @@ struct AbifFile {
 };
 
 // Opens the file at `path` on a new server object; the export ends with message 20 when the
-// server cannot create it.
+// server cannot create it, the server's reason going to standard error.
 bool OpenAbif(const Abif& abif, const std::string& path, SampleListing& listing)
 {
     com::Bstr name(path);
@@ -238,7 +238,7 @@ bool OpenAbif(const Abif& abif, const std::string& path, SampleListing& listing)
     if (!result) {
         const std::string why = com::takeErrorText();
         listing.Log(kAbdFailed);
-        listing.ReportWriteFailure(path, why.empty() ? "the file cannot be created" : why);
+        listing.NoteWriteFailure(path, why.empty() ? "the file cannot be created" : why);
         return false;
     }
     return true;
@@ -279,11 +279,15 @@ void WriteRunTimes(const Abif& abif, const SampleRecord& r)
     WriteAbifText(abif, VersionText(r.version), "SVER", 1);
 }
 
-// The export's own message, then the file and the reason on a line of their own.
-void ReportFailure(SampleListing& listing, const std::string& path, const std::string& reason)
+// A failed server call: the export's message, then the code's text and a line break; the
+// server's own description, when it left one, goes with the code's text to standard error.
+void ReportFailure(SampleListing& listing, const std::string& path, HRESULT code)
 {
+    const std::string why = ComFailureText(code);
     listing.Log(kAbdFailed);
-    listing.ReportWriteFailure(path, reason);
+    listing.Log(ComErrorText(code));
+    listing.Log("\r\n");
+    listing.NoteWriteFailure(path, why);
 }
 
 constexpr const char* kNoServer = "the ABIF server is not available";
@@ -309,7 +313,8 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         return 0;
     Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
     if (!abif) {
-        ReportFailure(*listing, path, kNoServer);
+        listing->Log(kAbdFailed);
+        listing->NoteWriteFailure(path, kNoServer);
         return 0;
     }
     try {
@@ -377,7 +382,7 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, ComFailureText(e.code));
+        ReportFailure(*listing, path, e.code);
         return 0;
     }
     listing->Log(kAbdExported);
@@ -394,7 +399,7 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
         return 0;
     Abif abif(CreateServer<IRuvexFiles>(CLSID_RuvexFiles));
     if (!abif) {
-        ReportFailure(*listing, path, kNoServer);
+        listing->NoteWriteFailure(path, kNoServer);
         return 0;
     }
     try {
@@ -422,7 +427,7 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, ComFailureText(e.code));
+        ReportFailure(*listing, path, e.code);
         return 0;
     }
     listing->Log(kAbdExported);

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,86 +23,6 @@ char CapSample::GetExportLetter(const CProcessedTrace& trace, int index) const
 {
     return trace.calledBases.GetLetter(index);
 }
-
-namespace {
-
-// Where the record with `title` starts in `file` (a title begins a line), and where it ends: at the
-// next record's title or the end of the file.
-std::optional<std::pair<std::size_t, std::size_t>> findRecord(const std::string& file,
-                                                              const std::string& title)
-{
-    for (std::size_t at = 0; at < file.size();) {
-        if (file.compare(at, title.size(), title) == 0) {
-            const std::size_t next = file.find("\n>", at);
-            return std::pair{at, next == std::string::npos ? file.size() : next + 1};
-        }
-        const std::size_t line = file.find('\n', at);
-        if (line == std::string::npos)
-            break;
-        at = line + 1;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> readText(const std::filesystem::path& path)
-{
-    const os::RegularFile file = os::openRegularFile(path, O_RDONLY);
-    const int fd = file.fd.get();
-    struct stat st { };
-    if (!file || ::fstat(fd, &st) != 0)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    const os::IoResult r = os::preadAll(fd, std::as_writable_bytes(std::span(text)), 0);
-    if (!r.ok())
-        return std::nullopt;
-    text.resize(r.bytes);
-    return text;
-}
-
-bool earlierRecord(BaseCallerManager* m, const std::string& path, const std::string& title)
-{
-    if (!m)
-        return false;
-    auto [known, added] = m->earlierFastaTitles.try_emplace(path);
-    if (added) {
-        // Read once a run: the records this run appends are never looked for again.
-        const std::string file = readText(os::hostPath(path)).value_or(std::string());
-        for (std::size_t at = 0; at < file.size();) {
-            const std::size_t line = file.find('\n', at);
-            const std::size_t end = line == std::string::npos ? file.size() : line;
-            if (file[at] == '>') {
-                const std::size_t tab = file.find('\t', at);
-                if (tab != std::string::npos && tab < end)
-                    known->second.insert(file.substr(at, tab + 1 - at));
-            }
-            at = end + 1;
-        }
-    }
-    return known->second.count(title) != 0;
-}
-
-bool replaceRecord(const std::string& path, const std::string& title, const std::string& text,
-                   std::string& why)
-{
-    const std::filesystem::path host = os::hostPath(path);
-    std::optional<std::string> file = readText(host);
-    if (!file) {
-        why = std::strerror(errno);
-        return false;
-    }
-    const auto record = findRecord(*file, title);
-    if (record)
-        file->replace(record->first, record->second - record->first, text);
-    else
-        *file += text; // taken away since this run read it: the record goes at the end
-    os::AtomicFile out(host);
-    // Synced with the file's other records, once per plate (BaseCallerManager::SyncSharedFiles).
-    out.setSync(false);
-    out.write(*file);
-    return out.commit(&why);
-}
-
-} // namespace
 
 int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName, int goodRegion)
 {
@@ -129,14 +48,13 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
     // The last line holds the letters after the last full line, and is written also when none are left.
     text += "\r\n";
 
-    // A file of its own, and -FA's common file at its first record, start empty: they are
-    // replaced whole. Other records are appended in one write. A file of its own is synced now; a
-    // common file once per plate and at the end (see BaseCallerManager::SyncSharedFiles).
-    const bool fresh = !perSample && m && m->fastaFileFresh && fastaFileName == m->fastaFile;
-    std::string why;
-    if (perSample || fresh) {
-        // The new file is renamed into the name's place: a FIFO or a device there (-FA /dev/full)
-        // is refused, never replaced.
+    // A file of its own is replaced whole and synced now. A record of a common file is appended
+    // in one write, after whatever the file holds (-FA emptied it once, when the command line was
+    // read); the common file is synced once per plate and at the end (see
+    // BaseCallerManager::SyncSharedFiles).
+    if (perSample) {
+        // The new file is renamed into the name's place: a FIFO or a device there is refused, never
+        // replaced.
         struct stat st { };
         if (::stat(os::hostPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             listing->ReportWriteFailure(path, S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file",
@@ -144,19 +62,11 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
             return 0;
         }
         os::AtomicFile file(os::hostPath(path));
-        file.setSync(perSample);
         const bool opened = file.ok();
         file.write(text);
+        std::string why;
         if (!file.commit(&why)) {
             listing->ReportWriteFailure(path, why, !opened);
-            return 0;
-        }
-    } else if (earlierRecord(m, path, title)) {
-        // Written by an earlier run over the plate: replaced where it stands, so a run repeated
-        // after a kill, or over a finished plate, leaves the file as one run writes it.
-        std::string why;
-        if (!replaceRecord(path, title, text, why)) {
-            listing->ReportWriteFailure(path, why);
             return 0;
         }
     } else {
@@ -176,8 +86,6 @@ int CapSample::ExportFasta(TraceHolder* holder, const std::string& fastaFileName
     }
     if (!perSample && m)
         m->sharedFiles.insert(path);
-    if (fresh)
-        m->fastaFileFresh = false;
     listing->Log(MessageText(kMsgFastaExported));
     listing->AddToLog(path, 8);
     return 1;

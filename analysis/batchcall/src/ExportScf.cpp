@@ -44,6 +44,15 @@ std::string ComFailureText(HRESULT code)
 
 namespace {
 
+// A failed server call: the code's text in the log, on a line of its own; with the server's own
+// description, when it left one, and the path on standard error. The export has failed.
+void ReportFailure(SampleListing& listing, const std::string& path, HRESULT code)
+{
+    const std::string why = ComFailureText(code);
+    listing.Log(ComErrorText(code) + "\r\n");
+    listing.NoteWriteFailure(path, why);
+}
+
 void AddScfComment(const ServerRef<ISCFFile>& scf, const std::string& name, const std::string& value)
 {
     BSTR text = BstrFromBytes(name + "=" + value + "\n");
@@ -133,7 +142,7 @@ int CapSample::ExportScf(TraceHolder& holder)
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        listing->ReportWriteFailure(path, ComFailureText(e.code));
+        ReportFailure(*listing, path, e.code);
         return 0;
     }
 }
@@ -155,7 +164,7 @@ int CapSample::ExportScfFailed()
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        listing->ReportWriteFailure(path, ComFailureText(e.code));
+        ReportFailure(*listing, path, e.code);
         return 0;
     }
 }

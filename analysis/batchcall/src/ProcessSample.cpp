@@ -156,8 +156,11 @@ bool BaseCallerManager::SyncSharedFiles(SampleListing* listing)
         if (listing) {
             listing->ReportWriteFailure(path, std::strerror(error));
         } else {
-            const std::string line = FormatMessage(kMsgWriteFailed, {path + ": " + std::strerror(error)});
+            const std::string line = FormatMessage(kMsgWriteFailed, {path});
             std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fflush(stdout);
+            std::fprintf(stderr, "batchcall: %s: %s\n", os::printableText(path).c_str(),
+                         std::strerror(error));
             context.MarkOutputUnwritten();
         }
     }

@@ -9,14 +9,10 @@
 #include <os/Root.h>
 #include <os/UniqueFd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace batchcall {
@@ -56,9 +52,12 @@ void SampleListing::Log(const std::string& message)
         const std::string path = InFolder(scan.folder(), "basecall.log");
         m_log = os::openRegularFile(os::hostPath(path), O_WRONLY | O_CREAT | O_APPEND).fd;
     }
-    if (m_log && os::writeAll(m_log.get(), message).ok())
+    // A log that cannot be opened takes the message's echo with it; a failed output still says
+    // why on standard error (NoteWriteFailure).
+    if (!m_log)
+        return;
+    if (os::writeAll(m_log.get(), message).ok())
         m_logUnsynced = true;
-    // The console shows the message even when the folder's log cannot be written.
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fflush(stdout);
 }
@@ -69,11 +68,8 @@ void SampleListing::AddToLog(const std::string& path, int section)
         const std::string logPath = InFolder(scan.folder(), "log.xml");
         // The backup Save makes first needs a file to copy: a new log starts as an empty file.
         os::RegularFile file = os::openRegularFile(os::hostPath(logPath), O_RDWR | O_CREAT);
-        if (!file) {
-            if (!std::exchange(m_logXmlReported, true))
-                ReportWriteFailure(logPath, file.why(), true);
+        if (!file)
             return;
-        }
         file.fd.reset();
         m_logXml = std::make_unique<CHtmlFile>(logPath);
     }
@@ -84,26 +80,26 @@ void SampleListing::AddToLog(const std::string& path, int section)
     std::string listed;
     for (const char c : path)
         listed += c == '\t' ? std::string(1, c) : os::printableText(std::string_view(&c, 1));
-    // A file written again in place, by a rerun, is listed once.
-    auto& lines = m_logXml->entries()[static_cast<std::size_t>(section)].lines;
-    const std::vector<std::string> line{listed};
-    if (std::find(lines.begin(), lines.end(), line) != lines.end())
-        return;
-    lines.push_back(line);
+    m_logXml->entries()[static_cast<std::size_t>(section)].lines.push_back({listed});
     // Replaced whole after every file, so that a crash leaves a list of what was written; synced
     // once, by Finish.
-    std::string why;
-    // A folder that takes no log fails every save: one line says so.
-    if (m_logXml->Save(false, &why))
+    if (m_logXml->Save(false))
         m_logXmlUnsynced = true;
-    else if (!std::exchange(m_logXmlReported, true))
-        ReportWriteFailure(m_logXml->path(), why);
 }
 
 void SampleListing::ReportWriteFailure(const std::string& path, const std::string& reason, bool cannotOpen)
 {
-    Log(cannotOpen ? FormatMessage(kMsgCannotOpenOutput, {path + " (" + reason + ")"})
-                   : FormatMessage(kMsgWriteFailed, {path + ": " + reason}));
+    Log(FormatMessage(cannotOpen ? kMsgCannotOpenOutput : kMsgWriteFailed, {path}));
+    NoteWriteFailure(path, reason);
+}
+
+void SampleListing::NoteWriteFailure(const std::string& path, const std::string& reason)
+{
+    const std::string line =
+        "batchcall: " + os::printableText(path) + ": " + os::printableText(reason) + "\n";
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
     if (context)
         context->outputUnwritten = true;
 }
@@ -112,13 +108,10 @@ bool SampleListing::Finish()
 {
     bool ok = true;
     if (m_logXmlUnsynced) {
-        std::string why;
-        if (m_logXml->Save(true, &why)) {
+        if (m_logXml->Save(true))
             m_logXmlUnsynced = false;
-        } else {
-            ReportWriteFailure(m_logXml->path(), why);
+        else
             ok = false;
-        }
     }
     // The log of messages is the listing's record, not an output: a failure to keep it is not
     // reported, as a failure to write it is not.

@@ -26,29 +26,26 @@ public:
         : m_sample(sample), m_target(target), m_out(os::hostPath(target))
     { }
 
-    // Copies the source and opens the copy for writing; false, with the reason reported, when
-    // that fails.
+    // Copies the source and opens the copy for writing; false, with the failure reported, when
+    // that fails. A copy that cannot be made is told only when access was denied, and not in the
+    // log; its reason goes to standard error.
     bool Open(CapSampleFile& file)
     {
         if (!m_sample.raw)
             return false;
-        if (!m_out.ok()) {
-            const std::string& why = m_out.error();
-            if (why.ends_with(std::strerror(EACCES)) || why.ends_with(std::strerror(EPERM)))
-                if (BatchContext* c = m_sample.context())
-                    c->Report("Access is denied");
-            return Fail(why, true);
-        }
+        if (!m_out.ok())
+            return CopyFailed(m_out.error(), m_out.error().ends_with(std::strerror(EACCES)) ||
+                                                 m_out.error().ends_with(std::strerror(EPERM)));
         // A copy of a read-only source can still be written again by a later run.
         struct stat st { };
         if (::fstat(m_out.descriptor(), &st) == 0)
             ::fchmod(m_out.descriptor(), (st.st_mode & 07777) | S_IWUSR);
         if (const int e = file.OpenCopy(m_sample.raw->path, m_out.descriptor()); e != 0)
-            return Fail(ErrorText(e));
+            return CopyFailed(ErrorText(e), e == EACCES || e == EPERM);
         return true;
     }
 
-    // Writes what was set, closes and puts the file in place; false, with the reason reported,
+    // Writes what was set, closes and puts the file in place; false, with the failure reported,
     // when any step fails (the target is then untouched).
     bool Close(CapSampleFile& file)
     {
@@ -65,10 +62,19 @@ private:
     {
         return e > 0 ? std::strerror(e) : "the sample record cannot be written";
     }
-    bool Fail(const std::string& why, bool cannotOpen = false)
+    bool Fail(const std::string& why)
     {
         if (m_sample.listing)
-            m_sample.listing->ReportWriteFailure(m_target, why, cannotOpen);
+            m_sample.listing->ReportWriteFailure(m_target, why);
+        return false;
+    }
+    bool CopyFailed(const std::string& why, bool accessDenied)
+    {
+        if (accessDenied)
+            if (BatchContext* c = m_sample.context())
+                c->Report("Access is denied");
+        if (m_sample.listing)
+            m_sample.listing->NoteWriteFailure(m_target, why);
         return false;
     }
 

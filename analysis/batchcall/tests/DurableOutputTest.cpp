@@ -1,6 +1,6 @@
 // DurableOutputTest.cpp -- what a batch leaves on disk: one sync per written file and the rest once
 // per plate, every file whole or absent after a kill, and every output that cannot be written
-// reported on a line of its own and counted in the exit status.
+// named in basecall.log, its reason on standard error, and counted in the exit status.
 #include "BatchFixture.h"
 
 #include <batchcall/Messages.h>
@@ -11,6 +11,7 @@
 #include <scfserver/Scfserver.h>
 #include <testkit/ToolRunner.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -205,20 +206,23 @@ TEST_F(DurableOutputTest, AKilledBatchLeavesEveryFileWholeOrAbsent)
     }
 }
 
-// Each output, when its disk refuses a write, fails the run as an unreadable sample does, and is
-// named with the reason on a line of its own; the other outputs are still written.
-TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamedOnItsOwnLine)
+// Each output, when its disk refuses a write, fails the run as an unreadable sample does: it is
+// named in basecall.log with its message (the ABIF export's own, then the code's text), the reason
+// goes on a line of standard error, and the other outputs are still written.
+TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamed)
 {
     struct Case {
         const char* file; // the output the fault hits, under the plate's output folder
-        const char* before; // the export's own message on the line before, if it has one
+        std::uint64_t skip; // writes let through first (the processed file's copy of its source)
+        const char* message; // its line in basecall.log
+        bool named; // the line goes on with the path and its end
     };
     const Case cases[] = {
-        {"A01.esd", nullptr},
-        {"SCF/B01.scf", nullptr},
-        {"ABD/A01.abd", "failed to export to ABD file format \r\n"},
-        {"Text/B01.txt", nullptr},
-        {"FASTA/p1_M_ZQ1.seq", nullptr},
+        {"A01.esd", 1, "failed to write file ", true},
+        {"SCF/B01.scf", 0, "Unspecified error\r\n", false}, // the code's text
+        {"ABD/A01.abd", 0, "failed to export to ABD file format \r\n", false},
+        {"Text/B01.txt", 0, "failed to write file ", true},
+        {"FASTA/p1_M_ZQ1.seq", 0, "failed to write file ", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -226,22 +230,28 @@ TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamedOnItsO
         fs::remove_all(output);
         const fs::path plate = plateOf("p1", 2);
         const fs::path target = output / "p1_M_ZQ1" / k.file;
-        os::testing::armWriteFault({.pathSuffix = target.filename().string(), .error = ENOSPC});
+        os::testing::armWriteFault(
+            {.pathSuffix = target.filename().string(), .skip = k.skip, .error = ENOSPC});
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(runBatch(plate), 0);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(os::testing::disarmWriteFault());
 
-        // Its own line, after the export's message when there is one, and ending with the reason.
         const std::string log = testkit::readFile(plate / "basecall.log");
-        const std::string line = "\nfailed to write file " + target.string() + ": ";
-        const std::size_t at = log.find(line);
-        ASSERT_NE(at, std::string::npos) << log;
-        const std::size_t end = log.find('\n', at + 1);
-        EXPECT_NE(log.substr(at, end - at).find(std::string(std::strerror(ENOSPC)) + " \r"),
-                  std::string::npos)
-            << log.substr(at, end - at);
-        if (k.before) {
-            EXPECT_EQ(log.compare(at + 1 - std::strlen(k.before), std::strlen(k.before), k.before), 0);
+        const bool abif = target.extension() == ".abd";
+        const std::string line = k.named ? k.message + target.string() + " \r\n" : std::string(k.message);
+        EXPECT_NE(log.find("\n" + line), std::string::npos) << log;
+        if (abif) {
+            // The code's text on the next line, then a line break of its own.
+            const std::size_t next = log.find("\n" + line) + 1 + line.size();
+            EXPECT_NE(log.find("\r\n", next), next) << log.substr(next);
         }
+        // The reason on standard error, with the path.
+        const std::size_t at = errors.find("batchcall: " + target.string() + ": ");
+        ASSERT_NE(at, std::string::npos) << errors;
+        EXPECT_NE(errors.substr(at, errors.find('\n', at) - at).find(std::strerror(ENOSPC)),
+                  std::string::npos)
+            << errors;
         if (target.extension() != ".seq") {
             EXPECT_EQ(testkit::readFile(plate / "log.xml").find(target.string()), std::string::npos);
         }
@@ -252,25 +262,24 @@ TEST_F(DurableOutputTest, AnOutputThatCannotBeWrittenFailsTheRunAndIsNamedOnItsO
             EXPECT_TRUE(fs::exists(output / "p1_M_ZQ1" / name)) << name;
     }
 
-    // log.xml itself (its backup's name taken by a folder): the run fails and says which file it
-    // could not keep.
+    // log.xml that cannot be kept (its backup's name taken by a folder) loses its entries and says
+    // so in its box; the run goes on and succeeds.
     fs::remove_all(root / "run");
     fs::remove_all(output);
     const fs::path plate = plateOf("p1", 1);
     fs::create_directories(plate / "log.xml.temp" / "taken");
-    EXPECT_EQ(runBatch(plate, {"-SCF"}), 0);
-    EXPECT_NE(testkit::readFile(plate / "basecall.log")
-                  .find("\nfailed to write file " + (plate / "log.xml").string() + ": "),
-              std::string::npos)
-        << testkit::readFile(plate / "basecall.log");
+    boxes.clear();
+    EXPECT_EQ(runBatch(plate, {"-SCF"}), 1);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Cannot create a backup copy"), boxes.end());
+    EXPECT_TRUE(fs::exists(output / "p1_M_ZQ1/SCF/A01.scf"));
 }
 
 } // namespace
 
 // A batch run again over its plate, after a kill in the middle or after it finished, writes every
-// output byte for byte as one run does: the records of the plate's FASTA file once each, the exports
-// of samples whose processed files were already there from those files as a first run exports
-// them; and the temporary files the killed run left are taken away.
+// file of its own byte for byte as one run does, the exports of samples whose processed files were
+// already there from those files as a first run exports them; the FASTA files of many samples take
+// the run's records after what they held. The temporary files the killed run left are taken away.
 TEST_F(DurableOutputTest, ARunRepeatedAfterAKillOrAfterItsEndWritesWhatOneRunWrites)
 {
     constexpr int kSamples = 12;
@@ -279,16 +288,22 @@ TEST_F(DurableOutputTest, ARunRepeatedAfterAKillOrAfterItsEndWritesWhatOneRunWri
     const std::vector<std::string> switches = {"-SCF", "-ABD", "-PROC_TXT", "-FAP", "-FAG"};
     const std::string command = commandFor(plate, switches);
     const fs::path runFasta = output / (output.filename().string() + ".seq");
+    const fs::path plateFasta = out / "FASTA/p1_M_ZQ1.seq";
 
     ASSERT_EQ(testkit::runTool(command, nullptr), 0);
-    const std::map<fs::path, std::string> clean = filesUnder(out);
+    std::map<fs::path, std::string> clean = filesUnder(out);
     ASSERT_EQ(clean.size(), 4u * kSamples + 1);
+    const std::string cleanPlateFasta = clean.at(plateFasta);
+    clean.erase(plateFasta);
     const std::string cleanRunFasta = testkit::readFile(runFasta);
     ASSERT_FALSE(cleanRunFasta.empty());
 
     ASSERT_EQ(testkit::runTool(command, nullptr), 0);
-    EXPECT_TRUE(filesUnder(out) == clean) << "a run over a finished plate changed its outputs";
-    EXPECT_EQ(testkit::readFile(runFasta), cleanRunFasta);
+    std::map<fs::path, std::string> twice = filesUnder(out);
+    EXPECT_EQ(twice.at(plateFasta), cleanPlateFasta + cleanPlateFasta);
+    twice.erase(plateFasta);
+    EXPECT_TRUE(twice == clean) << "a run over a finished plate changed its outputs";
+    EXPECT_EQ(testkit::readFile(runFasta), cleanRunFasta + cleanRunFasta);
 
     removeOutputs(plate, out);
     fs::remove(runFasta);
@@ -301,14 +316,16 @@ TEST_F(DurableOutputTest, ARunRepeatedAfterAKillOrAfterItsEndWritesWhatOneRunWri
         testkit::writeFile(temp, "part");
     ASSERT_EQ(testkit::runTool(command, nullptr), 0);
 
-    const std::map<fs::path, std::string> again = filesUnder(out);
+    std::map<fs::path, std::string> again = filesUnder(out);
+    EXPECT_TRUE(again.at(plateFasta).ends_with(cleanPlateFasta)) << "the whole plate's records end the file";
+    again.erase(plateFasta);
     EXPECT_EQ(again.size(), clean.size());
     for (const auto& [path, text] : clean) {
         SCOPED_TRACE(path.string());
         ASSERT_TRUE(again.count(path));
         EXPECT_TRUE(again.at(path) == text) << "differs from a clean run";
     }
-    EXPECT_EQ(testkit::readFile(runFasta), cleanRunFasta);
+    EXPECT_TRUE(testkit::readFile(runFasta).ends_with(cleanRunFasta));
     for (const fs::path& folder : {out, plate})
         for (const auto& e : fs::recursive_directory_iterator(folder))
             EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();

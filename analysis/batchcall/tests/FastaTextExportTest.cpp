@@ -2,9 +2,6 @@
 // Biopython and EMBOSS, and what a file that cannot be written leaves behind.
 #include "ExportFixture.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <batchcall/Messages.h>
 
 using namespace batchcall;
@@ -59,7 +56,7 @@ TEST_F(FastaExportTest, DescriptorTwoAndBasesOutsideTheGoodRegionAreLeftOut)
     EXPECT_NE(testkit::readFile(file).find("\t3\tCorvex\r\nGTT\r\n"), std::string::npos);
 }
 
-TEST_F(FastaExportTest, CommonFileAppendsAndAFreshOneStartsEmptyAtItsFirstRecord)
+TEST_F(FastaExportTest, ACommonFileKeepsWhatItHeldAndTakesEachRecordAtItsEnd)
 {
     setTrace(100, 800, [](int, int) { return 0.0; });
     setEvenBases(3);
@@ -69,12 +66,6 @@ TEST_F(FastaExportTest, CommonFileAppendsAndAFreshOneStartsEmptyAtItsFirstRecord
     ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1);
     const std::string record = ">" + (plateOut / "A01.esd").string() + "\t3\tCorvex\r\nACG\r\n";
     EXPECT_EQ(testkit::readFile(common), "kept\r\n" + record + record);
-
-    c->manager->SetFastaFile(common.string());
-    c->manager->fastaFileFresh = true;
-    ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1);
-    ASSERT_EQ(sample->ExportFasta(holder, common.string(), 0), 1);
-    EXPECT_EQ(testkit::readFile(common), record + record);
 }
 
 TEST_F(FastaExportTest, NothingForAFailedSampleOrAFileThatCannotBeWritten)
@@ -89,9 +80,7 @@ TEST_F(FastaExportTest, NothingForAFailedSampleOrAFileThatCannotBeWritten)
 
     const std::string unwritable = (root / "missing" / "all.seq").string();
     EXPECT_EQ(sample->ExportFasta(holder, unwritable, 0), 0);
-    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " (" + std::strerror(ENOENT) +
-                                 ") for writing \r\n"),
-              std::string::npos);
+    EXPECT_NE(basecallLog().find("cannot open file " + unwritable + " for writing \r\n"), std::string::npos);
     EXPECT_EQ(basecallLog().find("exported to FASTA"), std::string::npos);
     EXPECT_EQ(logXml().find(unwritable), std::string::npos);
 }

@@ -5,17 +5,18 @@
 #include <batchcall/CapSampleFile.h>
 #include <batchcall/CommandLine.h>
 #include <batchcall/Messages.h>
+#include <batchcall/TaggedLineFile.h>
 
 #include <os/Module.h>
 #include <testkit/ToolRunner.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace batchcall;
 
@@ -59,6 +60,19 @@ TEST_F(ProgramTest, UsagePrintsEveryHelpTextWithoutWaiting)
     expected += "press any key";
     EXPECT_EQ(stdoutText.substr(0, expected.size()), expected);
     EXPECT_EQ(startUpLog().substr(0, 23), "Starting Batchcall.exe\n");
+}
+
+// -H is read in its turn like any switch, after the settings: without an installation the run
+// ends with message 4 (naming the path the registry gave, here none) and prints no usage. The
+// usual --help needs nothing and prints the usage alone.
+TEST_F(ProgramTest, HelpIsASwitchOfTheRunAndDashDashHelpNeedsNoInstallation)
+{
+    os::Registry::deleteValue(fixture::kSettingsKey, "Path");
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_EQ(stdoutText, UsageText());
+    EXPECT_EQ(run("-H"), 1);
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_NE(startUpLog().find(FormatMessage(kMsgNoSettings, {""})), std::string::npos) << startUpLog();
 }
 
 TEST_F(ProgramTest, UnattendedRunWithoutADllEndsWithMessageNine)
@@ -133,8 +147,6 @@ TEST_F(ProgramTest, WordsBeforeTheFirstSwitchAreDroppedAndMistypedSwitchesNamed)
     EXPECT_EQ(startUpLog(), "Starting Batchcall.exe\n" + (bin / "batchcall").string() + "\n");
     EXPECT_EQ(runWithErrors("word -zz", err), 0);
     EXPECT_EQ(err, "batchcall: warning: -zz is not a switch: ignored\n");
-    EXPECT_EQ(runWithErrors("--help", err), 0);
-    EXPECT_EQ(err, "batchcall: warning: --help is not a switch: ignored\n");
     EXPECT_EQ(runWithErrors("-RAW_TXT \"$(printf '\\055z\\033z')\"", err), 0);
     EXPECT_EQ(err, "batchcall: warning: -z\\ez is not a switch: ignored\n");
 }
@@ -150,11 +162,14 @@ TEST_F(ProgramTest, ARunThatCannotDoItsWorkSaysWhyAndFails)
     EXPECT_NE(stdoutText.find(FormatMessage(kMsgPathMissing, {missing})), std::string::npos) << stdoutText;
     EXPECT_FALSE(std::filesystem::exists(output / "nowhere_M_ZQ1"));
 
-    // An output folder whose plate folder cannot be made: the plate is skipped and the run fails.
+    // An output folder that cannot be made for another reason than a missing parent (here a file
+    // in the parent's place) gives no message of its own: its free space cannot be learnt, so the
+    // disk-space question comes, and its answer No (nobody at a terminal) stops the run.
     testkit::writeFile(root / "blocked", "a file where the output folder would be");
-    EXPECT_EQ(run("-od " + (root / "blocked").string() + "/out -ip " + (root / "run/p1").string() +
-                  " -bc fakeplug.so"),
-              1);
+    const std::string blocked = (root / "blocked").string() + "/out";
+    EXPECT_EQ(run("-od " + blocked + " -ip " + (root / "run/p1").string() + " -bc fakeplug.so"), 1);
+    EXPECT_NE(startUpLog().find(MessageText(kMsgDiskSpace)), std::string::npos) << startUpLog();
+    EXPECT_EQ(stdoutText.find(FormatMessage(kMsgPathMissing, {blocked})), std::string::npos) << stdoutText;
     std::filesystem::create_directories(root / "full");
     testkit::writeFile(root / "full/p1_M_ZQ1", "a file where the plate output folder would be");
     EXPECT_EQ(
@@ -259,14 +274,12 @@ TEST_F(ProgramTest, OddInputsAndOutputsAreRefusedOrNamedAndTheRunSaysSo)
          "@/run/p\\e1/A01.rsd\r\nThe folder name holds control characters."},
         {"-H > /dev/full", 1, "batchcall: cannot write the standard output: "},
         {"-ip @/run/p1" + bc + " > /dev/full", 1, "batchcall: cannot write the standard output: "},
-        {"-ip @/run/p1" + bc + " -FA /dev/full", 1,
-         "cannot open file /dev/full (is not a regular file) for writing"},
-        {"-ip @/run/p1" + bc + " -FA_ /dev/full", 1,
-         "cannot open file /dev/full (is not a regular file) for writing"},
-        {"-ip @/run/p1" + bc + " -FA_ @/fifo.seq", 1,
-         "cannot open file @/fifo.seq (is not a regular file) for writing"},
-        {"-ip @/run/p1" + bc + " -FA @/folder.rsd", 1,
-         "cannot open file @/folder.rsd (is a folder) for writing"},
+        // -FA empties only a file: a device, a FIFO or a folder is left and refused when written,
+        // with the reason on a line of its own.
+        {"-ip @/run/p1" + bc + " -FA /dev/full", 1, "cannot open file /dev/full for writing \r\n"},
+        {"-ip @/run/p1" + bc + " -FA_ /dev/full", 1, "batchcall: /dev/full: is not a regular file\n"},
+        {"-ip @/run/p1" + bc + " -FA_ @/fifo.seq", 1, "cannot open file @/fifo.seq for writing \r\n"},
+        {"-ip @/run/p1" + bc + " -FA @/folder.rsd", 1, "batchcall: @/folder.rsd: is a folder\n"},
     };
     const auto expand = [&](std::string text) {
         for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
@@ -292,6 +305,57 @@ TEST_F(ProgramTest, OddInputsAndOutputsAreRefusedOrNamedAndTheRunSaysSo)
     EXPECT_FALSE(std::filesystem::exists(output / "p2_M_ZQ1/B\n01.esd"));
     EXPECT_FALSE(std::filesystem::exists(output / ("p" + esc + "1_M_ZQ1")));
     EXPECT_TRUE(std::filesystem::is_fifo(work / "fifo.seq"));
+    EXPECT_TRUE(std::filesystem::is_directory(work / "folder.rsd"));
+}
+
+// The base order -BO gives goes to the plug-in as typed. -FA empties its file while the command
+// line is read, so a run that writes no record into it (its one sample fails) leaves no record of
+// an earlier run there.
+TEST_F(ProgramTest, TheBaseOrderGoesAsTypedAndFastaEmptiesItsFileAtTheStart)
+{
+    plate("run/p1", {"A01.rsd"});
+    const std::filesystem::path seq = root / "out.seq";
+    testkit::writeFile(seq, ">an earlier run's record\t4\tCorvex\r\nACGT\r\n");
+    ::setenv("FAKEPLUG_FAIL_AT", "3", 1);
+    run("-ip " + (root / "run/p1").string() + " -bc fakeplug.so -bo tgca -FA " + seq.string());
+    EXPECT_FALSE(std::filesystem::exists(seq)) << testkit::readFile(seq);
+    const std::vector<std::string> recorded = calls();
+    EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
+                           [](const std::string& call) {
+                               return call.starts_with("SetRawData(") && call.ends_with(", tgca)");
+                           }),
+              recorded.end());
+}
+
+// A plate run again with -FAP finds its processed files and exports them again: the records follow
+// the first run's in the plate's FASTA file, and log.xml lists the file once for every record.
+TEST_F(ProgramTest, ARunAgainAppendsItsRecordsAndLogXmlListsEachOne)
+{
+    plate("run/p1", {"A01.rsd", "B01.rsd"});
+    const std::string args = "-ip " + (root / "run/p1").string() + " -bc fakeplug.so -FAP";
+    ASSERT_EQ(run(args), 0) << stdoutText;
+    const std::filesystem::path seq = output / "p1_M_ZQ1/FASTA/p1_M_ZQ1.seq";
+    const std::string once = testkit::readFile(seq);
+    ASSERT_EQ(std::count(once.begin(), once.end(), '>'), 2) << once;
+    ASSERT_EQ(run(args), 0) << stdoutText;
+    EXPECT_EQ(testkit::readFile(seq), once + once);
+    const CHtmlFile log((root / "run/p1/log.xml").string());
+    EXPECT_EQ(log.entries()[CHtmlFile::kFasta].lines,
+              (std::vector<std::vector<std::string>>(4, {seq.string()})));
+    EXPECT_EQ(log.entries()[CHtmlFile::kEsd].lines.size(), 2u);
+}
+
+// A folder whose basecall.log cannot be opened keeps the run silent, on the console too; one whose
+// log.xml cannot be opened loses that list and nothing else: the run succeeds.
+TEST_F(ProgramTest, LogsThatCannotBeOpenedAreSilentAndFailNothing)
+{
+    plate("run/p1", {"A01.rsd"});
+    std::filesystem::create_directories(root / "run/p1/basecall.log");
+    std::filesystem::create_directories(root / "run/p1/log.xml");
+    EXPECT_EQ(run("-ip " + (root / "run/p1").string() + " -bc fakeplug.so -FAP"), 0) << stdoutText;
+    EXPECT_EQ(stdoutText, "");
+    EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/A01.esd"));
+    EXPECT_TRUE(std::filesystem::exists(output / "p1_M_ZQ1/FASTA/p1_M_ZQ1.seq"));
 }
 
 // A path with a line break in the output folder reaches the FASTA title escaped: the record keeps
@@ -374,10 +438,8 @@ TEST_F(ProgramTest, AProcessedFileClaimingMoreThanItHoldsIsExportedWithinWhatItH
                 (root / "all.seq").string() + region + " </dev/null 2>&1";
             EXPECT_EQ(testkit::runTool(command, &stdoutText), c.status[good]) << stdoutText;
             if (c.status[good] != 0) {
-                EXPECT_NE(stdoutText.find("failed to write file " +
-                                          (output / "p1_M_ZQ1/SCF/A01.scf").string() + ": "),
-                          std::string::npos)
-                    << stdoutText;
+                const std::string scf = (output / "p1_M_ZQ1/SCF/A01.scf").string();
+                EXPECT_NE(stdoutText.find("batchcall: " + scf + ": "), std::string::npos) << stdoutText;
             }
             EXPECT_NE(stdoutText.find(FormatMessage(kMsgAlreadyProcessed, {processed.string()})),
                       std::string::npos)
@@ -408,18 +470,6 @@ TEST_F(DiskSpaceTest, AsksOnlyWhenTheSpaceIsShort)
     EXPECT_EQ(boxes, (std::vector<std::string>(2, MessageText(kMsgDiskSpace))));
 }
 
-TEST_F(DiskSpaceTest, AnUnwritableFolderIsSaidSoAndNotAskedAboutSpace)
-{
-    auto c = context();
-    c->freeSpace = [](const std::string&) { return std::optional<std::uint64_t>(0); };
-    c->unwritable = [](const std::string&) { return std::string(std::strerror(EROFS)); };
-    EXPECT_EQ(c->CheckDiskSpace(12), 0);
-    EXPECT_TRUE(c->outputUnwritten);
-    const std::string line =
-        FormatMessage(kMsgCannotOpenOutput, {c->outputFolder + " (" + std::strerror(EROFS) + ")"});
-    EXPECT_EQ(boxes, std::vector<std::string>{line});
-}
-
 TEST_F(DiskSpaceTest, SwitchesOrderTheOperations)
 {
     auto c = std::make_unique<BatchContext>(true);
@@ -430,7 +480,7 @@ TEST_F(DiskSpaceTest, SwitchesOrderTheOperations)
     c->RunFromCommandLine(9, argv);
     ASSERT_TRUE(c->manager);
     EXPECT_EQ(c->manager->operations, (std::vector<std::string>{"-BC", "-SCF", "-ABD"}));
-    EXPECT_EQ(c->manager->GetBaseOrder(), "TGCA");
+    EXPECT_EQ(c->manager->GetBaseOrder(), "tgca"); // as typed
     EXPECT_EQ(c->manager->overrideBaseOrder, 1);
 
     auto d = std::make_unique<BatchContext>(true);
@@ -438,7 +488,7 @@ TEST_F(DiskSpaceTest, SwitchesOrderTheOperations)
     const char* argv2[] = {"batchcall", "-RAW_TXT", "-BO", "AACG", "-FAP", "-OD", output.c_str()};
     d->RunFromCommandLine(7, argv2);
     EXPECT_EQ(d->manager->operations, (std::vector<std::string>{"-RAW_TXT", "-BC", "-FAP"}));
-    EXPECT_EQ(d->manager->GetBaseOrder(), "ACTGN0"); // not each base once: as if none was given
+    EXPECT_EQ(d->manager->GetBaseOrder(), "AACG"); // any four characters
 }
 
 TEST_F(DiskSpaceTest, OutputFolderRules)
@@ -447,8 +497,11 @@ TEST_F(DiskSpaceTest, OutputFolderRules)
     const std::string missing = (root / "no/such").string();
     EXPECT_EQ(c->SetOutputFolder(missing), 0);
     EXPECT_EQ(boxes.back(), FormatMessage(kMsgPathMissing, {missing}));
+    // Only a missing parent fails: a file in the folder's place is met by the first write there.
     testkit::writeFile(root / "afile", "x");
-    EXPECT_EQ(c->EnsureFolder((root / "afile").string()), 0);
+    boxes.clear();
+    EXPECT_EQ(c->EnsureFolder((root / "afile").string()), 1);
+    EXPECT_TRUE(boxes.empty());
     // A default output folder that cannot be made falls back to the installation's.
     os::Registry::setString(fixture::kSettingsKey, "AnalyzedDataPath", missing);
     os::Registry::setString(fixture::kSettingsKey, "CorvexDir", root.path().string());
@@ -456,10 +509,7 @@ TEST_F(DiskSpaceTest, OutputFolderRules)
     EXPECT_EQ(c->outputFolder, root.path().string() + "/AnalyzedData");
     os::Registry::deleteValue(fixture::kSettingsKey, "Path");
     EXPECT_EQ(c->ReadSettings(), 0);
-    EXPECT_EQ(
-        boxes.back(),
-        FormatMessage(kMsgNoSettings,
-                      {"basecall.ini (no \"Path\" under HKLM\\SOFTWARE\\Vantorel\\Corvex\\Base Calling)"}));
+    EXPECT_EQ(boxes.back(), "Cannot locate    file \r\n");
 }
 
 } // namespace

@@ -171,11 +171,11 @@ TEST_F(ScfExportTest, FailedSamplesRerunsAndServerErrors)
     ASSERT_EQ(sample->ExportScf(*holder), 1);
     s = dump();
     EXPECT_EQ(s["A_Trace"].size(), 20u);
-    // ... and log.xml lists it once.
+    // ... and log.xml lists it each time it is written.
     const std::string listed = logXml();
     const std::size_t first = listed.find(scf.string());
     ASSERT_NE(first, std::string::npos) << listed;
-    EXPECT_EQ(listed.find(scf.string(), first + 1), std::string::npos) << listed;
+    EXPECT_NE(listed.find(scf.string(), first + 1), std::string::npos) << listed;
 
     // Excluded failures write nothing.
     std::filesystem::remove(scf);
@@ -187,8 +187,12 @@ TEST_F(ScfExportTest, FailedSamplesRerunsAndServerErrors)
     // as written.
     std::filesystem::remove(plate / "log.xml");
     setTrace(1000, 0, [](int, int) { return 0.0; });
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(sample->ExportScf(*holder), 0);
-    EXPECT_NE(basecallLog().find("Unspecified error"), std::string::npos);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(basecallLog().find("\nUnspecified error\r\n"), std::string::npos) << basecallLog();
+    EXPECT_NE(errors.find("batchcall: " + scf.string() + ": Unspecified error: "), std::string::npos)
+        << errors;
     EXPECT_FALSE(std::filesystem::exists(scf));
     EXPECT_EQ(logXml().find(scf.string()), std::string::npos);
 }

@@ -16,7 +16,7 @@ extern char** environ;
 namespace benchpeer {
 namespace {
 
-// One start of program -H, its output thrown away; its CPU ms, negative when it failed.
+// One start of program --help, its output thrown away; its CPU ms, negative when it failed.
 double oneStart(const std::string& program)
 {
     posix_spawn_file_actions_t actions;
@@ -24,7 +24,7 @@ double oneStart(const std::string& program)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string path = program, usage = "-H";
+    std::string path = program, usage = "--help";
     char* argv[] = {path.data(), usage.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);

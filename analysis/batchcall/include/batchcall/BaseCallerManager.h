@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -90,14 +89,8 @@ public:
     std::vector<std::string> operations;
     std::string baseOrder = "ACTGN0";
     std::string fastaFile;
-    /// -FA asks for a fresh file: it is emptied when its first record is written, not before.
-    bool fastaFileFresh = false;
     /// The FASTA files of many samples written to since they were last synced.
     std::set<std::string> sharedFiles;
-    /// Per FASTA file of many samples, the title of each record it held before this run first
-    /// wrote to it (up to the tab after the sample's path): a record a run writes again replaces
-    /// the one an earlier run left, where it stands.
-    std::map<std::string, std::set<std::string>> earlierFastaTitles;
 
     int excludeFailed = 0;
     int lastProcedure = 5;

@@ -74,8 +74,6 @@ public:
     bool outputUnwritten = false;
     /// Free bytes for the caller on the volume of a folder; nullopt when the query fails.
     std::function<std::optional<std::uint64_t>(const std::string& folder)> freeSpace;
-    /// Why nothing can be written in a folder (read-only disk, no permission); empty when it can.
-    std::function<std::string(const std::string& folder)> unwritable;
     /// Whether -H waits for a key (on a terminal).
     std::function<bool()> canWaitForKey;
 

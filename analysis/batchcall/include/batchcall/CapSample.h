@@ -87,17 +87,21 @@ public:
 
     int LoadSample(const std::string& path, bool processed);
     std::string GetPlateName() const { return plateName; }
-    /// Appends `message` to the folder's basecall.log and prints it.
+    /// Appends `message` to the folder's basecall.log and prints it; when the log cannot be
+    /// opened, does neither.
     void Log(const std::string& message);
-    /// Lists `path` under section `section` of the folder's log.xml. The list is replaced whole
-    /// at once, but made durable only by Finish.
+    /// Lists `path` under section `section` of the folder's log.xml, once for every call. The list
+    /// is replaced whole at once, but made durable only by Finish. A log.xml that cannot be kept
+    /// loses the entry and nothing else: the run goes on as it would.
     void AddToLog(const std::string& path, int section);
-    /// One line, in basecall.log and on the console, naming an output that could not be written
-    /// and why (message 23; message 19 when the file could not even be opened); the run then ends
-    /// with status 1 as for an unreadable sample.
+    /// Names an output that could not be written in basecall.log (message 23; message 19 when the
+    /// file could not even be opened), then NoteWriteFailure.
     void ReportWriteFailure(const std::string& path, const std::string& reason, bool cannotOpen = false);
-    /// Makes basecall.log and log.xml durable (once for all that the listing wrote); false, with
-    /// the failure reported, when log.xml cannot be written.
+    /// The reason an output could not be written, on one line of standard error (the log's
+    /// messages carry none); the run then ends with status 1 as for an unreadable sample.
+    void NoteWriteFailure(const std::string& path, const std::string& reason);
+    /// Makes basecall.log and log.xml durable (once for all that the listing wrote); false when
+    /// log.xml could not be written.
     bool Finish();
 
     FolderScan scan;
@@ -110,7 +114,6 @@ private:
     os::UniqueFd m_log;
     std::unique_ptr<CHtmlFile> m_logXml;
     bool m_logXmlUnsynced = false;
-    bool m_logXmlReported = false;
     bool m_logUnsynced = false;
 };
 

@@ -16,6 +16,10 @@ extern const std::array<const char*, 18> kHelpTexts;
 extern const std::array<const char*, 3> kInputSwitches;
 extern const char* const kUsageHeading;
 extern const char* const kUsageExample;
+/// The usual help argument of a command: the usage alone, with no installation needed.
+extern const char* const kHelpArgument;
+/// The usage as -H prints it, before its key prompt: the heading, the example and every help text.
+std::string UsageText();
 
 struct SwitchGroup {
     std::string key; ///< the switch in upper case

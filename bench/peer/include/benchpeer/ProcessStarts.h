@@ -1,5 +1,5 @@
 // ProcessStarts.h -- what a process per read adds to our callers: the CPU time of starting and ending
-// the batch caller's program with no work to do (its usage text, `-H`), timed a few starts at a time
+// the batch caller's program with no work to do (its usage text, `--help`), timed a few starts at a time
 // in rounds that take turns with the callers' rounds.
 #pragma once
 
