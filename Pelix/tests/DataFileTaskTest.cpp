@@ -14,6 +14,7 @@
 
 #include <os/Registry.h>
 #include <os/Regstore.h>
+#include <sampleio/ErrorCode.h>
 #include <sampleio/Sampleio.h>
 
 #include <csignal>
@@ -69,7 +70,7 @@ protected:
     }
 
     /// A scan record of the next stroke, as the scan task posts it.
-    QMSG record(char direction)
+    QMSG record(char direction, std::uint16_t capillaries = 96)
     {
         siminstrument::Stroke stroke = m_strokes.make(direction, m_record, 0);
         if (direction == 'R')
@@ -79,7 +80,7 @@ protected:
         r->packet = NewPacket();
         std::memcpy(r->packet->bytes, bytes.data(), sizeof r->packet->bytes);
         // The instrument's scan header names its capillaries; the stroke generator leaves it out.
-        os::storeLE16(os::writableBytesOf(std::span(r->packet->bytes)), CPktcodec::kCapsOffset, 96);
+        os::storeLE16(os::writableBytesOf(std::span(r->packet->bytes)), CPktcodec::kCapsOffset, capillaries);
         // Four channels are scanned: a forward and a reverse stroke make one line.
         r->packet->bytes[CPktcodec::kChannelsOffset] = 4;
         r->header = pktcodec::decodeScanFields(os::bytesOf(r->packet->bytes));
@@ -220,6 +221,37 @@ TEST_F(DataFileTaskTest, SampleFilesGetPacketsThroughTheDelayWindow)
     EXPECT_TRUE(std::filesystem::exists(run / "H12.rsd"));
     std::string out = traces();
     EXPECT_NE(out.find("ZQProc():  Close Esd files.\n"), std::string::npos) << out;
+}
+
+TEST_F(DataFileTaskTest, AStrokeTheSampleFilesRefuseEndsTheirRunWithTheLinesBeforeIt)
+{
+    const std::filesystem::path run = m_root.path() / "Run001";
+    m_proc.post(dataSet(run.string(), 200, Files{.sample = true}));
+    takeRequests(Tasks().scan.Queue());
+    // Seven lines (a forward and a reverse stroke each), a forward stroke of 95 capillaries, then
+    // enough strokes to push it and more through the delay window.
+    for (int i = 0; i < 14; ++i)
+        m_proc.post(record(i % 2 ? 'R' : 'F'));
+    m_proc.post(record('F', 95));
+    for (int i = 1; i < 14; ++i)
+        m_proc.post(record(i % 2 ? 'R' : 'F'));
+    std::vector<std::string> texts;
+    shown(&texts);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind("Fail Writing ESD data... (" + CErrorCode::GetString(107), 0), 0u)
+        << texts.front();
+    m_proc.post(kMsgStopRun);
+    EXPECT_FALSE(std::filesystem::exists(run / "~.t"));
+    for (const char* name : {"A01.rsd", "H12.rsd"}) {
+        Sampleio finished;
+        std::uint32_t* current = nullptr;
+        std::uint32_t** channels = nullptr;
+        int read = 0;
+        ZQCapFileInfo header;
+        ASSERT_EQ(finished.Read((run / name).c_str(), &current, &channels, 1, 1, &read, &header), 1)
+            << name << ": " << finished.GetError().ComposeText();
+        EXPECT_EQ(header.numLines, 7) << name;
+    }
 }
 
 TEST_F(DataFileTaskTest, CapillariesNotLocatedTurnTheRunIntoRawData)

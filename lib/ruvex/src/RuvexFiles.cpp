@@ -3,11 +3,20 @@
 
 #include <com/ClientFile.h>
 #include <com/ErrorInfo.h>
+#include <os/ByteOrder.h>
+#include <os/FileIo.h>
+#include <os/UniqueFd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <limits>
+#include <span>
+#include <string>
+#include <system_error>
 
 namespace ruvex {
 
@@ -68,6 +77,25 @@ void placeData(AbifEntry& e, const std::vector<std::uint8_t>& bytes, std::int32_
     *end += bytes.size();
 }
 
+// Creates a file that did not exist with its first bytes. It stands only until the close writes
+// the whole file, so it is not synced to disk; a file the write could not complete is removed.
+bool createNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* why)
+{
+    os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    int err = fd ? 0 : errno;
+    if (fd) {
+        err = os::writeAll(fd.get(), os::bytesOf(bytes)).error;
+        fd.reset();
+        if (err) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+    if (err)
+        *why = "Unable to create the file " + path.string() + ": " + std::strerror(err);
+    return err == 0;
+}
+
 } // namespace
 
 RuvexFiles::RuvexFiles() : Object(&module()) { }
@@ -89,6 +117,7 @@ void RuvexFiles::reset()
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     m_endOfData = 0;
+    m_createdAtOpen = false;
     m_written.clear();
     m_directory = AbifDirectory();
 }
@@ -109,22 +138,30 @@ HRESULT RuvexFiles::openWrite(BSTR* strFilename, LONG* bRet)
         error(E_INVALIDARG, "An Output Filename is Needed.");
         return S_OK;
     }
+    const std::filesystem::path path = com::clientPath(name);
+    const auto& entries = directoryTemplate();
+    std::vector<std::uint8_t> start(kFirstDataOffset, 0);
+    const auto header = makeHeader(static_cast<std::uint32_t>(entries.size()),
+                                   static_cast<std::uint32_t>(kTemplateDirectorySize),
+                                   static_cast<std::uint32_t>(kHeaderSize));
+    std::copy(header.begin(), header.end(), start.begin());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        putEntry(start.data() + kHeaderSize + i * kEntrySize, entries[i]);
+    // A new name gets its file at once, with the header and the template directory. A file that
+    // exists already stays as it is until the new one is complete: a write given up half-way
+    // must not cost the old file.
     std::string why;
-    if (!com::canCreate(com::clientPath(name), &why)) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (exists ? !com::canCreate(path, &why) : !createNewFile(path, start, &why)) {
         setFlag(bRet, 0);
         error(E_FAIL, why);
         return S_OK;
     }
-    m_path = com::clientPath(name);
+    m_path = path;
     m_mode = Mode::Write;
-    const auto& entries = directoryTemplate();
-    m_bytes.assign(kFirstDataOffset, 0);
-    const auto header = makeHeader(static_cast<std::uint32_t>(entries.size()),
-                                   static_cast<std::uint32_t>(kTemplateDirectorySize),
-                                   static_cast<std::uint32_t>(kHeaderSize));
-    std::copy(header.begin(), header.end(), m_bytes.begin());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        putEntry(m_bytes.data() + kHeaderSize + i * kEntrySize, entries[i]);
+    m_createdAtOpen = !exists;
+    m_bytes = std::move(start);
     m_endOfData = kFirstDataOffset;
     setFlag(bRet, 1);
     return S_OK;
@@ -176,11 +213,8 @@ HRESULT RuvexFiles::writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData)
     if (HRESULT hr = encodeForFile(entry, *pData, &bytes, &count); hr != S_OK || count < 0)
         return hr; // an empty VARIANT carries nothing to write
     placeData(entry, bytes, count, m_bytes, &m_endOfData);
-    auto old = findTag(m_written, name, *pTagNumber);
-    if (old != m_written.end())
-        *old = entry;
-    else
-        m_written.push_back(entry);
+    // A tag written again gets a second entry; the first one's data stay where they were.
+    m_written.push_back(entry);
     return S_OK;
 }
 
@@ -220,7 +254,21 @@ HRESULT RuvexFiles::closeWrite(LONG* bRet)
 
 HRESULT RuvexFiles::CloseRuvexFile(LONG* bRet)
 {
+    return com::guarded(CLSID_RuvexFiles, IID_IRuvexFiles, [&] { return closeFile(bRet); });
+}
+
+HRESULT RuvexFiles::closeFile(LONG* bRet)
+{
+    // A file this object created keeps what was written to it: the header, the template
+    // directory and the data. A file that was there before is left as it was.
+    std::string why;
+    const bool keep = m_mode == Mode::Write && m_createdAtOpen;
+    const bool ok = !keep || com::writeWholeFile(m_path, m_bytes, false, &why);
     reset();
+    if (!ok) {
+        setFlag(bRet, 0);
+        return error(E_FAIL, why);
+    }
     setFlag(bRet, 1);
     return S_OK;
 }

@@ -46,6 +46,7 @@ private:
     HRESULT writeDummy(LONG* plOffset, LONG* plAmount);
     HRESULT writeData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
     HRESULT closeWrite(LONG* bRet);
+    HRESULT closeFile(LONG* bRet);
     HRESULT getTagData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
     HRESULT replaceData(BSTR* pTagName, SHORT* pTagNumber, VARIANT* pData);
     HRESULT dumpFile(BSTR* strFile);
@@ -55,7 +56,8 @@ private:
     std::filesystem::path m_path;
     std::vector<std::uint8_t> m_bytes; // the whole file as it will be (writing) or is (reading)
     std::size_t m_endOfData = 0;
-    std::vector<AbifEntry> m_written; // writing: the tags written, one entry each
+    bool m_createdAtOpen = false; // writing: the file did not exist before the open made it
+    std::vector<AbifEntry> m_written; // writing: the tags written, in the order written
     AbifDirectory m_directory; // reading and replacing: the file's directory
 };
 

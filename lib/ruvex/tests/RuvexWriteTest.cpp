@@ -37,8 +37,14 @@ TEST_F(RuvexWriteTest, ClosingAtOnceWritesAnEmptyDirectory)
 {
     RuvexObject abif;
     ASSERT_EQ(abif.open(path("e.abd")), 1);
-    // The file appears whole at the close, not before.
-    EXPECT_FALSE(std::filesystem::exists(root / "e.abd"));
+    // Opening a new name creates the file with the header and the template directory.
+    const std::string opened = file("e.abd");
+    ASSERT_EQ(opened.size(), 2368u);
+    EXPECT_EQ(opened.substr(0, 4), "ABIF");
+    EXPECT_EQ(be32(opened, 18), 67u); // entries
+    EXPECT_EQ(be32(opened, 22), 2240u); // directory size
+    EXPECT_EQ(be32(opened, 26), 128u); // directory offset
+    EXPECT_EQ(opened.substr(128, 4), "AEPt");
     EXPECT_EQ(abif.close(), 1);
     std::string b = file("e.abd");
     ASSERT_EQ(b.size(), 2368u + 364u);
@@ -223,19 +229,50 @@ TEST_F(RuvexWriteTest, DatesAndTimesInTheStandardLayout)
     EXPECT_EQ(dir[1].field, 0x0E050900u); // 14:05:09.00
 }
 
-TEST_F(RuvexWriteTest, RepeatedTagReplacesItsEntry)
+TEST_F(RuvexWriteTest, RepeatedTagGetsAnEntryEachTime)
 {
     RuvexObject abif;
     ASSERT_EQ(abif.open(path("r.abd")), 1);
     abif.write("LANE", 1, shortValue(5));
-    abif.write("LANE", 1, shortValue(96));
     abif.write("PBAS", 1, chars("ACGTACGT"));
+    abif.write("LANE", 1, shortValue(96));
     abif.write("PBAS", 1, chars("TTTTTTTTTT"));
     EXPECT_EQ(abif.close(), 1);
-    auto dir = directory(file("r.abd"));
-    ASSERT_EQ(dir.size(), 2u);
-    EXPECT_EQ(dir[0].field, 0x00600000u);
-    EXPECT_EQ(dir[1].count, 10u);
+    const std::string b = file("r.abd");
+    auto dir = directory(b);
+    ASSERT_EQ(dir.size(), 4u);
+    // Sorted by name and number; the entries of one tag in the order written, each with its data.
+    EXPECT_EQ(dir[0].name, "LANE");
+    EXPECT_EQ(dir[0].field, 0x00050000u);
+    EXPECT_EQ(dir[1].name, "LANE");
+    EXPECT_EQ(dir[1].field, 0x00600000u);
+    EXPECT_EQ(dir[2].name, "PBAS");
+    EXPECT_EQ(dir[2].count, 8u);
+    EXPECT_EQ(b.substr(dir[2].field, 8), "ACGTACGT");
+    EXPECT_EQ(dir[3].count, 10u);
+    EXPECT_EQ(b.substr(dir[3].field, 10), "TTTTTTTTTT");
+}
+
+TEST_F(RuvexWriteTest, CloseRuvexFileKeepsWhatWasWrittenToANewFile)
+{
+    RuvexObject abif;
+    ASSERT_EQ(abif.open(path("c.abd")), 1);
+    abif.write("PBAS", 1, chars("ACGTACGT"));
+    LONG ok = 0;
+    EXPECT_EQ(abif->CloseRuvexFile(&ok), S_OK);
+    EXPECT_EQ(ok, 1);
+    // The header still points at the template directory; the data follow it.
+    const std::string b = file("c.abd");
+    ASSERT_EQ(b.size(), 2368u + 8u);
+    EXPECT_EQ(be32(b, 18), 67u);
+    EXPECT_EQ(b.substr(2368), "ACGTACGT");
+
+    // A file that was there before the open is left as it was.
+    testkit::writeFile(root / "old.abd", "precious");
+    ASSERT_EQ(abif.open(path("old.abd")), 1);
+    abif.write("PBAS", 1, chars("ACGTACGT"));
+    EXPECT_EQ(abif->CloseRuvexFile(&ok), S_OK);
+    EXPECT_EQ(file("old.abd"), "precious");
 }
 
 TEST_F(RuvexWriteTest, ValuesThatDoNotFitTheTagAreRefused)
@@ -282,7 +319,7 @@ TEST_F(RuvexWriteTest, ExistingFileIsReplacedOnlyWhenComplete)
     // A folder that is gone between open and close: flag 0 and a failure with the path.
     std::filesystem::create_directory(root / "gone");
     ASSERT_EQ(abif.open((root / "gone" / "y.abd").string()), 1);
-    std::filesystem::remove(root / "gone");
+    std::filesystem::remove_all(root / "gone");
     LONG ok = 1;
     EXPECT_EQ(abif->CloseWriteFile(&ok), E_FAIL);
     EXPECT_EQ(ok, 0);

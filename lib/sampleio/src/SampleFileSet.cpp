@@ -106,12 +106,12 @@ void ZQSampleFileSet::stampNewHeader(ZQCapFileInfo& h, int raw) const
     }
 }
 
-int ZQSampleFileSet::fail(Severity severity)
+int ZQSampleFileSet::fail()
 {
-    // A bad packet is refused and recorded; the run goes on. Anything that leaves the run unable
-    // to go on finishes every open file with its standard header, so nothing written is lost.
-    if (severity == Severity::Fatal)
-        closeAll(false);
+    // An error recorded by the set ends the run: its files are closed, nothing is deleted, and
+    // later packets keep reporting the error. Each file still gets its standard header, so the
+    // lines written so far stay readable: a sample file without one cannot be opened at all.
+    closeAll(false);
     return 0;
 }
 
@@ -185,18 +185,18 @@ bool ZQSampleFileSet::OpenForWriting(const std::filesystem::path& folder, bool r
         std::string why;
         if (!CreateEmptyFile(m_runScanPath, fe) || !m_runScan.open(m_runScanPath, fe)) {
             m_error.SetError(&fe);
-            return fail(Severity::Fatal);
+            return fail();
         }
         // A run cut short by a full disk still gets its closing header, and opens.
         m_runScan.keepRoom(capfile::kSize);
         if (!m_trailerMutex.create(TrailerMutexName(folder), false, &why)) {
             m_error.SetError(kErrSharedMemoryAlloc, m_trailerPath.string().c_str(), why.c_str());
-            return fail(Severity::Fatal);
+            return fail();
         }
     }
     if (rawFile) {
         if (!m_raw.Open(folder / "~.raw", 1, m_error))
-            return fail(Severity::Fatal);
+            return fail();
         m_rawHeader = ZQCapFileInfo{};
         m_rawHeader.fileType = kFileTypeRunScan;
         stampNewHeader(m_rawHeader, 1);
@@ -225,7 +225,7 @@ bool ZQSampleFileSet::OpenForWriting(const std::filesystem::path& folder, bool r
         // Written at once, so a watcher that opens the run before its first scan finds a
         // trailer to read.
         if (!writeTrailer())
-            return fail(Severity::Fatal);
+            return fail();
     }
     return true;
 }
@@ -409,14 +409,21 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     }
     m_singleFile = false;
     m_singleCapillary = -1;
-    if (m_trailerWritten && deleteTemporary) {
+    m_trailerFd.reset();
+    m_writing = false;
+    m_runFiles = false;
+    ZQSharedScanBuffer::ResetSequence();
+    // A run ended by an error keeps its trailer, its run scan file and its hold on the folder
+    // until Close removes them, as after any run.
+    if (!deleteTemporary)
+        return;
+    if (m_trailerWritten) {
         // Watchers take the trailer's disappearance as the end of the run.
         std::error_code ec;
         std::filesystem::remove(m_trailerPath, ec);
     }
     m_trailerWritten = false;
-    m_trailerFd.reset();
-    if (deleteTemporary && !m_runScanPath.empty()) {
+    if (!m_runScanPath.empty()) {
         const auto keep = os::Registry::getString("HKLM\\SOFTWARE\\Vantorel\\Corvex", "KeepTmpFile");
         if (!keep || keep->empty() || (keep->front() != 'Y' && keep->front() != 'y')) {
             std::error_code ec;
@@ -426,9 +433,6 @@ void ZQSampleFileSet::closeAll(bool deleteTemporary)
     m_runScanPath.clear();
     m_trailerMutex.close();
     m_runLock.close();
-    ZQSharedScanBuffer::ResetSequence();
-    m_writing = false;
-    m_runFiles = false;
 }
 
 int ZQSampleFileSet::Close()

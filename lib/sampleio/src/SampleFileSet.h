@@ -92,8 +92,8 @@ public:
                                              int capillaries, bool sampleExtension);
 
 private:
-    enum class Severity { Packet, Fatal };
-    int fail(Severity severity);
+    // Records nothing itself: closes the run after an error the caller recorded; returns 0.
+    int fail();
     void closeAll(bool deleteTemporary);
     // Cuts every sample file back to the lines all of them hold; the run's line count after it.
     std::uint32_t levelSampleFiles();

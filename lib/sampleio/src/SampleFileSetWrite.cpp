@@ -90,22 +90,21 @@ int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapL
         return 0; // a run stopped by an error: that error stays the one reported
     if (m_singleFile || !m_writing) {
         m_error.SetError(kErrWrongOpenFunction, m_folder.string().c_str());
-        return 0;
+        return m_singleFile ? fail() : 0;
     }
     CPktcodec packet(original);
-    const bool first = m_packetCount == 0;
+    const bool first = m_packetCount++ == 0;
     if (first) {
         if (packet.NumOfCaps() != m_caps) {
-            // Refused; the next packet is taken as the run's first again.
             m_error.SetError(kErrInvalidCapillary, m_folder.string().c_str());
-            return fail(Severity::Packet);
+            return fail();
         }
         m_firstCollectType = packet.CollectType();
         m_firstDataType = dataType;
         m_skipReverse = packet.Direction() == 0;
         if (m_runFiles) {
             if (!createSampleFiles())
-                return fail(Severity::Fatal);
+                return fail();
             for (auto& f : m_files)
                 if (f->IsOpen())
                     stampNewHeader(f->header, dataType);
@@ -113,14 +112,13 @@ int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapL
         if (m_raw.IsWriting())
             stampNewHeader(m_rawHeader, dataType);
     }
-    ++m_packetCount;
     if (dataType != m_firstDataType) {
         m_error.SetError(kErrDataTypeChanged, m_folder.string().c_str());
-        return fail(Severity::Packet);
+        return fail();
     }
     if (!first && packet.NumOfCaps() != m_caps) {
         m_error.SetError(kErrCapillaryCountChanged, m_folder.string().c_str());
-        return fail(Severity::Packet);
+        return fail();
     }
     if (m_skipReverse) {
         if (packet.Direction() == 0)
@@ -133,29 +131,34 @@ int ZQSampleFileSet::Write(const CPktcodec& original, int dataType, const ZQCapL
     switch (m_firstCollectType) {
     case 0:
         if (m_raw.IsWriting()) {
+            if (!packet.IsDataCountValid()) {
+                m_error.SetError(kErrBadPacketByteCount, m_folder.string().c_str());
+                return fail();
+            }
+            // A file error of the append is recorded and the call fails; the run goes on.
             if (!m_raw.WritePacket(packet, m_error))
-                return fail(Severity::Packet);
+                return 0;
             m_rawHeader.numLines = static_cast<std::int32_t>(m_raw.PacketCount());
         }
         if (m_runFiles &&
             !handler().ConvertRaw(packet, locations, halfWidth, firstValues, otherValues, used, m_error))
-            return fail(Severity::Packet);
+            return fail();
         break;
     case 1:
         break;
     default:
         m_error.SetError(kErrBadDataKind, m_folder.string().c_str());
-        return fail(Severity::Packet);
+        return fail();
     }
     if (!m_runFiles)
         return 1;
     CPacketDetails details;
     if (!details.Get(packet)) {
         m_error.SetError(kErrBadPacketByteCount, m_folder.string().c_str());
-        return fail(Severity::Packet);
+        return fail();
     }
     if (!handler().ConvertPacket(packet, m_lineCount, used, m_error))
-        return fail(Severity::Packet);
+        return fail();
     if (details.endChannel == details.channels) {
         // File errors of an append or a flush are recorded and the call fails; the files stay open
         // and the run goes on with the lines that were taken.

@@ -93,6 +93,8 @@ std::filesystem::path Sampleio::pathOf(const std::filesystem::path& folder, int 
 int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQCapFileInfo* headers,
                    int openRunScanFile)
 {
+    if (mode != 0 && mode != 1)
+        return 1; // another mode does nothing and succeeds: the run's folder stays the one it was
     m_folder = folder ? folder : "";
     if (mode == 0) {
         m_set->Close();
@@ -105,8 +107,6 @@ int Sampleio::Open(const char* folder, int mode, int finished, int runFiles, ZQC
             return readFailed(error);
         return 1;
     }
-    if (mode != 1)
-        return 1; // another mode does nothing and succeeds
     m_reader->Close();
     // In write mode `finished` asks for the raw scan file.
     return m_set->OpenForWriting(m_folder, finished != 0, runFiles != 0, headers) ? 1 : 0;

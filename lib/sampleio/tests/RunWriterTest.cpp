@@ -125,41 +125,88 @@ TEST(RunWriter, RunFolderWhileWritingAndAfterClosing)
     }
 }
 
-TEST(RunWriter, BadPacketsAreRefusedAndTheRunGoesOn)
+TEST(RunWriter, ABadPacketEndsTheRunAndEveryFileKeepsItsHeader)
 {
-    testkit::TempRoot root;
-    const auto folder = root / "Run002";
-    ZQSampleFileSet set;
-    auto headers = runHeaders();
-    ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data()));
-
-    // A first packet with the wrong capillary count is 106; the next good one starts the run.
-    CPktcodec wrong = scan(0, 'F');
-    wrong.NumOfCaps() = 107;
-    EXPECT_EQ(set.Write(wrong, 1, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(106));
-    // Leading reverse strokes are passed over.
-    ASSERT_EQ(set.Write(scan(0, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
-    EXPECT_EQ(set.LineCount(), 0u);
-    ASSERT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 1);
-    // Later: 107, 110 and a packet whose counts do not add up; none of them ends the run.
-    EXPECT_EQ(set.Write(wrong, 1, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(107));
-    EXPECT_EQ(set.Write(scan(1, 'R'), 0, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(110));
-    CPktcodec odd = scan(1, 'R');
-    testpkt::put16(odd.GetDataPacket(), 30, 57 + 192 + 383);
-    EXPECT_EQ(set.Write(odd, 1, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(115));
-    ASSERT_EQ(set.Write(scan(1, 'R'), 1, nullptr, 0, nullptr, nullptr), 1);
-    EXPECT_EQ(set.LineCount(), 2u);
-    set.Close();
-
-    SampleFileContents contents;
-    CErrorCode error;
-    ASSERT_TRUE(ReadSampleFile(folder / "A01.rsd", SampleFileReadOptions{}, contents, error))
-        << error.ComposeText();
-    EXPECT_EQ(contents.header.numLines, 2);
+    struct Case {
+        const char* name;
+        int good; // scans written before the bad packet
+        int error;
+        CPktcodec (*bad)();
+        int dataType;
+    };
+    const Case cases[] = {
+        {"capillary count of the first packet", 0, 106,
+         [] {
+             CPktcodec p = scan(0, 'F');
+             p.NumOfCaps() = 107;
+             return p;
+         },
+         1},
+        {"capillary count changed", 2, 107,
+         [] {
+             CPktcodec p = scan(2, 'F');
+             p.NumOfCaps() = 107;
+             return p;
+         },
+         1},
+        {"data type changed", 2, 110, [] { return scan(2, 'F'); }, 0},
+        // A raw run converts its packets from the capillary locations or the values given.
+        {"raw packet without locations or values", 0, 113,
+         [] {
+             CPktcodec p = scan(0, 'F');
+             p.GetDataPacket()[CPktcodec::kMethodOffset] = std::byte{1};
+             return p;
+         },
+         1},
+        {"kind of data", 0, 114,
+         [] {
+             CPktcodec p = scan(0, 'F');
+             p.GetDataPacket()[CPktcodec::kMethodOffset] = std::byte{5};
+             return p;
+         },
+         1},
+        {"data byte count", 2, 115,
+         [] {
+             CPktcodec p = scan(2, 'F');
+             testpkt::put16(p.GetDataPacket(), 30, 57 + 192 + 383);
+             return p;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempRoot root;
+        const auto folder = root / "Run002";
+        ZQSampleFileSet set;
+        auto headers = runHeaders();
+        ASSERT_TRUE(set.OpenForWriting(folder, false, true, headers.data()));
+        for (int n = 0; n < c.good; ++n)
+            ASSERT_EQ(set.Write(scan(n), 1, nullptr, 0, nullptr, nullptr), 1) << set.Error().ComposeText();
+        EXPECT_EQ(set.Write(c.bad(), c.dataType, nullptr, 0, nullptr, nullptr), 0);
+        EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(c.error));
+        // The run's files are closed, nothing is deleted, and a good packet finds no run to go on.
+        EXPECT_TRUE(std::filesystem::exists(folder / "~.t"));
+        EXPECT_EQ(set.Write(scan(c.good), 1, nullptr, 0, nullptr, nullptr), 0);
+        EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(c.error));
+        const auto runScan = bytesOf(folder / "~");
+        ASSERT_EQ(runScan.size(), static_cast<std::size_t>(c.good) * (12 + 20 * kCaps) + capfile::kSize);
+        EXPECT_EQ(u32At(runScan, runScan.size() - capfile::kSize + 616), static_cast<std::uint32_t>(c.good));
+        for (int i : {0, 95}) {
+            SampleFileContents contents;
+            CErrorCode error;
+            if (c.error == 106) { // refused before the sample files are made
+                EXPECT_FALSE(std::filesystem::exists(capFile(folder, i)));
+                continue;
+            }
+            ASSERT_TRUE(ReadSampleFile(capFile(folder, i), SampleFileReadOptions{}, contents, error))
+                << error.ComposeText();
+            EXPECT_EQ(contents.header.numLines, c.good);
+        }
+        // Close removes the run's temporary files as after any run.
+        set.Close();
+        EXPECT_FALSE(std::filesystem::exists(folder / "~.t"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "~"));
+    }
 }
 
 TEST(RunWriter, SecondWriterOfTheRunFailsAndTheFirstKeepsItsFiles)
@@ -296,8 +343,6 @@ TEST(RunWriter, OneFileModeWritesInChunks)
     header.numLines = 99; // replaced
     const std::vector<std::uint8_t> xh = {0x05, 0x02, 'A', 0x00, 0x65, 0x00, 0xFC}; // 7 bytes
     ASSERT_EQ(set.Open(root / "One", 3, header, &xh), 1);
-    EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(117));
 
     const int kLines = 10000;
     std::vector<std::uint32_t> current(kLines), ch[4];
@@ -313,6 +358,11 @@ TEST(RunWriter, OneFileModeWritesInChunks)
     EXPECT_EQ(set.LastWriteChunks(), (std::vector<std::size_t>{3276, 3276, 3276, 172}));
     EXPECT_EQ(set.Write(4, current.data(), channels, 1), 0);
     EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(106));
+    // A scan packet is the wrong call here: 117, which ends the one-file run with its file
+    // finished.
+    EXPECT_EQ(set.Write(scan(0, 'F'), 1, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(set.Error().GetMessage(), CErrorCode::GetString(117));
+    EXPECT_EQ(set.Write(3, current.data(), channels, 1), 0);
     set.Close();
 
     // Capillary 3 in the well layout with the default extension.
@@ -338,8 +388,12 @@ TEST(RunWriter, KeepTmpFileAndModes)
     {
         // A mode other than reading or writing does nothing and succeeds.
         Sampleio facade;
+        facade.SetDefaultFilePrefixes();
+        ASSERT_EQ(facade.Open((root / "Run004").c_str(), 1, 0, 0), 1);
         EXPECT_EQ(facade.Open((root / "X").c_str(), 2, 0, 1), 1);
         EXPECT_FALSE(std::filesystem::exists(root / "X"));
+        // The run's folder too stays the one it was.
+        EXPECT_EQ(facade.GetCapFilePath(95, 1, 1), (root / "Run004" / "A01.rsd").string());
     }
     ZQSampleFileSet set;
 

@@ -7,6 +7,8 @@
 #include <com/ErrorInfo.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace scfserver {
 
@@ -276,9 +278,19 @@ HRESULT SCFFile::save(BSTR name, bool mustBeNew)
     c.codeSet = m_codeSet;
     if (layoutOf(c).end > 0xFFFFFFFFull)
         return error(E_FAIL, "The trace is too large for an SCF file");
-    const std::vector<std::uint8_t> bytes = encodeScf(c);
+    std::vector<std::uint8_t> bytes = encodeScf(c);
+    const std::filesystem::path path = com::clientPath(com::fromBstr(name));
     std::string why;
-    if (!com::writeWholeFile(com::clientPath(com::fromBstr(name)), bytes, mustBeNew, &why))
+    std::error_code ec;
+    if (!mustBeNew && std::filesystem::is_regular_file(path, ec)) {
+        // An edit writes over the file in place; the new bytes and what they leave of the old file
+        // go to disk as one replacement, so a failed write keeps the old file whole.
+        std::vector<std::uint8_t> old;
+        if (!com::readWholeFile(path, &old, &why))
+            return error(E_FAIL, why);
+        bytes = writtenOver(old, bytes);
+    }
+    if (!com::writeWholeFile(path, bytes, mustBeNew, &why))
         return error(E_FAIL, why);
     return S_OK;
 }

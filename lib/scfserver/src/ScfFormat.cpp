@@ -3,6 +3,7 @@
 
 #include <os/ByteOrder.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace scfserver {
@@ -143,6 +144,19 @@ std::vector<std::uint8_t> encodeScf(const ScfContent& c)
         }
     }
     std::copy(c.comments.begin(), c.comments.end(), out.begin() + static_cast<std::ptrdiff_t>(at.comments));
+    return out;
+}
+
+std::vector<std::uint8_t> writtenOver(std::span<const std::uint8_t> old,
+                                      std::span<const std::uint8_t> encoded)
+{
+    std::vector<std::uint8_t> out(old.begin(), old.end());
+    if (out.size() < encoded.size())
+        out.resize(encoded.size(), 0);
+    const std::size_t header = std::min<std::size_t>(kHeaderSize, encoded.size());
+    std::copy_n(encoded.begin(), header, out.begin());
+    if (encoded.size() > kSamplesOffset)
+        std::copy(encoded.begin() + kSamplesOffset, encoded.end(), out.begin() + kSamplesOffset);
     return out;
 }
 

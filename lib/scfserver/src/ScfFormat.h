@@ -49,6 +49,13 @@ ScfOffsets layoutOf(const ScfContent& content);
 /// content must be consistent (channel and base counts as declared).
 std::vector<std::uint8_t> encodeScf(const ScfContent& content);
 
+/// What a file holds once `encoded` (a whole file from encodeScf) is written over the file `old` in
+/// place: the header and everything from the samples on are new; the bytes between the header and
+/// the samples, and whatever lies beyond the new end, stay as `old` had them. Readers find every
+/// section through the header, so what stays is never read as part of the trace.
+std::vector<std::uint8_t> writtenOver(std::span<const std::uint8_t> old,
+                                      std::span<const std::uint8_t> encoded);
+
 /// Reads a whole file. false with a text naming the field (and its byte offset) when the file is not
 /// SCF or a section lies outside it; out is then untouched.
 bool decodeScf(std::span<const std::uint8_t> bytes, ScfContent* out, std::string* error);

@@ -132,6 +132,28 @@ TEST_F(ScfReadersTest, ScfDumpReadsWhatWasWritten)
     }
 }
 
+TEST_F(ScfReadersTest, AnEditWrittenOverALongerFileReadsAsTheEdit)
+{
+    if (!haveTool("scf_dump"))
+        GTEST_SKIP() << "scf_dump (io_lib) is not installed";
+    Written w;
+    const std::string longer = write("3.00", 16, 400, &w);
+    const std::string fresh = write("3.00", 8, 60, &w);
+    // The same content as `fresh`, written over the longer file: its old tail stays behind the
+    // new end, and the readers do not see it.
+    auto* scf = new scfserver::SCFFile();
+    scf->AddRef();
+    scf->applyVersionSetting("3.00");
+    fill(scf, 8, 60);
+    EXPECT_EQ(scf->SaveEdit(com::Bstr(longer).get()), S_OK) << com::takeErrorText();
+    scf->Release();
+    EXPECT_EQ(std::filesystem::file_size(longer), 940u + 400u * 8u + 40u * 12u + w.comments.size());
+    std::string edited, expected;
+    ASSERT_EQ(runTool("scf_dump " + longer, &edited), 0);
+    ASSERT_EQ(runTool("scf_dump " + fresh, &expected), 0);
+    EXPECT_EQ(dumpSections(edited), dumpSections(expected));
+}
+
 TEST_F(ScfReadersTest, ScfInfoAgreesOnTheHeader)
 {
     if (!haveTool("scf_info"))

@@ -272,21 +272,34 @@ TEST_F(ScfServerTest, UnicodeFileNamesAndOneByteComments)
     }
 }
 
-TEST_F(ScfServerTest, SaveEditReplacesWithoutStaleTail)
+TEST_F(ScfServerTest, SaveEditWritesOverTheOldFileInPlace)
 {
     std::filesystem::create_directory(root / "out");
     testkit::writeFile(root / "out" / "e.scf", std::string(5000, 'x'));
     ScfObject scf;
     scf->PutComments(com::Bstr("short").get());
     ASSERT_EQ(scf->SaveEdit(com::Bstr(path("out/e.scf")).get()), S_OK);
-    std::string e = file("out/e.scf");
-    EXPECT_EQ(e.size(), 945u);
-    EXPECT_EQ(e.substr(940), "short");
-    // Nothing left behind in the folder but the file itself.
+    // The header, then the old bytes the new content does not cover, "short" at the comments'
+    // offset, and the old tail.
+    const std::string e = file("out/e.scf");
+    ASSERT_EQ(e.size(), 5000u);
+    EXPECT_EQ(e.substr(0, 4), ".scf");
+    EXPECT_EQ(e.substr(128, 940 - 128), std::string(940 - 128, 'x'));
+    EXPECT_EQ(e.substr(940, 5), "short");
+    EXPECT_EQ(e.substr(945), std::string(5000 - 945, 'x'));
+    ScfObject back;
+    ASSERT_EQ(back->LoadFromFile(com::Bstr(path("out/e.scf")).get()), S_OK) << com::takeErrorText();
+    LONG samples = -1;
+    ASSERT_EQ(back->get_NumSamples(&samples), S_OK);
+    EXPECT_EQ(samples, 0);
+    // A new file gets zeros before the samples and ends with the content. Nothing is left behind
+    // in the folder but the files themselves.
+    ASSERT_EQ(scf->SaveEdit(com::Bstr(path("out/n.scf")).get()), S_OK);
+    EXPECT_EQ(file("out/n.scf"), file("out/e.scf").substr(0, 128) + std::string(812, '\0') + "short");
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root / "out"))
         ++entries;
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entries, 2);
 }
 
 TEST_F(ScfServerTest, SaveAndLoadRoundTrip)
@@ -350,8 +363,9 @@ TEST_F(ScfServerTest, SaveAndLoadRoundTrip)
                       std::string(reinterpret_cast<char*>(x2), 5));
         }
         // A later SaveEdit writes the file's version and the same bytes again.
-        ASSERT_EQ(in->SaveEdit(com::Bstr(path("again.scf")).get()), S_OK);
-        EXPECT_EQ(file("again.scf"), file(name.c_str()));
+        const std::string again = "again" + name;
+        ASSERT_EQ(in->SaveEdit(com::Bstr(path(again.c_str())).get()), S_OK);
+        EXPECT_EQ(file(again.c_str()), file(name.c_str()));
         out->Release();
     }
 }
