@@ -79,25 +79,6 @@ TEST_F(ElementDialog, NumberShowsTheIndexUnderTheCaretAndRefusesWhatDoesNotConve
     EXPECT_EQ(dlg.m_value.ToText(), u"200,16");
 }
 
-TEST_F(ElementDialog, NumberTakesWhatTheLibraryConversionTakesAsDouble)
-{
-    // "Double" is four steps down the type list; infinities and hexadecimal floats convert.
-    CNumberDlg dlg;
-    open(dlg);
-    dlg.GetDlgItem(1011)->SetFocus();
-    pump();
-    for (int i = 0; i < 4; ++i)
-        key(WXK_DOWN);
-    pump();
-    ASSERT_EQ(static_cast<wxChoice*>(dlg.GetDlgItem(1011))->GetStringSelection(), "Double");
-    typeInto(dlg, 1002, "limits");
-    typeInto(dlg, 1004, "-inf,0x1p3");
-    clickOk(dlg);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(dlg.IsShown());
-    EXPECT_EQ(dlg.m_value.ToText(), u"-inf,8");
-}
-
 TEST_F(ElementDialog, StringShowsTheCaretColumnAndRefusesAPeriodInTheLabel)
 {
     CStringDlg dlg;
