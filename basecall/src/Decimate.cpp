@@ -180,6 +180,7 @@ void Wvfm::rawRateCnvrt(const TestOptions& opt)
     m_ispec.boundaries(1, m_rows, m_rows);
     if (!bgnEnd(opt))
         return;
+    narrowToRead();
     m_ispec.boundaries(m_bgni, m_endi, m_rows);
     const int decimated = decimateP(1);
     if (m_ds != VAd4 && !decimated && m_peakSpacing < 8 && m_smplRate != INTERP_NONE && !interpolate(false))

@@ -48,6 +48,7 @@ int Wvfm::qvtxpre(TestOptions& opt)
     m_ispec.boundaries(1, m_rows, m_rows);
     if (!bgnEnd(opt))
         return 0;
+    narrowToRead();
     m_rawBgn = m_bgni;
     m_rawEnd = m_endi;
 
@@ -58,7 +59,9 @@ int Wvfm::qvtxpre(TestOptions& opt)
         m_bgni = 1;
         m_endi = m_rows;
         // A read that cannot be found again keeps its decimated bounds.
-        if (!bgnEnd(opt)) {
+        if (bgnEnd(opt)) {
+            narrowToRead();
+        } else {
             m_bgni = bgn;
             m_endi = end;
             m_status = status;

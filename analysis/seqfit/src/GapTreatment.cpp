@@ -24,6 +24,23 @@ std::vector<ZQPeakSequen> onePerCode(std::vector<ZQPeakSequen> peaks)
     return kept;
 }
 
+// Of two candidates sharing a trace code the lower is dropped, the earlier on equal heights, so
+// each code keeps its highest, the latest of equals; the survivors keep their order.
+std::vector<ZQPeakSequen> dropLowerOfEachCode(const std::vector<ZQPeakSequen>& peaks)
+{
+    std::vector<ZQPeakSequen> kept;
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        bool dropped = false;
+        for (std::size_t j = 0; j < peaks.size() && !dropped; ++j)
+            if (j != i && peaks[j].getTraceCode() == peaks[i].getTraceCode())
+                dropped = peaks[j].getHeight() > peaks[i].getHeight() ||
+                          (j > i && peaks[j].getHeight() == peaks[i].getHeight());
+        if (!dropped)
+            kept.push_back(peaks[i]);
+    }
+    return kept;
+}
+
 } // namespace
 
 void ZQCapSequen::treatDataInGap(double from, double to, double spacing, int dir)
@@ -43,7 +60,7 @@ void ZQCapSequen::treatDataInGap(double from, double to, double spacing, int dir
             insertNullBase((from + to) / 2, dir);
         } else if (m == 1) {
             events.deleteLowEvent(kHeightShare);
-            std::vector<ZQPeakSequen> c = onePerCode(events.tallestFittedPeaks());
+            std::vector<ZQPeakSequen> c = dropLowerOfEachCode(events.tallestFittedPeaks());
             reduceAmbiguity(c);
             if (!c.empty())
                 addBase(c, assignProbAccordingHeights(c, kHeightShare), 0.0, dir);

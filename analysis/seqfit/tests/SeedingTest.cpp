@@ -304,6 +304,17 @@ TEST(GapTreatment, OneMissingBase)
     const double low =
         std::exp(-4 / (100 * 0.35 * 0.35 / 2.3)) / (1 + std::exp(-4 / (100 * 0.35 * 0.35 / 2.3)));
     EXPECT_NEAR(b->getProbability(1), low, 1e-6);
+
+    // Two events of one colour, equally high: the earlier is dropped, the later becomes the base.
+    Traces same(100);
+    same.bump(0, 45, 10);
+    same.bump(0, 55, 10);
+    auto r = same.pointers();
+    GapCaller tie(same, r);
+    tie.treatDataInGap(40, 60, 10, 1);
+    ASSERT_EQ(tie.getBaseList().getNumBases(), 1);
+    EXPECT_EQ(tie.getBaseList().getPntLeft()->getNumPeaks(), 1);
+    EXPECT_EQ(tie.getBaseList().getPntLeft()->getLocatn(0), 55);
 }
 
 TEST(GapTreatment, OnePeakAmongThreeMissing)

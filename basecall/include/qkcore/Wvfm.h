@@ -176,8 +176,15 @@ public:
     void noZeros();
     /// Three-point smoothing of every lane over all rows (first and last row unchanged).
     void prbevington();
-    /// Finds the read's begin and end unless the caller gave usable ones (STS_BOGUS_BGN_OR_END).
+    /// Finds the read's begin and end unless the caller gave usable ones (STS_BOGUS_BGN_OR_END);
+    /// records them as obgni and oendi.
     int bgnEnd(const TestOptions& opt);
+    /// The rows worked on become the read bgnEnd recorded (obgni .. oendi).
+    void narrowToRead()
+    {
+        m_bgni = m_obgni;
+        m_endi = m_oendi;
+    }
 
     // Trace conditioning of the older builds (qkprev and basecall only).
     /// Three-point smoothing (1/4, 1/2, 1/4) of every lane from bgni + 1 to endi - 1, from the old

@@ -415,8 +415,8 @@ int Wvfm::bgnEnd(const TestOptions&)
         }
     }
 
-    // The read found starts where preprocessing goes on from, not only in the record of it.
-    m_bgni = m_obgni = m_ref[0] = start;
+    // The start is recorded, not taken: the caller narrows the rows to the read found.
+    m_obgni = m_ref[0] = start;
     m_endi = m_oendi = end;
     m_ref[1] = (6 * start + 4 * end) / 10;
     if (start >= 2 && m_ref[1] > start && end >= m_ref[1])

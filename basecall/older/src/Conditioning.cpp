@@ -86,8 +86,10 @@ void Wvfm::truvelAdjust()
     for (int lane = 1; lane <= m_cols; ++lane) {
         double least = 1000.0;
         for (int i = m_bgni; i <= m_endi; ++i) {
-            // Raw values below 1 would map to no gray level (infinite or undefined): they read as 1.
-            const double v = std::max(sc_la(i, lane), 1.0);
+            // A raw value of 0 or below (or not a number) maps to no gray level (infinite or
+            // undefined): it reads as 1. Every positive value takes the mapping as it is.
+            const double raw = sc_la(i, lane);
+            const double v = raw > 0 ? raw : 1.0;
             double u;
             if (v <= 63)
                 u = v * 0.2511;

@@ -82,12 +82,25 @@ TEST(Basecall, FindsTheReadOfABandedTrace)
     EXPECT_LE(w.obgni(), 1500);
     EXPECT_GE(w.oendi(), 5500);
     EXPECT_LE(w.oendi(), 6010);
-    EXPECT_EQ(w.bgni(), w.obgni());
+    // The start is recorded, not taken; the end becomes the last row worked on.
+    EXPECT_EQ(w.bgni(), 1);
     EXPECT_EQ(w.endi(), w.oendi());
     int start = 0, point = 0;
     w.refPair(start, point);
     EXPECT_EQ(start, w.obgni());
     EXPECT_EQ(point, (6 * w.obgni() + 4 * w.oendi()) / 10);
+}
+
+TEST(Basecall, PreprocessingGoesOnFromTheReadFound)
+{
+    // The search only records the read; preprocessing narrows its rows to it (and then moves
+    // each end in by one row).
+    Wvfm w = bandedRead(7000, 1000, 6000);
+    TestOptions opt;
+    ASSERT_EQ(w.preproc(opt), 1) << w.status();
+    EXPECT_GE(w.obgni(), 990);
+    EXPECT_EQ(w.bgni(), w.obgni() + 1);
+    EXPECT_EQ(w.endi(), w.oendi() - 1);
 }
 
 TEST(Basecall, PreprocessingFollowsTheDataSource)

@@ -90,4 +90,11 @@ TEST(Conditioning, TruvelAdjustTakesEachBranchOfTheGrayMapping)
     Wvfm zero = lane({0, 255});
     zero.truvelAdjust();
     EXPECT_TRUE(std::isfinite(firstLane(zero)[0]));
+
+    // A raw value between 0 and 1 is a gray level like any other: mapped, not raised to 1.
+    Wvfm small = lane({0.5, 255});
+    small.truvelAdjust();
+    const double gray = std::pow(1.0 / (0.5 * 0.2511), 1.0 / 2.2);
+    const double white = std::pow(1.0 / (255 * 1.7916 - 201.858), 1.0 / 2.2);
+    EXPECT_NEAR(firstLane(small)[0], gray - white, 1e-12);
 }

@@ -77,10 +77,10 @@ bool dispatch(QMSG& msg, ScanlinkClient& pipe, bool& quit, bool& lost)
         Shared& s = shared();
         std::lock_guard guard(s.lock);
         auto request = msg.Take<SCAN_MSG>();
-        // A request queued while the status thread was ending (the link being stopped) still
-        // goes: the caller was told it was queued. Only the pool's lock needs the database.
-        if (request && pipe.IsConnected()) {
-            const bool pooled = s.database && s.database->LockCmdPool();
+        // The exchange runs under the database's command pool lock; without the database (the
+        // status thread has ended, as when the link is stopped) the request is dropped.
+        if (request && s.database && pipe.IsConnected()) {
+            const bool pooled = s.database->LockCmdPool();
             const bool delivered = exchange(pipe, *request);
             if (pooled)
                 s.database->UnlockCmdPool();
@@ -345,8 +345,9 @@ void CPelixClientLink::PeerLost(LinkOwner* owner)
 int CPelixClientLink::Stop()
 {
     Shared& s = shared();
-    // The pipe thread goes first: its quit waits behind the requests already queued, which reach
-    // the scan controller before the link ends.
+    // The pipe thread goes first, its quit queued behind the requests already queued, while the
+    // status database is still open: a line the caller was told was queued reaches the scan
+    // controller before the link ends, rather than being dropped for a database closed under it.
     std::shared_ptr<ZQQueue> pipeQueue;
     {
         std::lock_guard guard(s.lock);

@@ -59,6 +59,8 @@ public:
     void stop() { end(true); }
     /// The scan controller killed: the pipe goes without the event.
     void crash() { end(false); }
+    /// Only the shutdown event, the pipe staying open, as in the moment before it goes.
+    void announceShutdown() { m_shutdown.set(); }
 
     void end(bool announced)
     {

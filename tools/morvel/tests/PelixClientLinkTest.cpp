@@ -180,6 +180,34 @@ TEST_F(PelixClientLinkTest, ALineQueuedBeforeTheLinkEndsStillReachesTheScanContr
     EXPECT_EQ(ScanMsgText(SCAN_MSG::load(wire[1])), "lowerall");
 }
 
+TEST_F(PelixClientLinkTest, ARequestReachingThePipeAfterTheDatabaseClosedIsDropped)
+{
+    // The scan controller is slow to answer the hello, so a request waits in the queue while its
+    // shutdown event ends the status thread and closes the status database: the request is then
+    // dropped, and the pipe is dropped and connected again.
+    FakePelix pelix;
+    pelix.hold(true);
+    Owner owner;
+    CPelixClientLink link;
+    ASSERT_TRUE(link.StartStatusThread(&owner));
+    ASSERT_TRUE(link.StartPipeThread(&owner));
+    ASSERT_TRUE(pelix.waitConnected(1));
+    ASSERT_EQ(link.Send(std::make_unique<SCAN_MSG>(25, "late")), 1);
+    pelix.announceShutdown();
+    ASSERT_TRUE(owner.waitFor(kMsgShutDown));
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (link.StatusThreadRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_FALSE(link.StatusThreadRunning());
+    pelix.hold(false);
+    // The reconnect was queued behind the request, so the request has been dealt with.
+    ASSERT_TRUE(owner.waitFor(kMsgConnected, 2));
+    ASSERT_TRUE(pelix.waitFor(2));
+    for (const auto& record : pelix.wire())
+        EXPECT_NE(ScanMsgText(SCAN_MSG::load(record)), "late");
+    EXPECT_EQ(link.Stop(), 1);
+}
+
 TEST_F(PelixClientLinkTest, ShutdownPostsAndARestartedServerGetsANewHello)
 {
     auto pelix = std::make_unique<FakePelix>();

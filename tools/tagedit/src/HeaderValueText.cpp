@@ -97,13 +97,8 @@ bool ParseDouble(std::u16string_view text, double& value)
     std::string ascii;
     if (!toAscii(trimmed(text), ascii) || ascii.empty())
         return false;
-    // Plain decimal notation only: the C library would also take "inf", "nan" and hexadecimal
-    // floating point, which a header value never was written as.
-    for (char c : ascii) {
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' ||
-              c == 'E'))
-            return false;
-    }
+    // Whatever the C library's conversion takes: decimal and hexadecimal floating point, "inf",
+    // "infinity" and "nan" in any case.
     errno = 0;
     char* end = nullptr;
     const double v = os::strtod(ascii.c_str(), &end);
@@ -124,6 +119,11 @@ bool ParseBoolean(std::u16string_view text, bool& value)
         value = ascii == "true";
         return true;
     }
+    // A number in plain decimal notation: the words and hexadecimal forms of the C library's
+    // conversion are no number here.
+    for (char c : ascii)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e'))
+            return false;
     double number = 0;
     if (!ParseDouble(text, number))
         return false;

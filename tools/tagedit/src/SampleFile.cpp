@@ -100,12 +100,6 @@ TailFailure ReadTail(int fd, bool writing, SampleTail& tail, std::string& messag
     // "Not below 1.1" also refuses a version that is not a number.
     const auto version = static_cast<double>(tail.versionRead);
     if (!(version >= kMinimumVersion)) {
-        // Only a real older version is named: the tail of a file cut short or of another kind of
-        // file holds no version, and "version 1.06499e-41" would tell the user nothing.
-        if (!writing && !(version >= kOldestVersion)) {
-            message = "ESD file is corrupt !";
-            return TailFailure::corrupt;
-        }
         if (!writing) {
             message = os::format("This ESD file is version %g (minimum is %g)",
                                  static_cast<double>(tail.versionRead), kMinimumVersion);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ TEST(HeaderValueTest, IntegersAndBooleansFromText)
         {"boolean words", XHDR_BOOLEAN, "true,FALSE,1,0", true, 0, {1, 0, 1, 0}},
         {"boolean number", XHDR_BOOLEAN, " 2.5 ", true, 0, {1}},
         {"boolean yes", XHDR_BOOLEAN, "yes", false, 0, {}},
+        {"boolean word of a double", XHDR_BOOLEAN, "inf", false, 0, {}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +108,11 @@ TEST(HeaderValueTest, FloatingPointFromText)
         {"1e-39", XHDR_DOUBLE, true, 1e-39},
         {"1e999", XHDR_DOUBLE, false, 0},
         {"1e-999", XHDR_DOUBLE, false, 0},
-        {"inf", XHDR_DOUBLE, false, 0},
-        {"nan", XHDR_DOUBLE, false, 0},
+        {"inf", XHDR_DOUBLE, true, HUGE_VAL},
+        {"-Infinity", XHDR_DOUBLE, true, -HUGE_VAL},
+        {"0x1p3", XHDR_DOUBLE, true, 8},
+        {"inf", XHDR_FLOAT, false, 0}, // beyond the largest float
+        {"nan", XHDR_FLOAT, false, 0},
         {"2.5x", XHDR_DOUBLE, false, 0},
     };
     for (const Case& c : cases) {
@@ -119,6 +124,11 @@ TEST(HeaderValueTest, FloatingPointFromText)
                       c.type == XHDR_FLOAT ? double(float(c.value)) : c.value);
         }
     }
+    // Not a number is a Double the conversion gives, written back as such.
+    CHeaderValue notANumber;
+    ASSERT_TRUE(notANumber.FromText(u" NaN ", XHDR_DOUBLE).ok);
+    EXPECT_TRUE(std::isnan(notANumber.GetDouble(0)));
+    EXPECT_EQ(a(notANumber.ToText(10)), "nan");
 }
 
 TEST(HeaderValueTest, TextInEveryBase)

@@ -261,9 +261,10 @@ TEST_F(TageditProgram, FailedOpenKeepsTheOpenFileAndExitAsksAboutEdits)
     }
     expectLegible(frame);
 
-    // The damaged file dropped on the window, as a user opens one from the file manager.
+    // The damaged file dropped on the window, as a user opens one from the file manager: its
+    // version field holds no version, which is below the lowest one opened.
     dropFile(frame, damaged);
-    EXPECT_EQ(messages, std::vector<std::string>{"ESD file is corrupt !"});
+    EXPECT_EQ(messages, std::vector<std::string>{"This ESD file is version 0 (minimum is 1.1)"});
     EXPECT_EQ(frame->GetTitle(), "A02.rsd - Tagedit");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_NE(doc.GetRoot().FindChild("SAMPLE NAME"), nullptr);

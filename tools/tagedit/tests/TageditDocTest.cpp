@@ -64,6 +64,12 @@ TEST_F(TageditDocTest, BareHeaderOpensEmptyAndOldVersionIsRefused)
     EXPECT_FALSE(doc.OnOpenDocument(file.c_str()));
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], "This ESD file is version 1 (minimum is 1.1)");
+
+    // Every version below 1.1 is named, however old.
+    messages.texts.clear();
+    store(file, sampleFile(scanLines(2), {}, 0.5f));
+    EXPECT_FALSE(doc.OnOpenDocument(file.c_str()));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"This ESD file is version 0.5 (minimum is 1.1)"});
 }
 
 TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveTheOpenDocumentAsItWas)
@@ -89,9 +95,9 @@ TEST_F(TageditDocTest, DamagedFilesAreRefusedAndLeaveTheOpenDocumentAsItWas)
     garbage[60] = 0x07; // the first key's tag: a text element with three length bytes running off
     cases.push_back({"malformed extended header", garbage, "Failed to parse Extended Header info !"});
     // A list whose count promises a pair more than it holds.
-    // The end of a file cut short: the record read holds no version.
+    // The end of a file cut short: the record read holds no version, which is below the lowest.
     Bytes cutShort(good.begin(), good.end() - 33);
-    cases.push_back({"cut short", cutShort, "ESD file is corrupt !"});
+    cases.push_back({"cut short", cutShort, "This ESD file is version 0 (minimum is 1.1)"});
     cases.push_back({"list count too large",
                      sampleFile(scanLines(1), Bytes{0x05, 0x02, 'L', 0, 0x01, 0x04, 0x05, 0x02, 'K', 0, 0x65,
                                                     0x01, 7, 0xFC}),

@@ -11,8 +11,9 @@
 
 namespace seqfit {
 
-/// This generation's answers where the callers part (see BandEventRules): every rule its own.
-inline constexpr callkernel::BandEventRules kBandEventRules{};
+/// This generation's answers where the callers part (see BandEventRules): a one-sample event
+/// answers every peak number with its sample; every other rule its own.
+inline constexpr callkernel::BandEventRules kBandEventRules{.onePeakAnswersEveryNumber = true};
 
 /// One run of samples of a dye trace; the model is the caller kernel's.
 class ZQBandEvent : public callkernel::BandEvent<ZQPeakSequen, ZQBandEvent, kBandEventRules> {
