@@ -91,7 +91,15 @@ TEST_F(OpenAndCloseJourney, TwoGelsOpenedAndClosed)
     CImagePropertiesWnd* properties = main->ImageProperties();
     ASSERT_NE(properties, nullptr);
     ASSERT_TRUE(properties->IsShown());
-    ASSERT_NE(properties->FindPane(doc, CRuntimeClass::FromName("InspImageFile")), nullptr);
+    CView* filePane = properties->FindPane(doc, CRuntimeClass::FromName("InspImageFile"));
+    ASSERT_NE(filePane, nullptr);
+    // An information pane's close hides it and unlinks the view, which then no longer brings
+    // the Inspector back.
+    view->m_bInspectorLinked = 1;
+    filePane->Close();
+    pump();
+    EXPECT_FALSE(filePane->IsShown());
+    EXPECT_EQ(view->m_bInspectorLinked, 0);
     CDocument* second = app->OpenDocumentFile(secondGel().c_str());
     pump();
     ASSERT_NE(second, nullptr);
