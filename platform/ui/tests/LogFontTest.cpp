@@ -1,5 +1,6 @@
 // LogFontTest.cpp -- CLogFont: constructors, comparison, and mapping point sizes onto devices.
 #include <ui/DC.h>
+#include <ui/Display.h>
 #include <ui/LogFont.h>
 
 #include <gtest/gtest.h>
@@ -8,13 +9,30 @@
 
 namespace {
 
+COLORREF dimText(int index)
+{
+    return index == COLOR_WINDOWTEXT ? RGB(0x20, 0x30, 0x40) : RGB(255, 255, 255);
+}
+
+TEST(LogFont, EveryNewRecordTakesTheSystemWindowTextColour)
+{
+    const ui::DisplaySource previous = ui::setDisplaySource({nullptr, dimText});
+    LOGFONT logical;
+    std::strcpy(logical.lfFaceName, "Arial");
+    const CLogFont records[] = {CLogFont(), CLogFont(-90, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"),
+                                CLogFont(120, "Courier New", 0), CLogFont(logical)};
+    ui::setDisplaySource(previous);
+    for (const CLogFont& record : records)
+        EXPECT_EQ(record.m_color, RGB(0x20, 0x30, 0x40));
+}
+
 TEST(LogFont, ConstructionAndComparison)
 {
     const CLogFont plain;
     EXPECT_EQ(plain.m_pointSize, 100);
     EXPECT_EQ(plain.lfWeight, 400);
     EXPECT_STREQ(plain.lfFaceName, "Arial");
-    EXPECT_EQ(plain.m_color, kWindowTextColor);
+    EXPECT_EQ(plain.m_color, GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(plain.lfHeight, 0);
 
     const CLogFont negative(-120, "Arial", 0);

@@ -4,6 +4,9 @@
 #include "drawobj/ObjectArchive.h"
 #include "drawobj/ObjectView.h"
 
+#include <ui/Display.h>
+#include <ui/LogFont.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +47,7 @@ CLogFont MText::initialFont()
     CLogFont font;
     font.lfHeight = 10;
     font.m_pointSize = 100;
-    font.m_color = kWindowTextColor;
+    font.m_color = GetSysColor(COLOR_WINDOWTEXT);
     return font;
 }
 

@@ -1,6 +1,6 @@
 // InspectorJourneyTest.cpp -- the Inspector as a user meets it: Object Attributes shows a band
 // clicked on the gel and empties its fields when nothing is selected; the Inspector's close box
-// hides it; File > Close of the image takes the image's panes away and leaves the window as it was.
+// hides it; File > Close of the last image takes the image's panes away and the window out of sight.
 #include "BlotaraJourney.h"
 
 #include <shellwx/CBlotaraImageView.h>
@@ -65,8 +65,8 @@ TEST_F(InspectorJourney, ObjectAttributesWithNothingSelectedThenTheInspectorClos
     EXPECT_EQ(inspector->m_pCurrentPane, nullptr);
     EXPECT_EQ(view->m_bInspectorLinked, 0);
 
-    // File > Close: the closing image hides its pane and destroys the panes of its objects; the
-    // Inspector window itself is kept as it was, shown and now empty.
+    // File > Close: the closing image hides its pane and destroys the panes of its objects; with
+    // the last window gone the Inspector, now empty, goes out of sight too.
     ASSERT_TRUE(chooseFromMenu(M::ID_OBJECT_MANAGER));
     pump();
     ASSERT_TRUE(inspector->IsShown());
@@ -76,7 +76,7 @@ TEST_F(InspectorJourney, ObjectAttributesWithNothingSelectedThenTheInspectorClos
     EXPECT_EQ(program.app()->GetMainFrame()->GetActiveChild(), nullptr) << "the image closed";
     EXPECT_EQ(inspector->m_pCurrentPane, nullptr);
     EXPECT_TRUE(inspector->GetChildren().empty()) << "no pane of the closed image is left";
-    EXPECT_TRUE(inspector->IsShown());
+    EXPECT_FALSE(inspector->IsShown()) << "nothing is left for it to show";
 }
 
 } // namespace

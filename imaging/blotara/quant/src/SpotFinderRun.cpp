@@ -26,10 +26,11 @@ RunOutcome runSpotFinder(MDrawObjectMgr& manager, QntCoordinator* coordinator,
     bool everyFound = true;
     bool someFailed = false;
     std::vector<std::string> reportNames;
-    for (const std::string& name : names) {
-        MDrawObject* object = manager.getObjectByName(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        MDrawObject* object = manager.getObjectByName(names[i]);
         if (!object || object->getType() != 1002)
             continue;
+        finder.setProgress(static_cast<double>(i + 1) / static_cast<double>(names.size()));
         int found = 0;
         // The list holds the spots' only references once their regions carry none; freeing it
         // frees them.

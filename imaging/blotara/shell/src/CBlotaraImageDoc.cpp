@@ -14,6 +14,7 @@
 #include <ui/MessageBox.h>
 #include <ui/WaitCursor.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -257,6 +258,8 @@ void CBlotaraImageDoc::rebindManagers(const char* path)
 void CBlotaraImageDoc::OnCloseDocument()
 {
     ui::CWaitCursor wait;
+    if (ImageDocHost* host = Host(); host && host->IsExiting())
+        NotifyContentsChanged();
     if (ImageDocHost* host = Host())
         host->DocumentClosing(*this);
     if (m_pDOMgrDoc) {
@@ -269,6 +272,47 @@ void CBlotaraImageDoc::OnCloseDocument()
         m_channelDocuments.clear();
     }
     RemoveAll();
+}
+
+void CBlotaraImageDoc::NotifyContentsChanged()
+{
+    // A copy: a view told may leave the document.
+    const std::vector<ui::DocumentView*> views = GetViews();
+    for (ui::DocumentView* view : views)
+        if (auto* shown = dynamic_cast<ImageDocView*>(view))
+            shown->OnImageContentsChanged();
+}
+
+ImageDocView* CBlotaraImageDoc::FindViewByImageName(const std::string& imageName) const
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(imageName);
+    for (ui::DocumentView* view : GetViews()) {
+        auto* shown = dynamic_cast<ImageDocView*>(view);
+        if (shown == nullptr || !shown->IsViewVisible())
+            continue;
+        // A view of no one channel shows the active image (an index of -1 would name no image).
+        const int channel = shown->ShownChannelIndex();
+        Img* image = channel >= 0 ? GetAt(channel) : GetActiveImage();
+        if (image == nullptr)
+            continue;
+        ImgInfo info;
+        image->getImgInfo(info);
+        if (lower(info.fileName) == wanted)
+            return shown;
+    }
+    return nullptr;
+}
+
+void CBlotaraImageDoc::HighlightLinesInView(const std::string& imageName,
+                                            std::span<const ImageLineSegment> lines)
+{
+    if (ImageDocView* view = FindViewByImageName(imageName))
+        view->HighlightImageLines(lines);
 }
 
 void CBlotaraImageDoc::SetDataSetFilesAttribute(int attributes)

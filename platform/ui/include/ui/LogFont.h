@@ -2,17 +2,16 @@
 // of a point, realised on a device context at the right height.
 #pragma once
 
+#include "ui/Display.h"
 #include "ui/Gdi.h"
 #include "ui/Types.h"
 
 class CDC;
 class wxWindow;
 
-/// The text colour of windows, which new font records take.
-inline constexpr COLORREF kWindowTextColor = RGB(0, 0, 0);
-
 /// LOGFONT followed by the colour and the point size (17 32-bit words in all). The LOGFONT height
-/// is meaningful only after vMap, for the device context it was mapped to.
+/// is meaningful only after vMap, for the device context it was mapped to. Every new record takes
+/// the system's window-text colour as the screen answers it when the record is made.
 class CLogFont : public LOGFONT {
 public:
     /// 10 points, weight 400, face "Arial", every other number 0.
@@ -45,6 +44,6 @@ public:
     /// link the window layer.
     int bEdit(wxWindow* parent, DWORD flags);
 
-    COLORREF m_color = kWindowTextColor;
+    COLORREF m_color = GetSysColor(COLOR_WINDOWTEXT);
     std::int32_t m_pointSize = 100; // tenths of a point
 };

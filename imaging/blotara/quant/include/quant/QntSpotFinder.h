@@ -38,6 +38,10 @@ public:
     /// spots were found or the search was stopped with Escape.
     std::unique_ptr<VBlobList> findSpots(MDrawObject* rectangle, int& found);
 
+    /// The share of the caller's objects done once this search ends (0 to 1), set before each.
+    void setProgress(double fraction) { m_progress = fraction; }
+    double progress() const { return m_progress; }
+
     std::int32_t objectCount() const { return m_count; }
     bool aborted() const { return m_aborted != 0; }
     const CVQParameters& parameters() const { return m_parameters; }
@@ -49,6 +53,7 @@ private:
     std::int32_t m_count = 0;
     QntCoordinator* m_coordinator;
     std::int32_t m_aborted = 0;
+    double m_progress = 0.0;
     CVQParameters m_parameters;
     CBgCorrectionSettings m_background;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/ImageDocHost.h"
+#include "shell/ImageDocView.h"
 
 #include <display/DisplayDoc.h>
 #include <imag/ImgDoc.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,14 @@ public:
     static std::uint64_t NeededBytes(const CRect& rect, int bytesPerSample);
     /// The change-log line of one written file: "<source>+<action>++M/D/YYYY+H:MM".
     static std::string ChangeRecord(const std::string& source, const char* action, const std::tm& when);
+
+    /// Tells every view of the document that shows its images that they changed.
+    virtual void NotifyContentsChanged();
+    /// The first view on screen, in the document's view order, whose image's path is `imageName`
+    /// in any letter case; null when none.
+    ImageDocView* FindViewByImageName(const std::string& imageName) const;
+    /// Hands `lines` to the view FindViewByImageName finds, to be drawn over its image.
+    void HighlightLinesInView(const std::string& imageName, std::span<const ImageLineSegment> lines);
 
     BOOL IsReadOnly() const { return m_bReadOnly; }
     const std::string& ImagePath() const { return m_csImagePath; }

@@ -33,6 +33,8 @@ public:
     /// The open document with the file, or the channel image that has it (returnDocument FALSE);
     /// null when the file is not open.
     virtual CDocument* FindOpenDocument(const char* path, BOOL returnDocument) = 0;
+    /// Whether the application is exiting (Exit chosen, not cancelled).
+    virtual bool IsExiting() { return false; }
     /// Whether the application is showing a message box right now.
     virtual bool InMessageBox() { return false; }
     /// Takes the start-up picture away: an opened image (and any question its opening asks) must

@@ -10,6 +10,7 @@
 
 #include <inspector/CInspectorWnd.h>
 #include <drawobj/ClipBoard.h>
+#include <graphs/CBlotaraGraphDoc.h>
 #include <imag/Img.h>
 #include <imag/ImgDoc.h>
 #include <imag/ImgInfo.h>
@@ -217,7 +218,7 @@ void CBlotaraApp::DestroySplash()
     closeSplash();
 }
 
-CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL /*returnDocument*/) const
+CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL returnDocument) const
 {
     if (!path)
         return nullptr;
@@ -234,7 +235,7 @@ CDocument* CBlotaraApp::FindOpenDocument(const char* path, BOOL /*returnDocument
                     if (Img* channel = images->GetAt(i)) {
                         channel->getImgInfo(info);
                         if (key.matchesChannel(info.fileName))
-                            return doc;
+                            return returnDocument ? doc : static_cast<CDocument*>(channel);
                     }
                 }
         }
@@ -247,6 +248,7 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
     // or read without end.
     if (os::openRegularFile(path, O_RDONLY).notRegular) {
         DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
+        ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
         return nullptr;
     }
     ui::CWaitCursor wait;
@@ -259,6 +261,35 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
             m_mainFrame->ActivateDocumentFrame(doc);
         return doc;
     }
+    CDocument* opened = openNewDocument(path);
+    focusOpenedDocument(opened, inspectorShown);
+    // After a failure only: a fit right after a successful open, before the window has its
+    // final size, leaves the display's next fit one pixel too large for its view.
+    if (opened == nullptr)
+        ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
+    return opened;
+}
+
+void CBlotaraApp::focusOpenedDocument(CDocument* opened, bool inspectorWasShown)
+{
+    CMDIChildWnd* active = m_mainFrame && opened ? m_mainFrame->MDIGetActive() : nullptr;
+    CView* view = active ? active->GetActiveView() : nullptr;
+    if (view == nullptr)
+        return;
+    // The Inspector hidden for the open comes back through the image frame's activation.
+    if (dynamic_cast<CBlotaraImageDoc*>(opened) != nullptr) {
+        if (inspectorWasShown && dynamic_cast<CBlotaraImageMDI*>(active) &&
+            dynamic_cast<CBlotaraImageView*>(view))
+            active->SetFocus();
+    } else if (dynamic_cast<CBlotaraGraphDoc*>(opened) != nullptr &&
+               dynamic_cast<CBlotaraGraphDoc*>(view->GetDocument()) != nullptr) {
+        view->SetFocus();
+        active->SetFocus();
+    }
+}
+
+CDocument* CBlotaraApp::openNewDocument(const char* path)
+{
     if (m_pImageTemplate != nullptr && isImageFileName(path)) {
         auto image = std::make_unique<CBlotaraImageDoc>();
         if (image->OnOpenDocument(path)) {
@@ -289,7 +320,6 @@ CDocument* CBlotaraApp::OpenDocumentFile(const char* path)
     }
     // A file no document kind of the program reads: the open fails as the platform's would.
     DoMessageBox("Failed to open document.", MB_ICONEXCLAMATION, 0);
-    ui::sendCommand(m_mainFrame, ID_FIT_TO_WINDOW);
     return nullptr;
 }
 

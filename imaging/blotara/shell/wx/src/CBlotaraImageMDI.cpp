@@ -1,11 +1,13 @@
 // CBlotaraImageMDI.cpp -- the image frame's first activation, its arrangements and the views,
 // canvases and managers its commands work on.
 #include "shellwx/CBlotaraImageMDI.h"
+#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CChannelComboBox.h"
 #include "shellwx/ImageFrameHost.h"
 #include "shellwx/CZQToolBar.h"
 
+#include <inspector/CImagePropertiesWnd.h>
 #include <inspector/CInspectorWnd.h>
 #include <display/DispXCanvas.h>
 #include <display/DispXView.h>
@@ -16,6 +18,7 @@
 #include <settings/CPreferences.h>
 #include <shell/ImageFrameRules.h>
 #include <shell/ImageViewText.h>
+#include <ui/DocTemplate.h>
 #include <ui/Splitter.h>
 #include <ui/WaitCursor.h>
 
@@ -57,6 +60,7 @@ CBlotaraImageMDI::CBlotaraImageMDI()
         main = topImageFrame();
     if (main && main->GetPreferences())
         m_pPreferences = std::make_unique<CPreferences>(*main->GetPreferences());
+    m_pInspectorPane = blotara::rememberedPaneClass(main ? main->FrameInspector() : nullptr);
     bindVolumeCommands();
     bindGraphCommands();
 }
@@ -89,6 +93,15 @@ void CBlotaraImageMDI::onClose(wxCloseEvent& event)
         doc->SetObjectsModified(false);
         doc->SetModifiedFlag(FALSE);
     }
+    // Image Properties lets go of the panes of every open document, not this one's only.
+    ImageFrameHost* main = applicationImageFrame();
+    auto* app = dynamic_cast<CBlotaraApp*>(imageAppHost());
+    if (CImagePropertiesWnd* properties = main ? main->ImageProperties() : nullptr; properties && app)
+        for (const auto& tpl : app->DocTemplates())
+            for (CDocument* open : tpl->GetDocuments()) {
+                properties->HidePane(open, TRUE);
+                properties->RemoveDocument(open, TRUE);
+            }
     event.Skip();
 }
 
@@ -105,6 +118,7 @@ void CBlotaraImageMDI::ActivateFrame(int show)
         DispXMgr::ActivateFrame(show);
         return;
     }
+    doc->GetDOMgrDoc()->setMergedMode();
     if (doc->nGetSepCount() > 1)
         m_nChannelLayout = 3;
     else if (doc->nGetSepCount() == 1)

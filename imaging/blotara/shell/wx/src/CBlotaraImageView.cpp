@@ -21,6 +21,8 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MToolMgr.h>
 #include <imag/DataSet.h>
+#include <inspector/CImagePropertiesWnd.h>
+#include <inspector/CInspectorWnd.h>
 #include <imag/DiscardImage.h>
 #include <reportswx/CImageSaveDlg.h>
 #include <shell/CBlotaraImageDoc.h>
@@ -30,6 +32,7 @@
 #include <ui/ClipboardSession.h>
 #include <ui/DialogTemplate.h>
 #include <ui/MessageBox.h>
+#include <ui/MDIFrame.h>
 #include <ui/Splitter.h>
 #include <ui/WaitCursor.h>
 
@@ -48,6 +51,19 @@ namespace {
 ImageFrameHost* mainFrame()
 {
     return applicationImageFrame();
+}
+
+// Whether a child window of the main window other than `going` (the one being closed) stays
+// open; one being destroyed does not count.
+bool anyChildWindowLeft(CMDIFrameWnd& main, const wxWindow* going)
+{
+    wxWindow* client = main.GetClientWindow();
+    if (client == nullptr)
+        return false;
+    for (wxWindow* child : client->GetChildren())
+        if (child != going && dynamic_cast<CMDIChildWnd*>(child) != nullptr && !child->IsBeingDeleted())
+            return true;
+    return false;
 }
 
 // Puts `image` on the clipboard as its only content; false when the clipboard could not be
@@ -69,15 +85,30 @@ constexpr int kRectangleType = 1002;
 
 CBlotaraImageView::CBlotaraImageView()
 {
-    if (ImageFrameHost* frame = mainFrame())
+    ImageFrameHost* frame = mainFrame();
+    if (frame != nullptr)
         m_initialZoom = frame->StartupMagnification();
+    m_pInspectorPane = blotara::rememberedPaneClass(frame ? frame->FrameInspector() : nullptr);
 }
 
 CBlotaraImageView::~CBlotaraImageView()
 {
     unbindObjects();
-    if (ImageFrameHost* frame = mainFrame(); frame && frame->ActiveImageView() == this)
+    ImageFrameHost* frame = mainFrame();
+    if (frame == nullptr)
+        return;
+    if (frame->ActiveImageView() == this)
         frame->SetActiveImageView(nullptr);
+    // With the last child window gone the tool windows have nothing left to show.
+    const wxWindow* ownFrame = this;
+    while (ownFrame != nullptr && dynamic_cast<const CMDIChildWnd*>(ownFrame) == nullptr)
+        ownFrame = ownFrame->GetParent();
+    if (!frame->HostWindow().IsBeingDeleted() && !anyChildWindowLeft(frame->HostWindow(), ownFrame)) {
+        if (CInspectorWnd* inspector = frame->FrameInspector(); inspector && inspector->IsShown())
+            inspector->Hide();
+        if (CImagePropertiesWnd* properties = frame->ImageProperties(); properties && properties->IsShown())
+            properties->Hide();
+    }
 }
 
 BOOL CBlotaraImageView::Create(wxWindow* parent, int id, const CRect& rect)
@@ -317,21 +348,58 @@ void CBlotaraImageView::OnExportDrawObjects()
         doc->SaveImageAs(CBlotaraImageDoc::kExportDrawObjects, CRect(0, 0, 0, 0));
 }
 
-MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
+void CBlotaraImageView::HighlightImageLines(std::span<const ImageLineSegment> lines)
+{
+    blotara::DispXCanvas* canvas = GetCanvas();
+    if (canvas == nullptr)
+        return;
+    std::vector<blotara::HighlightSegment> segments;
+    segments.reserve(lines.size());
+    for (const ImageLineSegment& line : lines)
+        segments.push_back({line.x1, line.y1, line.x2, line.y2, line.colour});
+    canvas->SetHighlightLines(segments);
+}
+
+CDocument* CBlotaraImageView::GetActivePaneDocument() const
 {
     CBlotaraImageDoc* doc = GetImageDoc();
-    DOMgrDoc* holder = doc ? doc->GetDOMgrDoc() : nullptr;
+    if (doc == nullptr)
+        return nullptr;
+    const CRuntimeClass* pane = m_pInspectorPane;
+    for (wxWindow* w = GetParent(); w != nullptr; w = w->GetParent())
+        if (auto* frame = dynamic_cast<const ArrangedFrame*>(w)) {
+            pane = frame->InspectorPaneClass();
+            break;
+        }
+    const int group = blotara::inspectorPaneGroup(pane);
+    if (group == 1)
+        return doc;
+    DOMgrDoc* holder = doc->GetDOMgrDoc();
     if (holder == nullptr)
         return nullptr;
     const auto managerOf = [](DOMDoc* document) { return document ? document->getObjectManager() : nullptr; };
     const int arrangement = Arrangement();
-    if (arrangement == blotara::kArrangementSingle)
-        return managerOf(holder->getMergedDocument());
-    if (arrangement == blotara::kArrangementSideBySide && m_nChannelIndex >= 0) {
-        MDrawObjectMgr* channel = managerOf(holder->getDocument(m_nChannelIndex));
-        return channel ? channel : managerOf(holder->getMergedDocument());
+    if (group == 2) {
+        if (arrangement == blotara::kArrangementSingle)
+            return managerOf(holder->getMergedDocument());
+        if (arrangement == blotara::kArrangementSideBySide && m_nChannelIndex >= 0) {
+            MDrawObjectMgr* channel = managerOf(holder->getDocument(m_nChannelIndex));
+            return channel ? channel : managerOf(holder->getMergedDocument());
+        }
+        return managerOf(holder->getCount() > 0 ? holder->getMergedDocument() : holder->getActiveDocument());
     }
-    return managerOf(holder->getCount() > 0 ? holder->getMergedDocument() : holder->getActiveDocument());
+    if (arrangement == blotara::kArrangementSingle)
+        return nullptr;
+    if (m_nChannelIndex == 0)
+        return managerOf(holder->getDocument(0));
+    if (m_nChannelIndex == 1 && holder->getCount() > 0)
+        return managerOf(holder->getDocument(holder->getCount() - 1));
+    return nullptr;
+}
+
+MDrawObjectMgr* CBlotaraImageView::GetActiveObjectManager() const
+{
+    return dynamic_cast<MDrawObjectMgr*>(GetActivePaneDocument());
 }
 
 void CBlotaraImageView::OnInsertDrawObjects()

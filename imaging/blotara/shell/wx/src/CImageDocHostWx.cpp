@@ -40,6 +40,11 @@ CDocument* CImageDocHostWx::FindOpenDocument(const char* path, BOOL returnDocume
     return m_app.FindOpenDocument(path, returnDocument);
 }
 
+bool CImageDocHostWx::IsExiting()
+{
+    return m_app.IsClosing();
+}
+
 bool CImageDocHostWx::InMessageBox()
 {
     return m_app.m_inMessageBox != 0;

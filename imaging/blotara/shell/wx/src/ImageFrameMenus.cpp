@@ -118,7 +118,7 @@ void CBlotaraImageMDI::OnMDIActivate(bool active)
     target->ActivateViewImage(0);
     if (CInspectorWnd* inspector = main->FrameInspector()) {
         const CRuntimeClass* pane = m_pInspectorPane ? m_pInspectorPane : target->m_pInspectorPane;
-        MDrawObjectMgr* manager = target->GetActiveObjectManager();
+        CDocument* manager = target->GetActivePaneDocument();
         if (target->m_bInspectorLinked == 1 && pane != nullptr && manager != nullptr) {
             inspector->PreparePane(manager, pane);
             inspector->ShowPane(manager, pane);
@@ -148,16 +148,19 @@ void CBlotaraImageMDI::RefreshToolWindows()
     CBlotaraImageView* view = ActiveImageView();
     if (main == nullptr || view == nullptr)
         return;
-    MDrawObjectMgr* manager = view->GetActiveObjectManager();
+    // The Inspector follows what its pane acts on: the image document for an information pane,
+    // a manager for an object pane.
+    CDocument* target = view->GetActivePaneDocument();
     if (CInspectorWnd* inspector = main->FrameInspector();
-        inspector && inspector->IsShown() && m_pInspectorPane && manager) {
-        inspector->PreparePane(manager, m_pInspectorPane);
-        inspector->ShowPane(manager, m_pInspectorPane);
+        inspector && inspector->IsShown() && m_pInspectorPane && target) {
+        inspector->PreparePane(target, m_pInspectorPane);
+        inspector->ShowPane(target, m_pInspectorPane);
         inspector->Raise();
     }
+    // Image Properties has panes of image documents only: handed a manager, its tabs would
+    // point at a document none of them can show.
     CImagePropertiesWnd* properties = main->ImageProperties();
-    CBlotaraImageDoc* doc = view->GetImageDoc();
-    if (properties && properties->IsShown() && doc) {
+    if (CBlotaraImageDoc* doc = view->GetImageDoc(); properties && properties->IsShown() && doc) {
         const CRuntimeClass* pane = properties->m_pRequestedClass;
         if (pane == nullptr)
             pane = CRuntimeClass::FromName("InspImageFile");

@@ -1,6 +1,9 @@
 // InspImageInfoPanes.cpp -- the scan, lab and file information panes of the active image.
 #include "shellwx/InspImageInfoPanes.h"
 
+#include "shellwx/CBlotaraImageView.h"
+#include "shellwx/ImageFrameHost.h"
+
 #include <shell/CBlotaraImageDoc.h>
 #include <ui/DialogTemplate.h>
 #include <ui/WaitCursor.h>
@@ -15,6 +18,13 @@ IMPLEMENT_DYNCREATE(InspImageFile, InspImageInfoPane)
 namespace {
 
 using ui::ControlKind;
+
+// The program's active image view; null without one (or without the program).
+CBlotaraImageView* activeImageView()
+{
+    ImageFrameHost* main = applicationImageFrame();
+    return main ? dynamic_cast<CBlotaraImageView*>(main->ActiveImageView()) : nullptr;
+}
 
 // The comments: a multi-line box in place of its placeholder.
 constexpr int kComments = 1014;
@@ -107,6 +117,7 @@ void InspImageInfoPane::OnInitialUpdate()
         for (const auto& control : formTemplate().controls)
             if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(control.id)))
                 edit->SetEditable(false);
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { onClose(); });
         if (wxWindow* placeholder = GetDlgItem(kComments))
             ui::replacePlaceholder(placeholder, [this](const wxPoint& at, const wxSize& size) {
                 return new wxTextCtrl(this, ui::wxIdOf(kComments), wxString(), at, size,
@@ -121,8 +132,7 @@ void InspImageInfoPane::OnUpdate(ui::DocumentView*, LPARAM, CObject* hintObject)
     if (!IsShown() || hintObject)
         return;
     ui::CWaitCursor wait;
-    ImageDocHost* host = CBlotaraImageDoc::Host();
-    CBlotaraImageDoc* doc = host ? host->ActiveImageDocument() : nullptr;
+    CBlotaraImageDoc* doc = DocumentToShow();
     if (!doc)
         return;
     m_shown = doc;
@@ -146,4 +156,24 @@ blotara::PaneTexts InspImageLab::Texts(CBlotaraImageDoc&, const ImgInfo& info) c
 blotara::PaneTexts InspImageFile::Texts(CBlotaraImageDoc&, const ImgInfo& info) const
 {
     return blotara::FilePaneTexts(info);
+}
+
+void InspImageInfoPane::onClose()
+{
+    Hide();
+    if (CBlotaraImageView* view = activeImageView())
+        view->m_bInspectorLinked = 0;
+}
+
+CBlotaraImageDoc* InspImageInfoPane::DocumentToShow() const
+{
+    ImageDocHost* host = CBlotaraImageDoc::Host();
+    return host ? host->ActiveImageDocument() : nullptr;
+}
+
+CBlotaraImageDoc* InspImageLab::DocumentToShow() const
+{
+    if (CBlotaraImageView* view = activeImageView())
+        return dynamic_cast<CBlotaraImageDoc*>(view->GetActivePaneDocument());
+    return InspImageInfoPane::DocumentToShow();
 }

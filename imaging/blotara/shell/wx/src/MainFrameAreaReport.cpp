@@ -10,6 +10,7 @@
 
 #include <reports/AreaReportSetup.h>
 #include <reportswx/CAreaReportSetupDlg.h>
+#include <ui/WaitCursor.h>
 
 namespace {
 
@@ -47,6 +48,10 @@ int CMainFrame::RunAreaReportSetup(int mode, wxWindow* parent)
 {
     if (m_host != nullptr && m_host->IsClosing())
         return IDCANCEL;
+    ui::CWaitCursor wait;
+    // From the preferences the main window takes the focus; a graph window keeps its own.
+    if (parent == nullptr)
+        SetFocus();
     // The dialog keeps nothing between openings (it reads the records when it opens), so each
     // opening makes it afresh with the mode of the window that asks.
     CAreaReportSetupDlg dialog(parent != nullptr ? parent : this, mode);

@@ -14,6 +14,9 @@
 #include <quantwx/CVolumeReportSetupDlg.h>
 #include <reportswx/VolumeReportPrint.h>
 #include <settings/VolumeReportSetup.h>
+#include <shellwx/ShellHost.h>
+#include <ui/MessageBoxTypes.h>
+#include <ui/WaitCursor.h>
 
 namespace {
 
@@ -47,6 +50,13 @@ void CMainFrame::CreateVolumeReportRecords()
 
 int CMainFrame::RunVolumeReportSetup(int usePreferences)
 {
+    // Not while the program is closing: the records it would write are being let go.
+    if (m_host != nullptr && m_host->IsClosing())
+        return IDCANCEL;
+    ui::CWaitCursor wait;
+    // From the preferences the main window takes the focus; an image window has taken it.
+    if (usePreferences != 0)
+        SetFocus();
     // The dialog keeps nothing between openings; each one is made afresh.
     CVolumeReportSetupDlg dialog(this, usePreferences);
     return dialog.DoModal();

@@ -9,6 +9,9 @@
 #include <drawobj/MDrawObjectMgr.h>
 #include <drawobj/MRect.h>
 #include <imag/DataSet.h>
+#include <imag/Img.h>
+#include <imag/ImgDoc.h>
+#include <imag/ImgInfo.h>
 #include <shell/CBlotaraImageDoc.h>
 #include <testkit/TempRoot.h>
 #include <ui/DocTemplate.h>
@@ -121,7 +124,18 @@ TEST_F(ApplicationTest, AGelShownAsAChannelOfAnOpenDataSetActivatesTheDataSet)
 
     const std::string second = (root / "x.DIR").string() + "/sep2.gel";
     EXPECT_EQ(app.FindOpenDocument(second.c_str(), TRUE), doc);
-    EXPECT_EQ(app.FindOpenDocument(second.c_str(), FALSE), doc) << "the file counts as open";
+    // Without the document flag the channel image itself, which a copy of that file reads.
+    auto* images = dynamic_cast<ImgDoc*>(doc);
+    ASSERT_NE(images, nullptr);
+    Img* channel = nullptr;
+    for (int i = 0; i < images->GetSize(); ++i) {
+        ImgInfo info;
+        images->GetAt(i)->getImgInfo(info);
+        if (std::string(info.fileName).ends_with("SEP2.GEL"))
+            channel = images->GetAt(i);
+    }
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(app.FindOpenDocument(second.c_str(), FALSE), static_cast<CDocument*>(channel));
     EXPECT_EQ(app.OpenDocumentFile(second.c_str()), doc) << "activated, not opened twice";
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(app.FindOpenDocument((root / "x.DIR").string().append("/SEP3.GEL").c_str()), nullptr);

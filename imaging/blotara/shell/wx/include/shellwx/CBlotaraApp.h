@@ -96,11 +96,11 @@ public:
     void RegisterImageTemplate();
 
     /// Activates the document that has `path` open, or opens it; null when it cannot be opened.
-    /// "Fit to Window" goes to the main window either way.
+    /// After a failed open "Fit to Window" goes to the main window.
     CDocument* OpenDocumentFile(const char* path);
     /// The open document with the file: paths compare without regard to case, data sets through
-    /// their channel folder, and a file shown as a channel image gives the document showing it
-    /// (whatever the flag: every caller only asks whether the file is open or activates it).
+    /// their channel folder. A file shown as a channel image gives the document showing it when
+    /// `returnDocument` is set, else that channel image (an `Img`), which a copy reads.
     CDocument* FindOpenDocument(const char* path, BOOL returnDocument = TRUE) const;
     /// Every message box of the program: owned by the main window with the caption "Blotara".
     int DoMessageBox(const char* prompt, UINT type, UINT helpId);
@@ -168,6 +168,11 @@ public:
     std::string m_defaultExt = "txt";
 
 private:
+    /// The platform's open of a file not open yet, by its extension; null on failure.
+    CDocument* openNewDocument(const char* path);
+    /// The keyboard focus for the window of a document just opened.
+    void focusOpenedDocument(CDocument* opened, bool inspectorWasShown);
+
     void bindCommands();
     void closeSplash();
     const FileKind* fileKindOf(const CMultiDocTemplate* tpl) const;

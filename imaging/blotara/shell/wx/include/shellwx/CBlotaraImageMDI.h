@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shellwx/ArrangedFrame.h"
+#include "shellwx/ImageFrameHost.h"
 
 #include <display/DispXMgr.h>
 #include <chrome/MainFrameActions.h>
@@ -219,6 +220,9 @@ public:
     static PendingCommandHook SetPendingCommandHook(PendingCommandHook hook);
 
     int Arrangement() const override { return m_nArrangement; }
+    const CRuntimeClass* InspectorPaneClass() const override { return m_pInspectorPane; }
+    /// 1 for the image information panes, 2 for the object panes, 0 for any other or none.
+    int GetInspectorPaneGroup() const { return blotara::inspectorPaneGroup(m_pInspectorPane); }
 
     /// 0 single view, 1 overlay, 2 side by side.
     int m_nArrangement = 0;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <display/DispXContainer.h>
+#include <shell/ImageDocView.h>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ class DispXCanvas;
 class DispXView;
 } // namespace blotara
 
-class CBlotaraImageView : public blotara::DispXContainer {
+class CBlotaraImageView : public blotara::DispXContainer, public ImageDocView {
     DECLARE_DYNCREATE(CBlotaraImageView)
 public:
     // Commands of the image menu and the image context menu.
@@ -50,6 +52,14 @@ public:
     void OnInitialUpdate() override;
 
     CBlotaraImageDoc* GetImageDoc() const;
+
+    int ShownChannelIndex() const override { return m_nChannelIndex; }
+    /// Shown with every window around it.
+    bool IsViewVisible() const override { return wxWindow::IsShownOnScreen(); }
+    /// The lines go to the canvas, which draws them over the image.
+    void HighlightImageLines(std::span<const ImageLineSegment> lines) override;
+    /// Nothing to redo: the canvas reads the images as it paints.
+    void OnImageContentsChanged() override { }
     /// The frame's arrangement of its views (single when the view is in no image frame).
     int Arrangement() const;
 
@@ -63,10 +73,14 @@ public:
     /// The document's active image becomes this view's channel, and this view the program's
     /// active image view.
     void ActivateViewImage(int ignored) override;
-    /// The object manager the object panes work on for this view: the merged one when the frame
-    /// shows one image or the channels overlaid (the current one when the document has no
-    /// channels), the view's channel's side by side (the merged one when that channel has none);
-    /// null without a draw-object holder.
+    /// What the frame's Inspector pane acts on for this view, by the pane's group: the image
+    /// document for the information panes; for the object panes the merged manager (one image,
+    /// or channels overlaid: the current one when the document has no channels), side by side
+    /// the view's channel's (the merged one when that channel has none); with no such pane, in the
+    /// overlay and side-by-side arrangements, the manager of channel 0 for channel index 0 and of
+    /// the last channel for index 1. Null otherwise and without a draw-object holder.
+    CDocument* GetActivePaneDocument() const;
+    /// GetActivePaneDocument when it is a draw-object manager; the commands act on it.
     MDrawObjectMgr* GetActiveObjectManager() const;
     /// The view's channel from its place in the frame, and the document title from it.
     void UpdateTitle();

@@ -15,6 +15,7 @@ public:
     /// kinds; the chosen path and its kind.
     std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request) override;
     CDocument* FindOpenDocument(const char* path, BOOL returnDocument) override;
+    bool IsExiting() override;
     bool InMessageBox() override;
     void DestroySplash() override;
     void ActivateDocumentFrame(CBlotaraImageDoc& doc) override;

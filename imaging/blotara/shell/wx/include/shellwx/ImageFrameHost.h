@@ -15,6 +15,7 @@ class CMDIFrameWnd;
 class CMultiDocTemplate;
 class CPreferences;
 class CView;
+struct CRuntimeClass;
 class wxWindow;
 
 /// The main window as the image frames, views and the shell's dialogs see it.
@@ -103,3 +104,14 @@ inline ImageFrameHost* applicationImageFrame()
 /// The program's top window when it is a main window; null otherwise (a test's bare frame has no
 /// application but is the top window).
 ImageFrameHost* topImageFrame();
+
+namespace blotara {
+
+/// The Inspector pane a new image frame or view remembers: the one the Inspector shows when it
+/// is one of the nine panes of an image or its objects, else Object Attributes.
+const CRuntimeClass* rememberedPaneClass(const CInspectorWnd* inspector);
+/// 1 when `paneClass` is an image information pane (bound to the image document), 2 for the six
+/// object panes (bound to a draw-object manager), 0 for any other or none.
+int inspectorPaneGroup(const CRuntimeClass* paneClass);
+
+} // namespace blotara

@@ -20,8 +20,13 @@ public:
 protected:
     explicit InspImageInfoPane(const ui::DialogTemplate& tpl) : InspectorPane(tpl) { }
     virtual blotara::PaneTexts Texts(CBlotaraImageDoc& doc, const ImgInfo& info) const = 0;
+    /// The document the pane shows: the active image view's own.
+    virtual CBlotaraImageDoc* DocumentToShow() const;
 
 private:
+    /// Closing hides the pane and keeps the active image view from bringing the Inspector back.
+    void onClose();
+
     CBlotaraImageDoc* m_shown = nullptr;
     bool m_built = false;
 };
@@ -46,6 +51,9 @@ public:
 
 protected:
     blotara::PaneTexts Texts(CBlotaraImageDoc& doc, const ImgInfo& info) const override;
+    /// What the Inspector's pane acts on for the active image view: its document only while the
+    /// frame's Inspector pane is an information pane.
+    CBlotaraImageDoc* DocumentToShow() const override;
 };
 
 class InspImageFile : public InspImageInfoPane {
