@@ -10,7 +10,9 @@
 
 #include <os/AtomicFile.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +25,22 @@ constexpr const char* kNoColorTable = "Unable to save colormaper settings for th
 constexpr const char* kReadOnly =
     "Unable to save colormaper settings for this image\nPlease make sure file is "
     "not Read-only";
+
+void countBytes(const std::uint8_t* samples, std::int32_t width, std::uint32_t* counts)
+{
+    for (std::int32_t x = 0; x < width; ++x)
+        ++counts[samples[x]];
+}
+
+// A byte count that wraps carries its 256 into the full count.
+void countWords(const std::uint16_t* samples, std::int32_t width, std::uint8_t* low8, std::uint32_t* counts)
+{
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint16_t v = samples[x];
+        if (++low8[v] == 0) [[unlikely]]
+            counts[v] += 256;
+    }
+}
 
 } // namespace
 
@@ -41,37 +59,32 @@ void Img::lGetMinMaxDataValue(std::int32_t& low, std::int32_t& high)
     CRect all{0, 0, record.width, record.height};
     DiscardImage cache(all, static_cast<std::int16_t>(bytes), &transport, 200000, 0, 0);
     ZQStatus report(record.height, "Auto scale", 0);
-    // One table of counts: it fits the core's second-level cache beside the strip being read,
-    // where the even and odd tables kept before did not and every count went further out. Runs of
-    // one value no longer stall on their own counts on the processors we build for.
-    // Eight-bit samples need only their 256 counts; clearing and scanning 65536 for them cost more
-    // than counting a small image.
+    // Counting alone, without the least and greatest value beside it: they come from the table
+    // afterwards, and the loop is left to its loads and stores.
     std::vector<std::uint32_t> histogram(bytes == 2 ? 65536 : 256, 0);
     std::uint32_t* counts = histogram.data();
-    // The least and greatest values counted: the walks below start there instead of stepping over
-    // every empty count of the table.
-    std::int32_t least = 65536, most = -1;
+    // Sixteen-bit samples count first in bytes: 64 KB stays in the first-level cache nearly whole,
+    // where 256 KB of 32-bit counts sent every count of scattered values out to the second.
+    std::vector<std::uint8_t> low8(bytes == 2 ? 65536 : 0, 0);
     for (std::int32_t y = 0; y < record.height; ++y) {
         const auto* line = static_cast<const std::byte*>(cache.pvGetLinePtr(y, 0));
         if (line) {
-            if (bytes == 1) {
-                const auto* samples = reinterpret_cast<const std::uint8_t*>(line);
-                for (std::int32_t x = 0; x < record.width; ++x) {
-                    ++counts[samples[x]];
-                    least = std::min<std::int32_t>(least, samples[x]);
-                    most = std::max<std::int32_t>(most, samples[x]);
-                }
-            } else {
-                const auto* samples = reinterpret_cast<const std::uint16_t*>(line);
-                for (std::int32_t x = 0; x < record.width; ++x) {
-                    ++counts[samples[x]];
-                    least = std::min<std::int32_t>(least, samples[x]);
-                    most = std::max<std::int32_t>(most, samples[x]);
-                }
-            }
+            if (bytes == 1)
+                countBytes(reinterpret_cast<const std::uint8_t*>(line), record.width, counts);
+            else
+                countWords(reinterpret_cast<const std::uint16_t*>(line), record.width, low8.data(), counts);
         }
         report.bReport(y);
     }
+    for (std::size_t v = 0; v < low8.size(); ++v)
+        histogram[v] += low8[v];
+    std::int32_t least = 0;
+    const std::int32_t size = static_cast<std::int32_t>(histogram.size());
+    while (least < size && histogram[static_cast<std::size_t>(least)] == 0)
+        ++least;
+    std::int32_t most = size - 1;
+    while (most >= 0 && histogram[static_cast<std::size_t>(most)] == 0)
+        --most;
     const bool counted = most >= 0;
     std::int32_t mn = counted ? std::min(top, least) : top;
     std::int32_t mx = counted ? most : 0;

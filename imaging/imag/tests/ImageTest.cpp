@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -498,6 +501,123 @@ TEST_F(Image, MinMaxMatchesAnIndependentWalkOfTheHistogram)
     std::string out;
     ASSERT_EQ(testkit::runTool(std::string(kPython) + " -c \"" + script + "\"", &out), 0) << out;
     EXPECT_EQ(std::to_string(low) + " " + std::to_string(high) + "\n", out);
+}
+
+/// The range from a plain count of the samples, the least and greatest kept beside it, walked as
+/// the range finder walks: what every faster count must reproduce.
+std::pair<std::int32_t, std::int32_t> plainRange(const geltest::Gel& g)
+{
+    const std::int32_t top = g.bits == 16 ? 0xFFFE : 0xFF;
+    std::vector<std::uint64_t> h(65536, 0);
+    std::int32_t least = 65536, most = -1;
+    for (std::uint32_t y = 0; y < g.height; ++y)
+        for (std::uint32_t x = 0; x < g.width; ++x) {
+            const auto v =
+                static_cast<std::int32_t>(geltest::sampleAt(g, x, y) & (g.bits == 16 ? 0xFFFF : 0xFF));
+            ++h[static_cast<std::size_t>(v)];
+            least = std::min(least, v);
+            most = std::max(most, v);
+        }
+    const bool counted = most >= 0;
+    std::int32_t mn = counted ? std::min(top, least) : top;
+    std::int32_t mx = counted ? most : 0;
+    if (mx <= 0)
+        mx = top;
+    if (mn <= 0)
+        mn = 0;
+    if (mx < mn)
+        mx = mn;
+    const auto at = [&](std::int32_t k) { return h[static_cast<std::size_t>(k)]; };
+    std::int32_t i = counted && most < top ? most : top;
+    while (i > 0 && at(i) == 0)
+        --i;
+    i = std::max(i - 1, 0);
+    if (i > 0)
+        mx = i;
+    std::uint64_t c = 0;
+    while (i > 0 && at(i) >= c)
+        c = at(i--);
+    while (i > 0 && at(i) <= c)
+        c = at(i--);
+    c = at(i);
+    if (i > 0)
+        --i;
+    while (i > 0 && at(i) >= c)
+        c = at(i--);
+    std::int32_t j = std::min(counted ? std::min(least, top) : top, top);
+    j = std::min(j + 1, top);
+    if (j > 0 && mx > j)
+        mn = j;
+    c = 0;
+    while (j < top && at(j) >= c)
+        c = at(j++);
+    while (j < top && at(j) <= c)
+        c = at(j++);
+    c = at(j);
+    if (j < top)
+        ++j;
+    while (j < top && at(j) >= c)
+        c = at(j++);
+    return i <= j ? std::pair{mn, mx} : std::pair{j, i};
+}
+
+// Eight- and sixteen-bit images whose counts wrap a byte many times over, of one or two values,
+// with runs at both ends of the table and rows of nothing but zeros.
+TEST_F(Image, MinMaxMatchesAPlainCountOfTheSamples)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t bits;
+        std::uint32_t width, height;
+        std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)> sample;
+    };
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> noise(400 * 300);
+    std::normal_distribution<double> background(1500, 200), band(9000, 900);
+    for (std::size_t k = 0; k < noise.size(); ++k)
+        noise[k] =
+            static_cast<std::uint32_t>(std::clamp(k % 7 == 0 ? band(rng) : background(rng), 0.0, 65535.0));
+    const std::vector<Case> cases = {
+        {"16-bit humps", 16, 400, 300, [&](auto x, auto y) { return noise[y * 400 + x]; }},
+        {"16-bit ramp", 16, 512, 200, [](auto x, auto y) { return (x * 131 + y * 977) % 65536; }},
+        {"16-bit one value", 16, 300, 300, [](auto, auto) { return 4242u; }},
+        {"16-bit zero", 16, 64, 64, [](auto, auto) { return 0u; }},
+        {"16-bit top", 16, 64, 64, [](auto, auto) { return 65535u; }},
+        {"16-bit below top", 16, 64, 64, [](auto, auto) { return 65534u; }},
+        {"16-bit two values", 16, 300, 100, [](auto x, auto) { return x < 100 ? 300u : 40000u; }},
+        {"16-bit runs at the ends", 16, 300, 100,
+         [&](auto x, auto y) { return x < 60     ? 0u
+                                      : x >= 240 ? 65535u
+                                                 : noise[y * 400 + x]; }},
+        {"16-bit empty rows", 16, 200, 120,
+         [&](auto x, auto y) { return y < 20 || y >= 100 ? 0u : noise[y * 400 + x]; }},
+        {"8-bit ramp", 8, 300, 200, [](auto x, auto y) { return (x + 3 * y) % 256; }},
+        {"8-bit humps", 8, 400, 300, [&](auto x, auto y) { return noise[y * 400 + x] / 256; }},
+        {"8-bit one value", 8, 64, 64, [](auto, auto) { return 77u; }},
+        {"8-bit two values", 8, 100, 50, [](auto x, auto) { return x % 3 ? 10u : 200u; }},
+        {"8-bit runs at the ends", 8, 200, 60,
+         [](auto x, auto y) { return x < 50     ? 0u
+                                     : x >= 150 ? 255u
+                                                : (x * y) % 256; }},
+        {"8-bit empty rows", 8, 100, 60, [](auto x, auto y) { return y < 30 ? 0u : (x * 7 + y) % 256; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geltest::Gel g;
+        g.width = c.width;
+        g.height = c.height;
+        g.bits = c.bits;
+        g.gelTags = false;
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x)
+                g.samples.push_back(c.sample(x, y));
+        geltest::write(at("range.tif"), g);
+        TiffImg image(at("range.tif").c_str(), 1);
+        ASSERT_EQ(image.getError(), 0);
+        std::int32_t low = -1, high = -1;
+        image.lGetMinMaxDataValue(low, high);
+        EXPECT_EQ(std::pair(low, high), plainRange(g));
+    }
 }
 
 TEST_F(Image, WriteToFileIsReadByLibtiffTifffileAndPil)
