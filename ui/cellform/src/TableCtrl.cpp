@@ -2,9 +2,7 @@
 #include <cellform/TableCtrl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
@@ -144,15 +142,6 @@ void CTableControlColumn::SetRowColour(int row, COLORREF colour)
     Refresh();
 }
 
-bool CTableControlColumn::isNumber(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && !std::isspace(static_cast<unsigned char>(text.front()));
-}
-
 void CTableControlColumn::onPaint()
 {
     wxAutoBufferedPaintDC dc(this);
@@ -177,13 +166,7 @@ void CTableControlColumn::onPaint()
         dc.SetTextForeground(
             wxSystemSettings::GetColour(it.selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
         dc.SetClippingRegion(box);
-        // Numbers stand right-aligned, so their digits line up down a column; names read from
-        // the left.
-        const wxString text = wxString::FromUTF8(it.text);
-        int x = item.left + 3;
-        if (isNumber(it.text))
-            x = item.right - 3 - dc.GetTextExtent(text).x;
-        dc.DrawText(text, x, item.top + 1);
+        dc.DrawText(wxString::FromUTF8(it.text), item.left + 3, item.top + 1);
         dc.DestroyClippingRegion();
         dc.SetPen(wxPen(grid));
         dc.DrawLine(item.left, item.top, item.right - 1, item.top);

@@ -177,3 +177,25 @@ TEST_F(TableCtrlTest, RowColoursAndZeroMeansTheListBackground)
     EXPECT_EQ(picture.GetGreen(x, plain.top + 4), window.Green());
     expectLegible(owner);
 }
+
+TEST_F(TableCtrlTest, NumbersAndNamesStartThreePixelsIntoTheCell)
+{
+    // A reading is drawn where a name is, from the cell's left edge.
+    table->SetCellText(0, 0, "88.8");
+    table->SetCellText(1, 0, "name");
+    CTableControlColumn* column = table->GetColumn(0);
+    const wxImage picture = capture(column);
+    const wxColour window = column->GetBackgroundColour();
+    for (int row : {0, 1}) {
+        const CRect item = column->GetItemRect(row);
+        int first = -1;
+        for (int x = item.left + 1; x < item.right && first < 0; ++x)
+            for (int y = item.top + 1; y < item.bottom; ++y)
+                if (picture.GetRed(x, y) != window.Red() || picture.GetGreen(x, y) != window.Green()) {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, item.left + 3) << "row " << row;
+        EXPECT_LE(first, item.left + 6) << "row " << row;
+    }
+}

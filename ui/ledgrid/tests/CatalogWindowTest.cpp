@@ -431,6 +431,11 @@ TEST_F(CatalogWindowTest, SortButtonsLatchAndSort)
     wxWindow* az = window.edit->FindWindow(401);
     wxWindow* unsort = window.edit->FindWindow(403);
     EXPECT_EQ(az->GetPosition(), unsort->GetPosition() + wxPoint(23, 0));
+    // A press dragged off the button before its release sorts nothing.
+    drag(az, wxPoint(10, 10), wxPoint(10, 80));
+    pump();
+    EXPECT_FALSE(block->IsLatched(TRUE));
+    EXPECT_EQ(box->GetSortType(), 0);
     click(az, wxPoint(10, 10));
     pump();
     EXPECT_TRUE(block->IsLatched(TRUE));

@@ -74,8 +74,6 @@ private:
     void listClick(int row);
     void onPaint();
     void onKeyDown(wxKeyEvent& event);
-    /// Whether a cell's text reads as a number (drawn right-aligned).
-    static bool isNumber(const std::string& text);
 
     CTableCtrl* m_table;
     int m_index;

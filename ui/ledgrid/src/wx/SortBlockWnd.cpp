@@ -15,23 +15,53 @@ public:
         : wxWindow(parent, id, pos, wxSize(23, 22), wxBORDER_NONE), m_block(block), m_which(which)
     {
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
-            if (!usable())
+        // A push button: sunken while held, and it acts only when released over itself, so a
+        // press dragged away changes nothing. A quick second press comes as a double click and
+        // presses the button all the same.
+        for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK})
+            Bind(type, [this](wxMouseEvent&) {
+                if (!usable() || m_held)
+                    return;
+                m_held = true;
+                CaptureMouse();
+                Refresh();
+            });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            if (!m_held)
+                return;
+            release();
+            if (!usable() || !wxRect(GetClientSize()).Contains(e.GetPosition()))
                 return;
             if (m_which == 2)
                 m_block->OnUnsortClicked();
             else
                 m_block->OnSortClicked(m_which == 0);
         });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+            m_held = false;
+            Refresh();
+        });
+    }
+    ~SortButton() override
+    {
+        if (HasCapture())
+            ReleaseMouse();
     }
     bool usable() const { return m_block->IsEnabled() && (m_which != 2 || m_block->IsUnsortEnabled()); }
 
 private:
+    void release()
+    {
+        m_held = false;
+        if (HasCapture())
+            ReleaseMouse();
+        Refresh();
+    }
     void paint()
     {
         wxPaintDC dc(this);
         const bool latched = m_which < 2 && m_block->IsLatched(m_which == 0);
-        int flags = latched ? static_cast<int>(wxCONTROL_PRESSED) : 0;
+        int flags = latched || m_held ? static_cast<int>(wxCONTROL_PRESSED) : 0;
         if (!usable())
             flags |= wxCONTROL_DISABLED;
         wxRendererNative::Get().DrawPushButton(this, dc, wxRect(GetClientSize()), flags);
@@ -55,6 +85,7 @@ private:
 
     CSortBlock* m_block;
     int m_which; // 0 A-Z, 1 Z-A, 2 unsort
+    bool m_held = false;
 };
 
 } // namespace
