@@ -281,7 +281,7 @@ void WriteRunTimes(const Abif& abif, const SampleRecord& r)
 
 // A failed server call: the export's message, then the code's text and a line break; the
 // server's own description, when it left one, goes with the code's text to standard error.
-void ReportFailure(SampleListing& listing, const std::string& path, HRESULT code)
+void ReportAbifFailure(SampleListing& listing, const std::string& path, HRESULT code)
 {
     const std::string why = ComFailureText(code);
     listing.Log(kAbdFailed);
@@ -382,7 +382,7 @@ int CapSample::ExportAbif(TraceHolder& holder, int goodRegion, int noExtensions)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, e.code);
+        ReportAbifFailure(*listing, path, e.code);
         return 0;
     }
     listing->Log(kAbdExported);
@@ -427,7 +427,7 @@ int CapSample::ExportAbifFailed(int exclude, int /*noExtensions*/)
         LONG closed = 1;
         Check(abif->CloseWriteFile(&closed));
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, e.code);
+        ReportAbifFailure(*listing, path, e.code);
         return 0;
     }
     listing->Log(kAbdExported);

@@ -46,7 +46,7 @@ namespace {
 
 // A failed server call: the code's text in the log, on a line of its own; with the server's own
 // description, when it left one, and the path on standard error. The export has failed.
-void ReportFailure(SampleListing& listing, const std::string& path, HRESULT code)
+void ReportScfFailure(SampleListing& listing, const std::string& path, HRESULT code)
 {
     const std::string why = ComFailureText(code);
     listing.Log(ComErrorText(code) + "\r\n");
@@ -142,7 +142,7 @@ int CapSample::ExportScf(TraceHolder& holder)
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, e.code);
+        ReportScfFailure(*listing, path, e.code);
         return 0;
     }
 }
@@ -164,7 +164,7 @@ int CapSample::ExportScfFailed()
         listing->Log("exported to SCF file format " + path + "\r\n");
         return 1;
     } catch (const ComError& e) {
-        ReportFailure(*listing, path, e.code);
+        ReportScfFailure(*listing, path, e.code);
         return 0;
     }
 }
