@@ -6,6 +6,7 @@
 #include "graphs/GraphSeriesKinds.h"
 
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,6 +67,7 @@ BOOL CBlotaraGraphDoc::OnOpenDocument(const char* path)
 {
     if (blotara::graphDocHost().inMessageBox())
         return 0;
+    ui::CWaitCursor wait;
     if (!C2DDataVect::OnOpenDocument(path))
         return 0;
     m_bReadOnly = bIsReadOnlyFile(path) ? 1 : 0;
@@ -79,6 +81,7 @@ BOOL CBlotaraGraphDoc::OnSaveDocument(const char* path)
 
 void CBlotaraGraphDoc::OnCloseDocument()
 {
+    ui::CWaitCursor wait;
     blotara::graphDocHost().releasePanes(this);
 }
 
@@ -96,8 +99,11 @@ BOOL CBlotaraGraphDoc::DoSave(const char* name, BOOL replace)
         return DoSaveAs();
     // Kept before the save: SetPathName may be handed the document's own path.
     const std::string target = name;
-    if (!OnSaveDocument(target.c_str()))
-        return 0;
+    {
+        ui::CWaitCursor wait;
+        if (!OnSaveDocument(target.c_str()))
+            return 0;
+    }
     if (replace)
         SetPathName(target.c_str());
     return 1;

@@ -9,6 +9,7 @@
 #include <plotkit/SeriesKinds.h>
 #include <ui/DC.h>
 #include <ui/MessageBox.h>
+#include <ui/WaitCursor.h>
 
 #include <testkit/TempRoot.h>
 
@@ -192,6 +193,34 @@ TEST(GraphDoc, SavePromptAndOpenRefusal)
     CBlotaraGraphDoc blocked;
     EXPECT_EQ(blocked.OnOpenDocument(path.c_str()), 0);
     EXPECT_EQ(blocked.GetSize(), 0);
+}
+
+// Open, close and the write of a save run under the wait cursor; an open refused while the
+// program's own message box is up shows none.
+TEST(GraphDoc, OpenCloseAndSaveShowTheWaitCursor)
+{
+    testkit::TempRoot root;
+    ScriptedHost host;
+    std::vector<bool> cursor;
+    ui::setWaitCursorSource([&](bool show) { cursor.push_back(show); });
+    const std::vector<bool> once{true, false};
+    const std::string path = (root / "busy.gph").string();
+    auto doc = newGraph();
+    EXPECT_EQ(doc->DoSave(path.c_str(), 1), 1);
+    EXPECT_EQ(cursor, once);
+    cursor.clear();
+    CBlotaraGraphDoc back;
+    EXPECT_EQ(back.OnOpenDocument(path.c_str()), 1);
+    EXPECT_EQ(cursor, once);
+    cursor.clear();
+    back.OnCloseDocument();
+    EXPECT_EQ(cursor, once);
+    cursor.clear();
+    host.boxUp = true;
+    CBlotaraGraphDoc blocked;
+    EXPECT_EQ(blocked.OnOpenDocument(path.c_str()), 0);
+    EXPECT_TRUE(cursor.empty());
+    ui::setWaitCursorSource({});
 }
 
 TEST(GraphDoc, GraphsOfferTheProgramsTwelveColoursAndDrawInThem)
