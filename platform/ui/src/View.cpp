@@ -3,7 +3,6 @@
 #include <ui/View.h>
 
 #include <ui/DrawWatch.h>
-#include <ui/ViewFrame.h>
 #include <ui/WxDC.h>
 
 #include <algorithm>
@@ -308,14 +307,6 @@ void CView::onScroll(wxScrollEvent& event, int which)
         OnVScroll(code, pos, b.control);
 }
 
-ui::ViewFrame* CView::GetParentFrame() const
-{
-    for (wxWindow* w = GetParent(); w; w = w->GetParent())
-        if (auto* frame = dynamic_cast<ui::ViewFrame*>(w))
-            return frame;
-    return nullptr;
-}
-
 void CView::SetCapture()
 {
     if (!HasCapture())
@@ -458,8 +449,7 @@ void CView::bindMessages()
     Bind(wxEVT_LEFT_DOWN, [this, point](wxMouseEvent& e) {
         // Clicking a view activates it in its frame and gives it the keyboard.
         SetFocus();
-        if (ui::ViewFrame* frame = GetParentFrame())
-            frame->SetActiveView(this);
+        ActivateInParentFrame();
         OnLButtonDown(mouseKeyFlags(e), point(e));
     });
     Bind(wxEVT_LEFT_UP, [this, point](wxMouseEvent& e) {

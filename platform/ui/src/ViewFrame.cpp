@@ -1,5 +1,5 @@
-// ViewFrame.cpp -- the active view of a frame, the views it makes, and the first stops of the
-// command route.
+// ViewFrame.cpp -- the active view of a frame, the views it makes, the first stops of the command
+// route, and the way a view finds the frame it sits in.
 #include <ui/ViewFrame.h>
 
 #include <ui/CmdUI.h>
@@ -131,3 +131,17 @@ bool ViewFrame::RouteToViewAndDocument(wxEvent& event)
 }
 
 } // namespace ui
+
+ui::ViewFrame* CView::GetParentFrame() const
+{
+    for (wxWindow* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<ui::ViewFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+void CView::ActivateInParentFrame()
+{
+    if (ui::ViewFrame* frame = GetParentFrame())
+        frame->SetActiveView(this);
+}

@@ -8,6 +8,7 @@
 #include <plotkit/DataVect.h>
 #include <plotkit/Graph.h>
 #include <plotkit/GraphFile.h>
+#include <plotkit/MakeGraph.h>
 #include <plotkit/SeriesKinds.h>
 #include <testkit/ScratchFolder.h>
 #include <ui/DC.h>

@@ -1,9 +1,8 @@
 // 2DData.cpp -- the abstract series, its header record, and the explicit-x series.
 #include "plotkit/2DData.h"
 
-#include "plotkit/DataVect.h"
 #include "plotkit/GraphFile.h"
-#include "plotkit/LineData.h"
+#include "plotkit/PeakList.h"
 #include "PointStore.h"
 
 #include <cmath>

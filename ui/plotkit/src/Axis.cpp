@@ -1,6 +1,8 @@
 // Axis.cpp -- zoom stacks, scales, label spacing and the drawing of the axes.
 #include "plotkit/Axis.h"
 
+#include "plotkit/GraphHint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +16,6 @@ namespace {
 
 // The largest shown value lands near 2^25 logical units: far inside 32 bits for every coordinate.
 constexpr double kScaleSpan = 33554431.984375;
-constexpr int kHintAxes = 4;
 // No real range needs more decades than a double has; the cap only makes hostile input stop.
 constexpr int kMaxDecades = 700;
 

@@ -2,7 +2,6 @@
 #include "plotkit/DataVect.h"
 
 #include "plotkit/GraphFile.h"
-#include "plotkit/GraphVect.h"
 #include "plotkit/ImageLineData.h"
 #include "plotkit/SeriesKinds.h"
 
@@ -42,20 +41,6 @@ C2DDataVect::C2DDataVect()
     SetModifiedFlag(1);
 }
 
-namespace plotkit {
-
-C2DGraph* findGraph(const C2DGraphVect* graphs, const C2DData* series)
-{
-    if (!graphs || !series)
-        return nullptr;
-    for (int i = 0; i < graphs->GetSize(); ++i)
-        if (graphs->GetAt(i)->pGetData() == series)
-            return graphs->GetAt(i);
-    return nullptr;
-}
-
-} // namespace plotkit
-
 C2DGraphVect* C2DDataVect::pGetGraphVect(const C2DData* series) const
 {
     const auto* panes = dynamic_cast<const plotkit::IGraphPanes*>(pGetDataView());
@@ -64,7 +49,8 @@ C2DGraphVect* C2DDataVect::pGetGraphVect(const C2DData* series) const
 
 C2DGraph* C2DDataVect::pGetGraph(const C2DData* series) const
 {
-    return plotkit::findGraph(pGetGraphVect(series), series);
+    const auto* panes = dynamic_cast<const plotkit::IGraphPanes*>(pGetDataView());
+    return panes ? panes->pFindGraph(series) : nullptr;
 }
 
 C2DDataVect::~C2DDataVect()

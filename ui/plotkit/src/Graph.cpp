@@ -2,8 +2,7 @@
 #include "plotkit/Graph.h"
 
 #include "plotkit/DataVect.h"
-#include "plotkit/GraphVect.h"
-#include "plotkit/LineData.h"
+#include "plotkit/PeakList.h"
 
 #include <cstddef>
 #include <span>

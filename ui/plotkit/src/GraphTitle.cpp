@@ -1,7 +1,8 @@
 // GraphTitle.cpp -- the title pane's content: a set text, or each series' name in its colour.
 #include "plotkit/GraphTitle.h"
 
-#include "plotkit/GraphVect.h"
+#include "plotkit/Graph.h"
+#include "plotkit/GraphHint.h"
 #include "plotkit/ImageLineData.h"
 
 #include <ui/Contrast.h>

@@ -252,3 +252,17 @@ void C2DGraphVect::vDetachGraphs()
         graph->vRemoveGraphVect();
     m_graphs.RemoveAll();
 }
+
+namespace plotkit {
+
+C2DGraph* findGraph(const C2DGraphVect* graphs, const C2DData* series)
+{
+    if (!graphs || !series)
+        return nullptr;
+    for (int i = 0; i < graphs->GetSize(); ++i)
+        if (graphs->GetAt(i)->pGetData() == series)
+            return graphs->GetAt(i);
+    return nullptr;
+}
+
+} // namespace plotkit

@@ -1,5 +1,5 @@
 // PeakFinding.cpp -- the noise estimate, peak finding, baseline construction and peak data.
-#include "plotkit/LineData.h"
+#include "plotkit/PeakList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // PointStore.h -- the bounds rules the fixed-capacity series share when points are added, replaced or read.
 #pragma once
 
-#include "plotkit/2DData.h"
+#include "plotkit/Types.h"
 
 #include <algorithm>
 #include <cstddef>

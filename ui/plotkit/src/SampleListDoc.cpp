@@ -1,6 +1,8 @@
 // SampleListDoc.cpp -- paging through a sample list.
 #include "plotkit/SampleListDoc.h"
 
+#include "plotkit/GraphVect.h"
+
 IMPLEMENT_DYNCREATE(ZQSampleListDoc, CDocument)
 
 ZQSampleListDoc::~ZQSampleListDoc()

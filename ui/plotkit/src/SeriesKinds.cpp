@@ -1,7 +1,5 @@
-// SeriesKinds.cpp -- the registry of the program's series kinds and the graph factory.
+// SeriesKinds.cpp -- the registry of the program's series kinds.
 #include "plotkit/SeriesKinds.h"
-
-#include "plotkit/LineGraph.h"
 
 #include <algorithm>
 #include <deque>
@@ -54,15 +52,6 @@ const SeriesKind* kindOf(const C2DData& series)
     for (const SeriesKind& kind : r.kinds)
         if (kind.holds && kind.holds(series))
             return &kind;
-    return nullptr;
-}
-
-std::unique_ptr<C2DGraph> makeGraph(C2DData& series)
-{
-    if (const SeriesKind* kind = kindOf(series); kind && kind->makeGraph)
-        return kind->makeGraph(series);
-    if (auto* line = dynamic_cast<CLineData*>(&series))
-        return std::make_unique<CLineProfile>(line);
     return nullptr;
 }
 

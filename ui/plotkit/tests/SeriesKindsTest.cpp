@@ -8,6 +8,7 @@
 #include <plotkit/GraphFile.h>
 #include <plotkit/ImageRecord.h>
 #include <plotkit/LineGraph.h>
+#include <plotkit/MakeGraph.h>
 #include <plotkit/SeriesKinds.h>
 
 #include <testkit/TempRoot.h>

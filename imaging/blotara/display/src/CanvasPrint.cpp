@@ -31,7 +31,7 @@ CRect DispXCanvas::PrintClip() const
     if (!selected.IsRectEmpty())
         return selected;
     // (left, top, width, height) of the image part the view shows.
-    const CRect v = m_view->GetVisibleImageRect();
+    const CRect v = GetView()->GetVisibleImageRect();
     return CRect(v.left, v.top, v.left + v.right, v.top + v.bottom);
 }
 
@@ -43,7 +43,7 @@ double DispXCanvas::PrintScale(CDC* dc) const
     if (pageWidth <= 0 || pageHeight <= 0 || pagePpi <= 0)
         return 0.0;
     const double scale =
-        PrintPageScale(m_info.width, m_info.height, ResolutionX(), ResolutionY(), m_view->GetZoomFactor(),
+        PrintPageScale(m_info.width, m_info.height, ResolutionX(), ResolutionY(), GetView()->GetZoomFactor(),
                        pageWidth, pageHeight, pageWidth * 25.4 / pagePpi, pageHeight * 25.4 / pagePpi);
     return scale > 0 && std::isfinite(scale) ? scale : 0.0;
 }

@@ -1,11 +1,8 @@
 // DispXCanvas.cpp -- the image canvas: its picture, its overlays and its mouse modes.
 #include "display/DispXCanvas.h"
 
-#include "display/DispXContainer.h"
-#include "display/DispXFrame.h"
 #include "display/DispXMagnifier.h"
 #include "display/DispXMap.h"
-#include "display/DispXView.h"
 #include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
 #include "display/ModeText.h"
@@ -32,7 +29,7 @@
 
 namespace blotara {
 
-DispXCanvas::DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc,
+DispXCanvas::DispXCanvas(Img* image, CanvasView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc,
                          int channel)
     : m_image(image), m_view(view), m_ownsImage(ownsImage), m_doc(doc), m_channel(channel)
 {
@@ -71,20 +68,61 @@ void DispXCanvas::SetImage(Img* image)
     m_stale = true;
 }
 
-DispXFrame* DispXCanvas::GetFrame() const
+void DispXCanvas::refreshView()
 {
-    return m_view ? dynamic_cast<DispXFrame*>(m_view->GetParent()) : nullptr;
+    if (m_view)
+        m_view->RefreshView();
+}
+
+void DispXCanvas::scrollViewBy(int dx, int dy)
+{
+    if (m_view)
+        m_view->ScrollBy(-m_view->geometry().ImageToWindowX(dx), -m_view->geometry().ImageToWindowY(dy));
+}
+
+void DispXCanvas::scrollViewTo(int x, int y)
+{
+    if (m_view)
+        m_view->ScrollToImagePos(x, y);
+}
+
+void DispXCanvas::toggleMap()
+{
+    if (m_view)
+        m_view->ToggleMapWindow();
+}
+
+// What the canvas does while its view has no mouse mode, and where a mode keeps these defaults:
+// the arrow, and a release lets the mouse go.
+void CanvasMode::press(DispXCanvas& canvas, UINT, CPoint) const
+{
+    canvas.SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void CanvasMode::move(DispXCanvas& canvas, UINT, CPoint) const
+{
+    canvas.SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void CanvasMode::release(DispXCanvas& canvas, UINT, CPoint) const
+{
+    canvas.ReleaseCapture();
+}
+
+CanvasFrame* DispXCanvas::frame() const
+{
+    return m_view ? dynamic_cast<CanvasFrame*>(m_view->viewWindow()->GetParent()) : nullptr;
 }
 
 wxWindow* DispXCanvas::layoutHolder() const
 {
-    const DispXFrame* f = GetFrame();
+    const CanvasFrame* f = frame();
     return f && f->GetOwner() ? f->GetOwner()->GetParent() : nullptr;
 }
 
 CPoint DispXCanvas::WindowToImage(int x, int y, bool clamp) const
 {
-    return m_view->CanvasToImage(x, y, clamp);
+    return m_view->geometry().CanvasToImage(x, y, clamp);
 }
 
 CPoint DispXCanvas::toolPoint(CPoint p) const
@@ -95,7 +133,7 @@ CPoint DispXCanvas::toolPoint(CPoint p) const
 
 CPoint DispXCanvas::ImageToWindow(int x, int y) const
 {
-    return m_view->ImageToCanvas(x, y);
+    return m_view->geometry().ImageToCanvas(x, y);
 }
 
 CRect DispXCanvas::GetVisibleImageRect() const
@@ -125,7 +163,7 @@ CanvasSource DispXCanvas::MakeSource()
     src.channel = m_channel;
     src.imageWidth = m_info.width;
     src.imageHeight = m_info.height;
-    src.zoom = {m_view->GetZoomNumerator(), m_view->GetZoomDenominator()};
+    src.zoom = {m_view->geometry().GetZoomNumerator(), m_view->geometry().GetZoomDenominator()};
     return src;
 }
 
@@ -136,8 +174,8 @@ CRect DispXCanvas::visibleCanvasRect() const
     CRect r(a.x, a.y, a.x + s.cx, a.y + s.cy);
     r.left = std::max<int>(r.left, 0);
     r.top = std::max<int>(r.top, 0);
-    r.right = std::min(r.right, m_view->GetDisplayWidth());
-    r.bottom = std::min(r.bottom, m_view->GetDisplayHeight());
+    r.right = std::min(r.right, m_view->geometry().GetDisplayWidth());
+    r.bottom = std::min(r.bottom, m_view->geometry().GetDisplayHeight());
     if (r.IsRectEmpty())
         r = CRect(r.left, r.top, r.left + 1, r.top + 1);
     return r;
@@ -183,8 +221,8 @@ CBufferDC* DispXCanvas::markDC()
 
 CDC* DispXCanvas::ImagePictureDC()
 {
-    const int cw = m_view->GetDisplayWidth();
-    const int ch = m_view->GetDisplayHeight();
+    const int cw = m_view->geometry().GetDisplayWidth();
+    const int ch = m_view->geometry().GetDisplayHeight();
     if (cw < 1 || ch < 1 || visibleCanvasRect().IsRectEmpty())
         return nullptr;
     ensurePicture();
@@ -197,8 +235,8 @@ CDC* DispXCanvas::ImagePictureDC()
 
 void DispXCanvas::drawOverlays(CDC& dc)
 {
-    const int cw = m_view->GetDisplayWidth();
-    const int ch = m_view->GetDisplayHeight();
+    const int cw = m_view->geometry().GetDisplayWidth();
+    const int ch = m_view->geometry().GetDisplayHeight();
     // The canvas's 2-pixel border.
     const CRect edges[4] = {CRect(0, 0, cw, 2), CRect(0, ch - 2, cw, ch), CRect(0, 0, 2, ch),
                             CRect(cw - 2, 0, cw, ch)};
@@ -456,7 +494,7 @@ void DispXCanvas::drawAreaFrame(CDC& dc, CPoint anchor, CPoint current, ZoomFrac
 
 void DispXCanvas::report(unsigned flags, CPoint p, unsigned message, const std::string& text)
 {
-    if (DispXFrame* f = GetFrame())
+    if (CanvasFrame* f = frame())
         f->ReportStatus(flags, p.x, p.y, message, m_view->GetMouseMode(), text);
 }
 
@@ -467,12 +505,14 @@ void DispXCanvas::setCursor(int id)
 
 std::string DispXCanvas::zoomPercent() const
 {
-    return ZoomFactorText({m_view->GetZoomNumerator(), m_view->GetZoomDenominator()}, m_physical.factor);
+    return ZoomFactorText({m_view->geometry().GetZoomNumerator(), m_view->geometry().GetZoomDenominator()},
+                          m_physical.factor);
 }
 
 bool DispXCanvas::onCanvas(CPoint p) const
 {
-    return p.x >= 0 && p.y >= 0 && p.x < m_view->GetDisplayWidth() && p.y < m_view->GetDisplayHeight();
+    return p.x >= 0 && p.y >= 0 && p.x < m_view->geometry().GetDisplayWidth() &&
+           p.y < m_view->geometry().GetDisplayHeight();
 }
 
 void DispXCanvas::UpdateModeStatus(int mode)
@@ -480,7 +520,7 @@ void DispXCanvas::UpdateModeStatus(int mode)
     // A copy region belongs to its mode: any other mode but none lets it go.
     if (mode != kModeCopyRegion && mode != kModeNone)
         m_copy = CRect(-1, -1, -1, -1);
-    DispXFrame* f = GetFrame();
+    CanvasFrame* f = frame();
     if (!f || !f->HasStatusCallback())
         return;
     m_zoomText = zoomPercent();
@@ -560,8 +600,8 @@ BOOL DispXCanvas::HandleCommand(int id)
     case 252:
         // The container's own File Print: a hint would reach the other views, whose canvases
         // would hand it back.
-        if (DispXFrame* f = GetFrame())
-            if (auto* container = dynamic_cast<DispXContainer*>(f->GetOwner()))
+        if (CanvasFrame* f = frame())
+            if (auto* container = dynamic_cast<CanvasPrinter*>(f->GetOwner()))
                 container->OnFilePrint();
         return TRUE;
     case 254:
@@ -585,7 +625,7 @@ void DispXCanvas::OpenMapWindow()
 {
     wxBusyCursor wait;
     if (!m_map) {
-        m_map = new DispXMap(this, m_view, m_image, m_doc, m_channel);
+        m_map = new DispXMap(this, m_view->viewWindow(), m_image, m_doc, m_channel);
         m_map->Hide();
     } else {
         m_map->updateFromCanvas();
@@ -644,7 +684,8 @@ CRect DispXCanvas::CanvasScreenRect() const
     const CPoint o = WindowOrigin();
     const int left = at.x - o.x;
     const int top = at.y - o.y;
-    return CRect(left, top, left + m_view->GetDisplayWidth(), top + m_view->GetDisplayHeight());
+    return CRect(left, top, left + m_view->geometry().GetDisplayWidth(),
+                 top + m_view->geometry().GetDisplayHeight());
 }
 
 // The modes and tools work in canvas pixels: a point in the window becomes one from the
@@ -660,8 +701,8 @@ void DispXCanvas::OnLButtonDown(UINT flags, CPoint windowPoint)
     if (m_map)
         m_map->Raise();
     const CPoint ip = WindowToImage(p.x, p.y, true);
-    if (DispXFrame* f = GetFrame())
-        if (Notifier* n = f->GetAttachedNotifier())
+    if (CanvasFrame* f = frame())
+        if (Notifier* n = f->frameNotifier())
             if (n->lButtonDown(flags, ip) != 0)
                 return;
     CanvasModeFor(m_view->GetMouseMode()).press(*this, flags, p);
@@ -671,8 +712,8 @@ void DispXCanvas::OnLButtonUp(UINT flags, CPoint windowPoint)
 {
     const CPoint p = fromWindow(windowPoint);
     const CPoint ip = WindowToImage(p.x, p.y, true);
-    if (DispXFrame* f = GetFrame())
-        if (Notifier* n = f->GetAttachedNotifier())
+    if (CanvasFrame* f = frame())
+        if (Notifier* n = f->frameNotifier())
             if (n->lButtonUp(flags, ip) != 0)
                 return;
     CanvasModeFor(m_view->GetMouseMode()).release(*this, flags, p);
@@ -696,8 +737,8 @@ void DispXCanvas::OnMouseMove(UINT flags, CPoint windowPoint)
 
 void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (DispXFrame* f = GetFrame())
-        if (Notifier* n = f->GetAttachedNotifier())
+    if (CanvasFrame* f = frame())
+        if (Notifier* n = f->frameNotifier())
             if (n->keyDown(key, repeat, flags) != 0)
                 return;
     CanvasModeFor(m_view->GetMouseMode()).keyDown(*this, key, repeat, flags);
@@ -705,8 +746,8 @@ void DispXCanvas::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void DispXCanvas::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
-    if (DispXFrame* f = GetFrame())
-        if (Notifier* n = f->GetAttachedNotifier())
+    if (CanvasFrame* f = frame())
+        if (Notifier* n = f->frameNotifier())
             if (n->keyUp(key, repeat, flags) != 0)
                 return;
     CanvasModeFor(m_view->GetMouseMode()).keyUp(*this, key, repeat, flags);
@@ -964,7 +1005,8 @@ void DispXCanvas::zoomClick(UINT flags, CPoint p, int direction, bool reportZoom
     if (ctrl)
         direction = -direction;
     setCursor(direction > 0 ? kCursorEnlarge : kCursorReduce);
-    m_view->ZoomStep(m_view->WindowToImageX(p.x), m_view->WindowToImageY(p.y), direction);
+    m_view->ZoomStep(m_view->geometry().WindowToImageX(p.x), m_view->geometry().WindowToImageY(p.y),
+                     direction);
     if (reportZoom) {
         m_zoomText = zoomPercent();
         report(0, p, kMessageButtonDown, m_zoomText);
@@ -982,8 +1024,8 @@ void DispXCanvas::areaDown(UINT flags, CPoint p)
     SetCapture();
     m_savedZoomText = m_zoomText;
     m_savedAreaText = m_areaText;
-    const double percent = static_cast<double>(m_view->GetZoomNumerator()) / m_view->GetZoomDenominator() /
-                           m_physical.factor * 100.0;
+    const double percent = static_cast<double>(m_view->geometry().GetZoomNumerator()) /
+                           m_view->geometry().GetZoomDenominator() / m_physical.factor * 100.0;
     char text[128];
     std::snprintf(text, sizeof text, "Area Zoom to: %.0lf%%", percent);
     m_areaText = text;
@@ -992,7 +1034,7 @@ void DispXCanvas::areaDown(UINT flags, CPoint p)
 }
 
 namespace {
-CRect visibleCorners(const DispXView& v, const DispXCanvas& c)
+CRect visibleCorners(const CanvasView& v, const DispXCanvas& c)
 {
     const CSize s = v.ClientSize();
     const CPoint a = v.ViewToCanvasPoint({0, 0});
@@ -1009,16 +1051,16 @@ void DispXCanvas::areaMove(UINT flags, CPoint p)
     if (!m_areaDragging)
         return;
     const CRect visible = visibleCorners(*m_view, *this);
-    const CSize canvas(m_view->GetDisplayWidth(), m_view->GetDisplayHeight());
-    AreaZoom z = ComputeAreaZoom(visible, m_anchor, m_current, canvas.cx, canvas.cy, m_view->GetZoomFactor(),
-                                 m_physical.factor);
+    const CSize canvas(m_view->geometry().GetDisplayWidth(), m_view->geometry().GetDisplayHeight());
+    AreaZoom z = ComputeAreaZoom(visible, m_anchor, m_current, canvas.cx, canvas.cy,
+                                 m_view->geometry().GetZoomFactor(), m_physical.factor);
     CBufferDC* dc = markDC();
     drawAreaFrame(*dc, m_anchor, m_current, z.zoom);
     m_bigEnough = AreaBigEnough(m_anchor, m_current);
     m_previous = m_current;
     m_current = WindowToImage(p.x, p.y, true);
-    z = ComputeAreaZoom(visible, m_anchor, m_current, canvas.cx, canvas.cy, m_view->GetZoomFactor(),
-                        m_physical.factor);
+    z = ComputeAreaZoom(visible, m_anchor, m_current, canvas.cx, canvas.cy,
+                        m_view->geometry().GetZoomFactor(), m_physical.factor);
     drawAreaFrame(*dc, m_anchor, m_current, z.zoom);
     report(flags, m_current, kMessageMouseMove, m_areaText);
     showMarks();
@@ -1033,10 +1075,10 @@ void DispXCanvas::areaUp(UINT flags, CPoint p)
     m_areaDragging = false;
     const CPoint release = WindowToImage(p.x, p.y, true);
     const CRect visible = visibleCorners(*m_view, *this);
-    const CSize canvas(m_view->GetDisplayWidth(), m_view->GetDisplayHeight());
+    const CSize canvas(m_view->geometry().GetDisplayWidth(), m_view->geometry().GetDisplayHeight());
     // The band on the screen is the one of the last move.
     const AreaZoom drawn = ComputeAreaZoom(visible, m_anchor, m_current, canvas.cx, canvas.cy,
-                                           m_view->GetZoomFactor(), m_physical.factor);
+                                           m_view->geometry().GetZoomFactor(), m_physical.factor);
     if (m_current != m_anchor) {
         drawAreaFrame(*markDC(), m_anchor, m_current, drawn.zoom);
         showMarks();
@@ -1046,7 +1088,7 @@ void DispXCanvas::areaUp(UINT flags, CPoint p)
     ZoomFraction zoom;
     if (release != m_anchor) {
         const AreaZoom z = ComputeAreaZoom(visible, m_anchor, release, canvas.cx, canvas.cy,
-                                           m_view->GetZoomFactor(), m_physical.factor);
+                                           m_view->geometry().GetZoomFactor(), m_physical.factor);
         m_bigEnough = AreaBigEnough(m_anchor, release) && z.accepted;
         accepted = m_bigEnough;
         zoom = z.zoom;
@@ -1083,7 +1125,7 @@ void DispXCanvas::previousDown(UINT, CPoint p)
     }
     m_zoomText = zoomPercent();
     report(0, p, kMessageButtonDown, m_zoomText);
-    if (!m_view->HasPushedStates())
+    if (!m_view->geometry().HasPushedStates())
         UpdateModeStatus(kModeZoomArea);
 }
 
@@ -1162,11 +1204,12 @@ void DispXCanvas::magnifierDown(UINT flags, CPoint p)
         }
     }
     const CSize client = m_view->ClientSize();
-    const int w = std::min({m_magnifierX, static_cast<int>(client.cx), m_view->GetDisplayWidth()});
-    const int h = std::min({m_magnifierY, static_cast<int>(client.cy), m_view->GetDisplayHeight()});
+    const int w = std::min({m_magnifierX, static_cast<int>(client.cx), m_view->geometry().GetDisplayWidth()});
+    const int h =
+        std::min({m_magnifierY, static_cast<int>(client.cy), m_view->geometry().GetDisplayHeight()});
     const CPoint at = canvasInView();
     try {
-        m_lens = new DispXMagnifier(this, m_view, at.x + p.x - w / 2, at.y + p.y - h / 2, w, h);
+        m_lens = new DispXMagnifier(this, m_view->viewWindow(), at.x + p.x - w / 2, at.y + p.y - h / 2, w, h);
     } catch (const std::exception&) {
         m_lens = nullptr;
     }
@@ -1202,8 +1245,8 @@ void DispXCanvas::magnifierMove(UINT flags, CPoint p, bool fromKey)
     if (!m_frozen || limits.IsRectEmpty()) {
         limits.left = std::max(at.x, 0);
         limits.top = std::max(at.y, 0);
-        limits.right = std::min(at.x + m_view->GetDisplayWidth(), static_cast<int>(client.cx));
-        limits.bottom = std::min(at.y + m_view->GetDisplayHeight(), static_cast<int>(client.cy));
+        limits.right = std::min(at.x + m_view->geometry().GetDisplayWidth(), static_cast<int>(client.cx));
+        limits.bottom = std::min(at.y + m_view->geometry().GetDisplayHeight(), static_cast<int>(client.cy));
     }
     if (limits.IsRectEmpty())
         return;
@@ -1287,9 +1330,9 @@ MenuItemState DispXCanvas::GetMenuItemState(int id) const
 {
     CanvasMenuContext context;
     context.mode = m_view->GetMouseMode();
-    context.zoomAreasStacked = m_view->HasPushedStates();
+    context.zoomAreasStacked = m_view->geometry().HasPushedStates();
     context.mapVisible = m_map && m_map->IsShown();
-    context.zoomFactor = m_view->GetZoomFactor();
+    context.zoomFactor = m_view->geometry().GetZoomFactor();
     wxWindow* holder = layoutHolder();
     if (auto* manager = dynamic_cast<DisplayLayoutManager*>(holder)) {
         context.holder = DisplayHolder::Manager;

@@ -4,10 +4,10 @@
 #include "display/ContainerText.h"
 #include "display/DispXCanvas.h"
 #include "display/DispXFrame.h"
-#include "display/DispXMgr.h"
 #include "display/DispXView.h"
 #include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
+#include "display/MainStatusBar.h"
 #include "display/SharedPrinterSetup.h"
 
 #include <imag/ImgDoc.h>
@@ -196,7 +196,7 @@ void DispXContainer::ActivateViewImage(int)
 
 void DispXContainer::writeStatus(int mode, unsigned message, const std::string& text)
 {
-    wxStatusBar* bar = DispXMgr::GetMainStatusBar();
+    wxStatusBar* bar = mainStatusBar();
     if (bar == nullptr)
         return;
     const StatusPanes panes = ContainerStatusPanes(mode, message, text);

@@ -125,4 +125,10 @@ void DispXFrame::OnSize(UINT, int, int)
             w->Update();
 }
 
+DispXFrame* DispXCanvas::GetFrame() const
+{
+    const DispXView* view = GetView();
+    return view ? dynamic_cast<DispXFrame*>(view->GetParent()) : nullptr;
+}
+
 } // namespace blotara

@@ -2,8 +2,6 @@
 #include "display/DispXMap.h"
 
 #include "display/CanvasRender.h"
-#include "display/DispXCanvas.h"
-#include "display/DispXView.h"
 #include "display/DisplayDoc.h"
 
 #include <imag/DiscardImage.h>
@@ -18,8 +16,7 @@
 
 namespace blotara {
 
-DispXMap::DispXMap(DispXCanvas* owner, wxWindow* parent, Img*, DisplayDoc* doc, int)
-    : m_owner(owner), m_doc(doc)
+DispXMap::DispXMap(MapOwner* owner, wxWindow* parent, Img*, DisplayDoc* doc, int) : m_owner(owner), m_doc(doc)
 {
     m_imageWidth = owner->ImageWidth();
     m_imageHeight = owner->ImageHeight();
@@ -53,7 +50,7 @@ DispXMap::~DispXMap() = default;
 
 void DispXMap::updateFromCanvas()
 {
-    SetDisplayKind(m_owner->GetDisplayMode(), m_owner->GetChannelNumber());
+    SetDisplayKind(m_owner->mapDisplayMode(), m_owner->mapChannel());
     if (m_doc) {
         auto& shown = *m_doc->pGetDiscImage();
         for (std::size_t c = 0; c < m_reduced.size() && c < shown.size(); ++c) {
@@ -202,8 +199,7 @@ void DispXMap::OnDraw(CDC* dc)
     if (auto* wx = dynamic_cast<CWxDC*>(dc))
         m_buffer->blitTo(wx->wxdc());
     if (!m_shown)
-        if (DispXView* view = m_owner->GetView())
-            view->RefreshView();
+        m_owner->refreshView();
 }
 
 void DispXMap::OnLButtonDown(UINT flags, CPoint p)
@@ -239,8 +235,7 @@ void DispXMap::OnMouseMove(UINT flags, CPoint p)
     m_last = p;
     moveVisibleArea(dx, dy);
     if ((flags & MK_CONTROL) != 0)
-        if (DispXView* view = m_owner->GetView())
-            view->ScrollBy(-view->ImageToWindowX(dx), -view->ImageToWindowY(dy));
+        m_owner->scrollViewBy(dx, dy);
 }
 
 void DispXMap::OnLButtonUp(UINT, CPoint)
@@ -254,8 +249,7 @@ void DispXMap::OnLButtonUp(UINT, CPoint)
         return;
     m_dragging = false;
     m_last = CPoint();
-    if (DispXView* view = m_owner->GetView())
-        view->ScrollToImagePos(-m_x, -m_y);
+    m_owner->scrollViewTo(-m_x, -m_y);
 }
 
 void DispXMap::OnRButtonDown(UINT flags, CPoint p)
@@ -274,8 +268,7 @@ void DispXMap::onCommand(wxCommandEvent& event)
         Move(0, 0);
         break;
     case kMapToggle:
-        if (DispXView* view = m_owner->GetView())
-            view->ToggleMapWindow();
+        m_owner->toggleMap();
         break;
     default:
         event.Skip();

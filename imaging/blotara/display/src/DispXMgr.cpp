@@ -4,6 +4,7 @@
 #include "display/DispXCanvas.h"
 #include "display/DispXContainer.h"
 #include "display/DispXFrame.h"
+#include "display/MainStatusBar.h"
 
 #include <imag/ImgDoc.h>
 
@@ -17,7 +18,6 @@ namespace blotara {
 IMPLEMENT_DYNCREATE(DispXMgr, CMDIChildWnd)
 
 namespace {
-wxStatusBar* g_statusBar = nullptr;
 wxToolBar* g_toolBar = nullptr;
 } // namespace
 
@@ -30,12 +30,12 @@ DispXMgr::~DispXMgr() = default;
 
 void DispXMgr::SetMainStatusBar(wxStatusBar* bar)
 {
-    g_statusBar = bar;
+    setMainStatusBar(bar);
 }
 
 wxStatusBar* DispXMgr::GetMainStatusBar()
 {
-    return g_statusBar;
+    return mainStatusBar();
 }
 
 void DispXMgr::SetMainToolBar(wxToolBar* bar)

@@ -2,7 +2,6 @@
 #include "display/DispXView.h"
 
 #include "display/DispXCanvas.h"
-#include "display/DispXFrame.h"
 #include "display/DispXMap.h"
 #include "display/DisplayDoc.h"
 #include "display/DisplayEvents.h"
@@ -17,9 +16,9 @@ namespace blotara {
 
 IMPLEMENT_DYNAMIC(DispXView, CView)
 
-DispXView::DispXView(Img* image, DispXFrame* frame, DisplayDoc* doc, int channel) : m_frame(frame)
+DispXView::DispXView(Img* image, ViewHolder* frame, DisplayDoc* doc, int channel) : m_frame(frame)
 {
-    if (!Create(frame, 0, CRect(0, 0, 0, 0)))
+    if (!Create(frame ? frame->holderWindow() : nullptr, 0, CRect(0, 0, 0, 0)))
         return;
     SetBackgroundColour(wxColour(128, 128, 128));
     m_canvas = new DispXCanvas(image, this, this, false, doc, channel);

@@ -6,6 +6,7 @@
 
 #include <plotkit/GraphVect.h>
 #include <plotkit/ImageLineData.h>
+#include <plotkit/MakeGraph.h>
 #include <plotkit/SeriesKinds.h>
 #include <ui/DC.h>
 #include <ui/MessageBox.h>

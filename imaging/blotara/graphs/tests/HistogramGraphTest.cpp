@@ -10,6 +10,7 @@
 #include <plotkit/Clipboard.h>
 #include <plotkit/ImageLineData.h>
 #include <plotkit/LineGraph.h>
+#include <plotkit/MakeGraph.h>
 #include <plotkit/SeriesKinds.h>
 
 #include <drawobj/MRect.h>

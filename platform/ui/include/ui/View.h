@@ -96,8 +96,11 @@ public:
     /// Draws the whole view again at the next paint.
     void Invalidate(BOOL erase = TRUE);
 
-    /// The frame the view sits in (a window of its own or a document's tab), or null.
+    /// The frame the view sits in (a window of its own or a document's tab), or null. The frame
+    /// knows the views it holds, so this and ActivateInParentFrame live with it (ViewFrame.cpp).
     ui::ViewFrame* GetParentFrame() const;
+    /// Makes this view the active one of the frame it sits in, if any.
+    void ActivateInParentFrame();
     /// The view gains (`activate` TRUE) or loses the activation of its frame; `activated` is the
     /// view that has it now, `deactivated` the one that had it. The default does nothing.
     virtual void OnActivateView(BOOL, CView*, CView*) { }

@@ -2,6 +2,7 @@
 // of storing x (explicit arrays, or uniform runs of points).
 #pragma once
 
+#include "plotkit/SeriesHolder.h"
 #include "plotkit/SlopeInteg.h"
 #include "plotkit/Types.h"
 
@@ -88,9 +89,10 @@ class C2DData : public CDocument, public I2DDataAttr, public I2DDataValue, publi
 public:
     ~C2DData() override;
 
-    void vSetDataVect(C2DDataVect* doc) { m_dataVect = doc; }
+    /// The data document that holds the series (told when the series goes); null for none.
+    void vSetDataVect(plotkit::SeriesHolder* doc) { m_dataVect = doc; }
     void vRemoveDataVect() { m_dataVect = nullptr; }
-    C2DDataVect* pGetDataVect() const { return m_dataVect; }
+    C2DDataVect* pGetDataVect() const { return m_dataVect ? m_dataVect->pDataDocument() : nullptr; }
 
     virtual int bLoadCDF(int file, int index);
     virtual int bSaveCDF(int file, int index);
@@ -138,7 +140,7 @@ protected:
     /// Reads the header record; false when the series has none.
     bool readHeader(int file, int index);
 
-    C2DDataVect* m_dataVect = nullptr;
+    plotkit::SeriesHolder* m_dataVect = nullptr;
     int m_numPts = 0;
     int m_maxPts = 0;
     std::string m_name;

@@ -9,7 +9,39 @@
 #include <wx/cursor.h>
 #include <wx/image.h>
 
-class C2DCoordView;
+class C2DGraphVect;
+class CCoordCursor;
+
+namespace plotkit {
+/// The plot area as its interaction modes and cursors see it (C2DCoordView answers): its graph
+/// document and cursor, the conversions between client pixels and data through a prepared
+/// context, and the mode changes and edits a press or a key leads to.
+class PlotArea {
+public:
+    virtual C2DGraphVect* GetDocument() const = 0;
+    virtual CCoordCursor* pGetCursor() const = 0;
+    /// The height of the client area in pixels.
+    virtual int iGetClientHeight() const = 0;
+    /// Draws the whole plot again at the next paint.
+    virtual void vRepaint() = 0;
+    virtual CDblPt toData(CDC& dc, CPoint device) const = 0;
+    virtual CPoint toDevice(CDC& dc, const CDblPt& data) const = 0;
+    virtual void vZoom(const CDblPt& p1, const CDblPt& p2) = 0;
+    virtual void vReduce() = 0;
+    virtual void vSetNullMode() = 0;
+    virtual void vSetZoomMode() = 0;
+    virtual void vSetZoomDragMode(const CDblPt& start) = 0;
+    virtual void vSetBaselinePtDragMode(const CDblPt& previous, const CDblPt& node, const CDblPt& next) = 0;
+    virtual void vSetDrawPeaksMode() = 0;
+    virtual void vSetDrawPeaksDragMode(const CDblPt& start) = 0;
+    virtual void vMoveBaselinePt(const CDblPt& point) = 0;
+    virtual void vDeleteBaselinePt() = 0;
+    virtual void vInsertBaselinePt(const CDblPt& point) = 0;
+
+protected:
+    ~PlotArea() = default;
+};
+} // namespace plotkit
 
 /// Numbers of the mode cursors the program supplies (ui::setCursorResource).
 enum ModeCursor : int {
@@ -27,63 +59,63 @@ public:
     /// Whether the plot cursor follows the mouse for these MK_ flags.
     virtual int bMoveCursor(UINT) const { return TRUE; }
     /// `dc` is the plot area's prepared client context; the point is in client pixels.
-    virtual void vLButtonDown(CDC&, C2DCoordView*, UINT, CPoint) { }
-    virtual void vLButtonUp(CDC&, C2DCoordView*, UINT, CPoint) { }
-    virtual void OnRButtonUp(CDC&, C2DCoordView*, UINT, CPoint) { }
-    virtual void vKeyDown(C2DCoordView*, UINT, UINT, UINT) { }
-    virtual void vKeyUp(C2DCoordView*, UINT, UINT, UINT) { }
+    virtual void vLButtonDown(CDC&, plotkit::PlotArea*, UINT, CPoint) { }
+    virtual void vLButtonUp(CDC&, plotkit::PlotArea*, UINT, CPoint) { }
+    virtual void OnRButtonUp(CDC&, plotkit::PlotArea*, UINT, CPoint) { }
+    virtual void vKeyDown(plotkit::PlotArea*, UINT, UINT, UINT) { }
+    virtual void vKeyUp(plotkit::PlotArea*, UINT, UINT, UINT) { }
 };
 
 class CNullMode : public CCoordMode {
 public:
     int bMoveCursor(UINT flags) const override { return (flags & MK_LBUTTON) != 0; }
     /// Picks a baseline node of a lone line profile to drag.
-    void vLButtonDown(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
     /// Insert puts a baseline node at the cursor.
-    void vKeyUp(C2DCoordView* view, UINT key, UINT repeat, UINT flags) override;
+    void vKeyUp(plotkit::PlotArea* view, UINT key, UINT repeat, UINT flags) override;
 };
 
 class CZoomMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonDown(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 class CZoomDragMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonUp(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonUp(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 class CReduceMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonDown(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 class CBaselinePtDragMode : public CCoordMode {
 public:
-    void vLButtonUp(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonUp(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
     /// Delete removes the node being dragged.
-    void vKeyUp(C2DCoordView* view, UINT key, UINT repeat, UINT flags) override;
+    void vKeyUp(plotkit::PlotArea* view, UINT key, UINT repeat, UINT flags) override;
 };
 
 class CSplitPeaksMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonUp(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonUp(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 class CDrawPeaksMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonDown(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 class CDrawPeaksDragMode : public CCoordMode {
 public:
     wxCursor hGetCursor() const override;
-    void vLButtonUp(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vLButtonUp(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 /// What follows the mouse over the plot. Points start as "no value" (x = kNoValue).
@@ -99,10 +131,10 @@ public:
 
     /// Both points lose their values; TRUE when the last one had a value.
     virtual int bReset();
-    virtual void vDraw(CDC&, C2DCoordView*) { }
-    virtual void vUnDraw(CDC&, C2DCoordView*) { }
+    virtual void vDraw(CDC&, plotkit::PlotArea*) { }
+    virtual void vUnDraw(CDC&, plotkit::PlotArea*) { }
     /// Follows the mouse to `point` (client pixels) and returns the points the readout shows.
-    virtual CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) = 0;
+    virtual CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) = 0;
 
 protected:
     CDblPt m_first{kNoValue, kNoValue};
@@ -122,9 +154,9 @@ public:
         return *this;
     }
     virtual void vReset();
-    void vDraw(CDC& dc, C2DCoordView* view) override;
-    void vUnDraw(CDC& dc, C2DCoordView* view) override;
-    CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    void vDraw(CDC& dc, plotkit::PlotArea* view) override;
+    void vUnDraw(CDC& dc, plotkit::PlotArea* view) override;
+    CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 
 private:
     void saveColumn(CDC& dc, int x, int height);
@@ -139,7 +171,7 @@ private:
 /// A rubber-band rectangle from the first value to the mouse.
 class CRectCursor : public CCoordCursor {
 public:
-    CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 /// A baseline node dragged between its neighbours.
@@ -148,10 +180,10 @@ public:
     virtual void vReset();
     void vSetNextVal(const CDblPt& p) { m_next = p; }
     void vSetRefVal(const CDblPt& p) { m_ref = p; }
-    CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 
 private:
-    void drawFigure(CDC& dc, const CDblPt& at, C2DCoordView* view, CSize half);
+    void drawFigure(CDC& dc, const CDblPt& at, plotkit::PlotArea* view, CSize half);
 
     CDblPt m_next{kNoValue, kNoValue};
     CDblPt m_ref{0.0, 0.0};
@@ -160,11 +192,11 @@ private:
 /// Two full-height lines and a joining line: the span of a peak being drawn.
 class CRangeCursor : public CCoordCursor {
 public:
-    CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };
 
 /// Draws nothing; reports the point under the mouse.
 class CNullCursor : public CCoordCursor {
 public:
-    CDblPtVect Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point) override;
+    CDblPtVect Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point) override;
 };

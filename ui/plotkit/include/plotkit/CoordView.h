@@ -12,7 +12,27 @@
 #include <functional>
 #include <string>
 
-class C2DCoordView : public CView {
+/// The parts of a graph pane that answer a left double click.
+enum class PanePart { Plot, Axis };
+
+namespace plotkit {
+/// What a plot area tells the graph pane it lies in (C2DGraphView answers).
+class PlotAreaPane {
+public:
+    /// A press in the plot with these MK_ flags: selects the pane, alone without Shift or Ctrl.
+    virtual void vMouseSelect(UINT flags) = 0;
+    /// A left double click in the plot or on an axis.
+    virtual void OnPartDblClk(PanePart part) = 0;
+    /// A double click in the plot at `data` (data units) and `device` (client pixels); `button` is
+    /// 'R' for the right button.
+    virtual void OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button) = 0;
+
+protected:
+    ~PlotAreaPane() = default;
+};
+} // namespace plotkit
+
+class C2DCoordView : public CView, public plotkit::PlotArea {
     DECLARE_DYNCREATE(C2DCoordView)
 public:
     /// The name the plot areas' windows carry.
@@ -21,7 +41,7 @@ public:
     C2DCoordView();
     ~C2DCoordView() override;
 
-    C2DGraphVect* GetDocument() const;
+    C2DGraphVect* GetDocument() const override;
     /// Creates the window (buffered, so cursors draw between paints) with its scroll bar hidden.
     BOOL Create(wxWindow* parent, int id, const CRect& rect) override;
     /// Full and current x range: the scroll bar spans the full one.
@@ -34,25 +54,27 @@ public:
     void OnUpdate(ui::DocumentView* sender, LPARAM hint, CObject* hintObject) override;
     void OnPrint(CDC* dc, CPrintInfo* info) override;
     /// Zooms to the rectangle between two corners in data units; degenerate ones are ignored.
-    virtual void vZoom(const CDblPt& p1, const CDblPt& p2);
-    virtual void vReduce();
+    void vZoom(const CDblPt& p1, const CDblPt& p2) override;
+    void vReduce() override;
     virtual void vReduceToStartPoint(int level);
     virtual void ShowScrollBar(UINT bar, BOOL show);
 
-    void vSetNullMode();
-    void vSetZoomMode();
-    void vSetZoomDragMode(const CDblPt& start);
-    void vSetBaselinePtDragMode(const CDblPt& previous, const CDblPt& node, const CDblPt& next);
+    void vSetNullMode() override;
+    void vSetZoomMode() override;
+    void vSetZoomDragMode(const CDblPt& start) override;
+    void vSetBaselinePtDragMode(const CDblPt& previous, const CDblPt& node, const CDblPt& next) override;
     void vSetReduceMode();
     void vSetSplitPeaksMode();
-    void vSetDrawPeaksMode();
-    void vSetDrawPeaksDragMode(const CDblPt& start);
+    void vSetDrawPeaksMode() override;
+    void vSetDrawPeaksDragMode(const CDblPt& start) override;
     BOOL IsInNullMode() const { return m_mode == &m_nullMode; }
     BOOL IsInZoomMode() const { return m_mode == &m_zoomMode; }
     BOOL IsInReduceMode() const { return m_mode == &m_reduceMode; }
     CCoordMode* pGetMode() const { return m_mode; }
 
-    CCoordCursor* pGetCursor() const { return m_cursor; }
+    CCoordCursor* pGetCursor() const override { return m_cursor; }
+    int iGetClientHeight() const override;
+    void vRepaint() override { Invalidate(); }
     C2DTrace* pGetTrace() { return &m_trace; }
     /// Shows or hides the bar cursor, whichever cursor is current.
     void vShowCursor(BOOL show);
@@ -60,9 +82,9 @@ public:
     BOOL bResetCursor();
     void vRemoveCursor();
 
-    void vMoveBaselinePt(const CDblPt& point);
-    void vDeleteBaselinePt();
-    void vInsertBaselinePt(const CDblPt& point);
+    void vMoveBaselinePt(const CDblPt& point) override;
+    void vDeleteBaselinePt() override;
+    void vInsertBaselinePt(const CDblPt& point) override;
 
     /// The peak the plot highlights on its first graph, -1 for none.
     int iGetCurPeak() const { return m_iCurPeak; }
@@ -79,9 +101,9 @@ public:
 
     /// A client point in data units through the prepared context (fractions kept); the modes and
     /// cursors convert with it.
-    CDblPt toData(CDC& dc, CPoint device) const;
+    CDblPt toData(CDC& dc, CPoint device) const override;
     /// A data point in client pixels through the prepared context.
-    CPoint toDevice(CDC& dc, const CDblPt& data) const;
+    CPoint toDevice(CDC& dc, const CDblPt& data) const override;
     /// The client context prepared for the plot (null before the window exists).
     CDC* pPreparedDC();
     /// Shows what the modes and cursors drew.

@@ -1,6 +1,7 @@
 // plotkit/DataVect.h -- the data documents: the series of one graph window and their graph file.
 #pragma once
 
+#include "plotkit/SeriesHolder.h"
 #include "plotkit/Types.h"
 
 #include <ui/Document.h>
@@ -19,13 +20,12 @@ public:
     virtual ~IGraphPanes() = default;
     /// The graph document of the first pane with a graph of `series`; null when none has one.
     virtual C2DGraphVect* pFindGraphVect(const C2DData* series) const = 0;
+    /// The graph of `series` in that pane; null when none has one.
+    virtual C2DGraph* pFindGraph(const C2DData* series) const = 0;
 };
-
-/// The graph of `series` in `graphs`, or null.
-C2DGraph* findGraph(const C2DGraphVect* graphs, const C2DData* series);
 } // namespace plotkit
 
-class C2DDataVect : public CDocument {
+class C2DDataVect : public CDocument, public plotkit::SeriesHolder {
     DECLARE_DYNCREATE(C2DDataVect)
 public:
     /// Starts modified.
@@ -37,7 +37,8 @@ public:
     int Add(C2DData* data);
     void RemoveAt(int index, int count = 1) { m_data.RemoveAt(index, count); }
     /// Drops `data` from the list without destroying it.
-    void vRemove(C2DData* data);
+    void vRemove(C2DData* data) override;
+    C2DDataVect* pDataDocument() override { return this; }
     C2DData* GetAt(int i) const { return m_data.GetAt(i); }
     C2DData* operator[](int i) const { return m_data.GetAt(i); }
     int GetSize() const { return m_data.GetSize(); }

@@ -17,7 +17,7 @@ enum DataViewCommand : int {
     ID_FILE_PRINT_PREVIEW = 57609,
 };
 
-class C2DDataView : public CView, public plotkit::IGraphPanes {
+class C2DDataView : public CView, public plotkit::IGraphPanes, public plotkit::PaneStack {
     DECLARE_DYNCREATE(C2DDataView)
 public:
     C2DDataView() = default;
@@ -60,7 +60,10 @@ public:
 
     /// A left double click in a pane's plot or on one of its axes; nothing here, for the programs
     /// to refine.
-    virtual void OnPaneDblClk(PanePart) { }
+    void OnPaneDblClk(PanePart) override { }
+    void vPaneChosenAlone(C2DGraphView& pane) override;
+    /// Nothing here: the instrument programs' data view hands it on (CNDataVectorView).
+    void vPaneSubDblClk(const CDblPt&, CPoint, char) override { }
 
     int iGetNumSelected() const;
     int iGetNumVisible() const;
@@ -69,6 +72,7 @@ public:
     BOOL IsInNullMode() const;
     C2DGraphViewList GetSubviews() const { return m_panes; }
     C2DGraphVect* pFindGraphVect(const C2DData* series) const override;
+    C2DGraph* pFindGraph(const C2DData* series) const override;
     /// Stacks the visible panes over the client height; the first takes the remainder.
     void vUpdateLayout();
     /// The registered clipboard format of this view's series, or null.
@@ -99,6 +103,10 @@ public:
     void vDelete() override;
     /// A right double click in a pane's plot; for the programs to refine.
     virtual void OnSubVwButtonDblClk(const CDblPt&, CPoint, char) { }
+    void vPaneSubDblClk(const CDblPt& data, CPoint device, char button) override
+    {
+        OnSubVwButtonDblClk(data, device, button);
+    }
 
     void OnViewZoomin();
     void OnViewZoomout();

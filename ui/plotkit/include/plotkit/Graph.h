@@ -6,8 +6,23 @@
 #include <ui/DC.h>
 #include <ui/LogFont.h>
 
-class C2DGraphVect;
+class C2DGraph;
 class CPtType;
+
+namespace plotkit {
+/// The graph document as the graphs it holds and its title see it: its graphs, and the palette
+/// their colour indices name on screen.
+class GraphOwner {
+public:
+    virtual int GetSize() const = 0;
+    virtual C2DGraph* GetAt(int i) const = 0;
+    virtual COLORREF GetPaletteColor(int i) const = 0;
+    virtual COLORREF getBackgroundColor() const = 0;
+
+protected:
+    ~GraphOwner() = default;
+};
+} // namespace plotkit
 
 /// The drawing attributes of a graph. Set operations return the previous index and ignore an
 /// index out of range.
@@ -72,9 +87,9 @@ public:
     /// colour table (C2DDataVect::graphColours), else the graph document's palette entry.
     COLORREF screenColour() const;
 
-    void vSetGraphVect(C2DGraphVect* owner) { m_owner = owner; }
+    /// The graph document that holds the graph; null for none.
+    void vSetGraphVect(const plotkit::GraphOwner* owner) { m_owner = owner; }
     void vRemoveGraphVect() { m_owner = nullptr; }
-    C2DGraphVect* pGetGraphVect() const { return m_owner; }
     C2DData* pGetData() const { return m_data; }
     void vSetFont(CLogFont font) { m_font = font; }
     CLogFont GetFont() const { return m_font; }
@@ -88,7 +103,7 @@ public:
 protected:
     C2DGraph() = default;
 
-    C2DGraphVect* m_owner = nullptr;
+    const plotkit::GraphOwner* m_owner = nullptr;
     CLogFont m_font{100, "Arial", 0};
     C2DData* m_data = nullptr;
     int m_color = 0;

@@ -9,12 +9,14 @@
 
 #include <string>
 
-class C2DGraphVect;
+namespace plotkit {
+class GraphOwner;
+}
 
 class CGraphTitle : public CDocument {
     DECLARE_DYNAMIC(CGraphTitle)
 public:
-    explicit CGraphTitle(C2DGraphVect* owner) : m_owner(owner) { }
+    explicit CGraphTitle(const plotkit::GraphOwner* owner) : m_owner(owner) { }
     CGraphTitle& operator=(const CGraphTitle& other);
 
     /// Sets the text and tells the title's views (hint 7).
@@ -27,7 +29,7 @@ public:
     virtual void draw(CDC& dc, const CRect& rect, const CDblRange& range);
 
 private:
-    C2DGraphVect* m_owner;
+    const plotkit::GraphOwner* m_owner;
     std::string m_title;
     CLogFont m_font{100, "Arial", 0};
 };

@@ -4,26 +4,13 @@
 
 #include "plotkit/Axis.h"
 #include "plotkit/Graph.h"
+#include "plotkit/GraphHint.h"
 #include "plotkit/GraphTitle.h"
 
 #include <array>
 #include <memory>
 
-/// Hints that graph documents send to their views.
-enum GraphHint : int {
-    kHintRefresh = 0,
-    kHintSelection = 1,
-    kHintIntegrated = 2,
-    kHintAxes = 4,
-    kHintPanes = 5,
-    kHintBaselineNode = 6,
-    kHintTitle = 7,
-    kHintPasted = 9,
-    kHintFonts = 10,
-    kHintModes = 11,
-};
-
-class C2DGraphVect : public CDocument {
+class C2DGraphVect : public CDocument, public plotkit::GraphOwner {
     DECLARE_DYNCREATE(C2DGraphVect)
 public:
     C2DGraphVect();
@@ -35,9 +22,9 @@ public:
 
     /// Adds a graph (owned from now on): the axes widen to take its series in.
     int Add(C2DGraph* graph);
-    C2DGraph* GetAt(int i) const { return m_graphs.GetAt(i); }
+    C2DGraph* GetAt(int i) const override { return m_graphs.GetAt(i); }
     C2DGraph* operator[](int i) const { return m_graphs.GetAt(i); }
-    int GetSize() const { return m_graphs.GetSize(); }
+    int GetSize() const override { return m_graphs.GetSize(); }
     int GetUpperBound() const { return m_graphs.GetUpperBound(); }
     void RemoveAt(int i) { m_graphs.RemoveAt(i); }
     C2DGraph* pGetCurrentGraph() const;
@@ -54,9 +41,9 @@ public:
     double dGetXScale() const { return m_xAxis->dGetScale(); }
     double dGetYScale() const { return m_yAxis->dGetScale(); }
 
-    COLORREF GetPaletteColor(int i) const { return m_palette[static_cast<std::size_t>(i & 15)]; }
+    COLORREF GetPaletteColor(int i) const override { return m_palette[static_cast<std::size_t>(i & 15)]; }
     int GetBackgroundColor() const { return m_background; }
-    COLORREF getBackgroundColor() const { return GetPaletteColor(m_background); }
+    COLORREF getBackgroundColor() const override { return GetPaletteColor(m_background); }
     void SetBackgroundColor(int i) { m_background = i; }
     CLogFont GetFont() const;
     /// The data document of the first graph's series; null without graphs.
@@ -92,3 +79,8 @@ protected:
     std::array<COLORREF, 16> m_palette;
     int m_background = 15;
 };
+
+namespace plotkit {
+/// The graph of `series` in `graphs`, or null.
+C2DGraph* findGraph(const C2DGraphVect* graphs, const C2DData* series);
+} // namespace plotkit

@@ -18,8 +18,22 @@ enum PaneChild : int {
 
 class C2DGraphView;
 
-/// The parts of a graph pane that answer a left double click.
-enum class PanePart { Plot, Axis };
+namespace plotkit {
+/// The data view as the graph panes it stacks see it (C2DDataView answers).
+class PaneStack {
+public:
+    /// A press without Shift or Ctrl chose `pane` alone: the other panes lose their selection and
+    /// the pane selection observer (plotkit/PaneSelection.h) hears of it.
+    virtual void vPaneChosenAlone(C2DGraphView& pane) = 0;
+    /// A left double click in a pane's plot or on one of its axes.
+    virtual void OnPaneDblClk(PanePart part) = 0;
+    /// A double click in a pane's plot at `data` (data units) and `device` (client pixels).
+    virtual void vPaneSubDblClk(const CDblPt& data, CPoint device, char button) = 0;
+
+protected:
+    ~PaneStack() = default;
+};
+} // namespace plotkit
 
 /// An axis pane: the axis of the pane's graph document drawn along the plot's pixel span.
 class C2DXAxisView : public CView {
@@ -132,7 +146,7 @@ protected:
     std::string m_text;
 };
 
-class C2DGraphView : public CView {
+class C2DGraphView : public CView, public plotkit::PlotAreaPane {
     DECLARE_DYNCREATE(C2DGraphView)
 public:
     /// Width of the frame drawn inside the pane's client area.
@@ -149,7 +163,7 @@ public:
     BOOL bSetSelection(BOOL selected);
     BOOL bIsSelected() const { return m_selected; }
     void vSelect(BOOL toggle);
-    void vMouseSelect(UINT flags);
+    void vMouseSelect(UINT flags) override;
     void vShowTrace(BOOL show);
     BOOL bIsTraceVisible() const { return m_traceShown; }
     void vResetTraceLayout();
@@ -176,9 +190,9 @@ public:
     int iGetMode() const { return m_modeNumber; }
 
     virtual void vSelectBaseline();
-    virtual void OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button);
+    void OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button) override;
     /// A left double click in the plot or on an axis, handed to the data view the pane lies in.
-    void OnPartDblClk(PanePart part);
+    void OnPartDblClk(PanePart part) override;
     virtual void vUpdateLayout();
     /// The plot rectangle inside `rect` and whether the axes had room.
     CRect GetCoordRect(CDC& dc, const CRect& rect, BOOL& xFits, BOOL& yFits);

@@ -1,6 +1,7 @@
 // plotkit/SeriesKinds.h -- the kinds of series a program adds to the graph library: how their
 // series are recognised in a graph file and created, which graph draws them, and the clipboard
-// format that carries them. The library itself knows only its line series.
+// format that carries them. The library itself knows only its line series; plotkit/MakeGraph.h makes
+// the graph of a series of any kind.
 #pragma once
 
 #include "plotkit/2DData.h"
@@ -37,9 +38,5 @@ const SeriesKind* recogniseSeries(int file, int index);
 
 /// The registered kind that holds `series`, or null.
 const SeriesKind* kindOf(const C2DData& series);
-
-/// The graph that draws `series` in a pane: its registered kind's, a line profile graph for line
-/// series, else null.
-std::unique_ptr<C2DGraph> makeGraph(C2DData& series);
 
 } // namespace plotkit

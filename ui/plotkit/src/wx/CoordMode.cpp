@@ -1,7 +1,7 @@
 // CoordMode.cpp -- the interaction modes and the cursors of the plot area.
 #include "plotkit/CoordMode.h"
 
-#include "plotkit/CoordView.h"
+#include "plotkit/GraphVect.h"
 #include "plotkit/PointDragReport.h"
 
 #include <ui/View.h>
@@ -76,20 +76,18 @@ private:
     CGdiObject* m_brush = nullptr;
 };
 
-int clientHeight(C2DCoordView* view)
+int clientHeight(plotkit::PlotArea* view)
 {
-    CRect client;
-    view->GetClientRect(&client);
-    return client.Height();
+    return view->iGetClientHeight();
 }
 
-C2DGraph* graph0(C2DCoordView* view)
+C2DGraph* graph0(plotkit::PlotArea* view)
 {
     C2DGraphVect* doc = view->GetDocument();
     return doc && doc->GetSize() > 0 ? doc->GetAt(0) : nullptr;
 }
 
-C2DData* series0(C2DCoordView* view)
+C2DData* series0(plotkit::PlotArea* view)
 {
     C2DGraph* graph = graph0(view);
     return graph ? graph->pGetData() : nullptr;
@@ -109,7 +107,7 @@ void sortedRectangle(CDC& dc, CPoint a, CPoint b)
 
 // Modes ------------------------------------------------------------------------------------------
 
-void CNullMode::vLButtonDown(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+void CNullMode::vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     C2DGraphVect* doc = view->GetDocument();
     if (!doc || doc->GetSize() != 1 || !doc->GetAt(0))
@@ -122,7 +120,7 @@ void CNullMode::vLButtonDown(CDC& dc, C2DCoordView* view, UINT, CPoint point)
         view->vSetBaselinePtDragMode(previous, node, next);
 }
 
-void CNullMode::vKeyUp(C2DCoordView* view, UINT key, UINT, UINT)
+void CNullMode::vKeyUp(plotkit::PlotArea* view, UINT key, UINT, UINT)
 {
     CCoordCursor* cursor = view->pGetCursor();
     if (key == VK_INSERT && cursor && CCoordCursor::hasValue(cursor->GetLastVal()))
@@ -134,7 +132,7 @@ wxCursor CZoomMode::hGetCursor() const
     return ui::loadCursor(kCursorZoom);
 }
 
-void CZoomMode::vLButtonDown(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+void CZoomMode::vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     view->vSetZoomDragMode(view->toData(dc, point));
 }
@@ -144,7 +142,7 @@ wxCursor CZoomDragMode::hGetCursor() const
     return ui::loadCursor(kCursorZoomDrag);
 }
 
-void CZoomDragMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
+void CZoomDragMode::vLButtonUp(CDC&, plotkit::PlotArea* view, UINT, CPoint)
 {
     if (CCoordCursor* cursor = view->pGetCursor()) {
         const CDblPt first = cursor->GetFirstVal();
@@ -154,7 +152,7 @@ void CZoomDragMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
     }
     view->vSetZoomMode();
     // The band is gone from the plot even when the zoom was refused.
-    view->Invalidate();
+    view->vRepaint();
 }
 
 wxCursor CReduceMode::hGetCursor() const
@@ -162,28 +160,28 @@ wxCursor CReduceMode::hGetCursor() const
     return ui::loadCursor(kCursorReduce);
 }
 
-void CReduceMode::vLButtonDown(CDC&, C2DCoordView* view, UINT, CPoint)
+void CReduceMode::vLButtonDown(CDC&, plotkit::PlotArea* view, UINT, CPoint)
 {
     view->vReduce();
 }
 
-void CBaselinePtDragMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
+void CBaselinePtDragMode::vLButtonUp(CDC&, plotkit::PlotArea* view, UINT, CPoint)
 {
     // A node released where the mouse never moved has no new place and stays.
     CCoordCursor* cursor = view->pGetCursor();
     if (cursor && CCoordCursor::hasValue(cursor->GetLastVal()))
         view->vMoveBaselinePt(cursor->GetLastVal());
     view->vSetNullMode();
-    view->Invalidate();
+    view->vRepaint();
 }
 
-void CBaselinePtDragMode::vKeyUp(C2DCoordView* view, UINT key, UINT, UINT)
+void CBaselinePtDragMode::vKeyUp(plotkit::PlotArea* view, UINT key, UINT, UINT)
 {
     if (key != VK_DELETE)
         return;
     view->vDeleteBaselinePt();
     view->vSetNullMode();
-    view->Invalidate();
+    view->vRepaint();
 }
 
 wxCursor CSplitPeaksMode::hGetCursor() const
@@ -191,7 +189,7 @@ wxCursor CSplitPeaksMode::hGetCursor() const
     return ui::loadCursor(kCursorSplitPeaks);
 }
 
-void CSplitPeaksMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
+void CSplitPeaksMode::vLButtonUp(CDC&, plotkit::PlotArea* view, UINT, CPoint)
 {
     CCoordCursor* cursor = view->pGetCursor();
     C2DData* series = series0(view);
@@ -206,7 +204,7 @@ wxCursor CDrawPeaksMode::hGetCursor() const
     return ui::loadCursor(kCursorDrawPeaks);
 }
 
-void CDrawPeaksMode::vLButtonDown(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+void CDrawPeaksMode::vLButtonDown(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     if (C2DGraph* graph = graph0(view))
         view->vSetDrawPeaksDragMode(graph->MapXExact(view->toData(dc, point).dGetX()));
@@ -217,7 +215,7 @@ wxCursor CDrawPeaksDragMode::hGetCursor() const
     return ui::loadCursor(kCursorDrawPeaks);
 }
 
-void CDrawPeaksDragMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
+void CDrawPeaksDragMode::vLButtonUp(CDC&, plotkit::PlotArea* view, UINT, CPoint)
 {
     CCoordCursor* cursor = view->pGetCursor();
     C2DData* series = series0(view);
@@ -228,7 +226,7 @@ void CDrawPeaksDragMode::vLButtonUp(CDC&, C2DCoordView* view, UINT, CPoint)
         if (series->bInsertPeak(std::min(a, b), std::max(a, b)))
             view->GetDocument()->vUpdateAll(kHintIntegrated);
         else
-            view->Invalidate();
+            view->vRepaint();
     }
     view->vSetDrawPeaksMode();
 }
@@ -243,7 +241,7 @@ int CCoordCursor::bReset()
     return had;
 }
 
-CDblPtVect CNullCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+CDblPtVect CNullCursor::Move(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     m_last = view->toData(dc, point);
     return one(m_last);
@@ -270,7 +268,7 @@ void CBarCursor::restoreColumn(CDC& dc, int x)
         buffer->restore(m_column, CPoint(x, 0));
 }
 
-CDblPtVect CBarCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+CDblPtVect CBarCursor::Move(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     C2DGraphVect* doc = view->GetDocument();
     const CDblPt mouse = view->toData(dc, point);
@@ -296,7 +294,7 @@ CDblPtVect CBarCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)
     return points;
 }
 
-void CBarCursor::vDraw(CDC& dc, C2DCoordView* view)
+void CBarCursor::vDraw(CDC& dc, plotkit::PlotArea* view)
 {
     if (!hasValue(m_last))
         return;
@@ -308,7 +306,7 @@ void CBarCursor::vDraw(CDC& dc, C2DCoordView* view)
     dc.LineTo(x, height);
 }
 
-void CBarCursor::vUnDraw(CDC& dc, C2DCoordView* view)
+void CBarCursor::vUnDraw(CDC& dc, plotkit::PlotArea* view)
 {
     // A column saved for another client height no longer fits; the next paint redraws the plot.
     if (!hasValue(m_last) || !m_column.IsOk() || m_columnHeight != clientHeight(view))
@@ -318,7 +316,7 @@ void CBarCursor::vUnDraw(CDC& dc, C2DCoordView* view)
     restoreColumn(dc, x);
 }
 
-CDblPtVect CRectCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+CDblPtVect CRectCursor::Move(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     if (!hasValue(m_first))
         return one(CDblPt(0.0, 0.0));
@@ -344,7 +342,7 @@ void CPtDragCursor::vReset()
     m_ref = CDblPt(kNoValue, kNoValue);
 }
 
-void CPtDragCursor::drawFigure(CDC& dc, const CDblPt& at, C2DCoordView* view, CSize half)
+void CPtDragCursor::drawFigure(CDC& dc, const CDblPt& at, plotkit::PlotArea* view, CSize half)
 {
     const CPoint p = view->toDevice(dc, at);
     const bool hasPrev = hasValue(m_first);
@@ -364,7 +362,7 @@ void CPtDragCursor::drawFigure(CDC& dc, const CDblPt& at, C2DCoordView* view, CS
     dc.Rectangle(p.x - half.cx, p.y - half.cy, p.x + half.cx, p.y + half.cy);
 }
 
-CDblPtVect CPtDragCursor::Move(CDC& dc, C2DCoordView* view, UINT flags, CPoint point)
+CDblPtVect CPtDragCursor::Move(CDC& dc, plotkit::PlotArea* view, UINT flags, CPoint point)
 {
     const bool hasPrev = hasValue(m_first);
     const bool hasNext = hasValue(m_next);
@@ -405,7 +403,7 @@ plotkit::PointDragReporter plotkit::setPointDragReporter(PointDragReporter repor
     return std::exchange(pointDragReporter(), std::move(reporter));
 }
 
-CDblPtVect CRangeCursor::Move(CDC& dc, C2DCoordView* view, UINT, CPoint point)
+CDblPtVect CRangeCursor::Move(CDC& dc, plotkit::PlotArea* view, UINT, CPoint point)
 {
     if (!hasValue(m_first))
         return one(CDblPt(0.0, 0.0));

@@ -2,7 +2,7 @@
 // mouse and keys handed to the current mode and cursor.
 #include "plotkit/CoordView.h"
 
-#include "plotkit/GraphView.h"
+#include "plotkit/GraphVect.h"
 
 #include <ui/Message.h>
 #include <ui/WxDC.h>
@@ -96,6 +96,13 @@ C2DCoordView::~C2DCoordView()
 C2DGraphVect* C2DCoordView::GetDocument() const
 {
     return dynamic_cast<C2DGraphVect*>(ui::DocumentView::GetDocument());
+}
+
+int C2DCoordView::iGetClientHeight() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return client.Height();
 }
 
 BOOL C2DCoordView::Create(wxWindow* parent, int id, const CRect& rect)
@@ -479,7 +486,7 @@ void C2DCoordView::OnLButtonDown(UINT flags, CPoint point)
     const wxPoint origin = ClientToScreen(wxPoint(0, 0));
     clip.OffsetRect(origin.x, origin.y);
     ui::ClipCursor(&clip);
-    if (auto* pane = dynamic_cast<C2DGraphView*>(GetParent()))
+    if (auto* pane = dynamic_cast<plotkit::PlotAreaPane*>(GetParent()))
         pane->vMouseSelect(flags);
     vSelectPeakAt(point);
     duringZoomIn(flags, point);
@@ -537,13 +544,13 @@ void C2DCoordView::OnKeyUp(UINT key, UINT repeat, UINT flags)
 
 void C2DCoordView::OnLButtonDblClk(UINT, CPoint)
 {
-    if (auto* pane = dynamic_cast<C2DGraphView*>(GetParent()))
+    if (auto* pane = dynamic_cast<plotkit::PlotAreaPane*>(GetParent()))
         pane->OnPartDblClk(PanePart::Plot);
 }
 
 void C2DCoordView::OnRButtonDblClk(UINT, CPoint point)
 {
-    auto* pane = dynamic_cast<C2DGraphView*>(GetParent());
+    auto* pane = dynamic_cast<plotkit::PlotAreaPane*>(GetParent());
     CDC* dc = pPreparedDC();
     if (!pane || !dc)
         return;

@@ -4,6 +4,8 @@
 #include "plotkit/Clipboard.h"
 #include "plotkit/ImageLineData.h"
 #include "plotkit/LineGraph.h"
+#include "plotkit/MakeGraph.h"
+#include "plotkit/PaneSelection.h"
 #include "plotkit/SeriesKinds.h"
 
 #include <ui/ClipboardSession.h>
@@ -18,6 +20,12 @@ IMPLEMENT_DYNCREATE(C2DDataView, CView)
 IMPLEMENT_DYNCREATE(CNDataVectorView, C2DDataView)
 
 namespace {
+
+plotkit::PaneSelectionObserver& selectionObserver()
+{
+    static plotkit::PaneSelectionObserver observer;
+    return observer;
+}
 
 CRect clientOf(const CView* view)
 {
@@ -125,6 +133,30 @@ C2DGraphVect* C2DDataView::pFindGraphVect(const C2DData* series) const
         if (plotkit::findGraph(pane->GetDocument(), series))
             return pane->GetDocument();
     return nullptr;
+}
+
+C2DGraph* C2DDataView::pFindGraph(const C2DData* series) const
+{
+    return plotkit::findGraph(pFindGraphVect(series), series);
+}
+
+void C2DDataView::vPaneChosenAlone(C2DGraphView& pane)
+{
+    vSelectOnly(pane.GetDlgCtrlID());
+    // A copy: the observer may install another while it runs.
+    if (const plotkit::PaneSelectionObserver observer = selectionObserver()) {
+        const C2DGraphViewList panes = GetSubviews();
+        for (int i = 0; i < panes.GetSize(); ++i)
+            if (panes.GetAt(i) == &pane)
+                observer(*this, i);
+    }
+}
+
+plotkit::PaneSelectionObserver plotkit::setPaneSelectionObserver(PaneSelectionObserver observer)
+{
+    PaneSelectionObserver before = std::move(selectionObserver());
+    selectionObserver() = std::move(observer);
+    return before;
 }
 
 C2DGraphViewList GetDataSubviews(const C2DDataVect& doc)

@@ -1,8 +1,7 @@
 // GraphView.cpp -- the graph pane and its axis, title and readout panes.
 #include "plotkit/GraphView.h"
 
-#include "plotkit/DataView.h"
-#include "plotkit/PaneSelection.h"
+#include "plotkit/DataVect.h"
 
 #include <ui/Frame.h>
 #include <ui/WxDC.h>
@@ -25,12 +24,6 @@ namespace {
 std::string unitsLabel(const std::string& units)
 {
     return units.empty() ? std::string() : units + ":";
-}
-
-plotkit::PaneSelectionObserver& selectionObserver()
-{
-    static plotkit::PaneSelectionObserver observer;
-    return observer;
 }
 
 // Text is measured on a screen-like context of our own: the window's toolkit context exists
@@ -663,23 +656,9 @@ void C2DGraphView::vSelect(BOOL toggle)
         if (C2DGraphVect* doc = GetDocument())
             if (C2DDataVect* data = doc->pGetDataVect())
                 data->UpdateAllViews(nullptr, kHintSelection);
-    } else if (auto* dataView = dynamic_cast<C2DDataView*>(GetParent())) {
-        dataView->vSelectOnly(GetDlgCtrlID());
-        // A copy: the observer may install another while it runs.
-        if (const plotkit::PaneSelectionObserver observer = selectionObserver()) {
-            const C2DGraphViewList panes = dataView->GetSubviews();
-            for (int i = 0; i < panes.GetSize(); ++i)
-                if (panes.GetAt(i) == this)
-                    observer(*dataView, i);
-        }
+    } else if (auto* stack = dynamic_cast<plotkit::PaneStack*>(GetParent())) {
+        stack->vPaneChosenAlone(*this);
     }
-}
-
-plotkit::PaneSelectionObserver plotkit::setPaneSelectionObserver(PaneSelectionObserver observer)
-{
-    PaneSelectionObserver before = std::move(selectionObserver());
-    selectionObserver() = std::move(observer);
-    return before;
 }
 
 void C2DGraphView::vMouseSelect(UINT flags)
@@ -777,14 +756,14 @@ void C2DGraphView::vSelectBaseline()
 
 void C2DGraphView::OnPartDblClk(PanePart part)
 {
-    if (auto* parent = dynamic_cast<C2DDataView*>(GetParent()))
-        parent->OnPaneDblClk(part);
+    if (auto* stack = dynamic_cast<plotkit::PaneStack*>(GetParent()))
+        stack->OnPaneDblClk(part);
 }
 
 void C2DGraphView::OnSubVwButtonDblClk(const CDblPt& data, CPoint device, char button)
 {
-    if (auto* parent = dynamic_cast<CNDataVectorView*>(GetParent()))
-        parent->OnSubVwButtonDblClk(data, device, button);
+    if (auto* stack = dynamic_cast<plotkit::PaneStack*>(GetParent()))
+        stack->vPaneSubDblClk(data, device, button);
 }
 
 void C2DGraphView::OnUpdate(ui::DocumentView*, LPARAM hint, CObject* object)

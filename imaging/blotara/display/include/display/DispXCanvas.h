@@ -6,8 +6,11 @@
 #pragma once
 
 #include "display/CanvasRender.h"
+#include "display/DispXMap.h"
 #include "display/DispXWnd.h"
+#include "display/GeoMapper.h"
 #include "display/ModeText.h"
+#include "display/MouseMode.h"
 #include "display/ZoomRules.h"
 
 #include <imag/ImgInfo.h>
@@ -29,27 +32,8 @@ class DisplayDoc;
 
 class DispXView;
 class DispXFrame;
-class DispXMap;
 class DispXMagnifier;
 class ObjectBoundsSource;
-
-/// Mouse modes of a view.
-enum MouseMode : int {
-    kModeNone = 0,
-    kModeSelect = 1,
-    kModeLocator = 2,
-    kModeDistance = 3,
-    kModeEnlarge = 4,
-    kModeReduce = 5,
-    kModeZoomArea = 6,
-    kModePreviousArea = 7,
-    kModePan = 8,
-    kModeMagnifier = 9,
-    kModeCross = 10,
-    kModeTool = 11,
-    kModeTool2 = 12,
-    kModeCopyRegion = 13
-};
 
 /// Numbers of the cursors the modes show (ui::setCursorResource); RegisterDisplayCursors supplies them.
 enum DisplayCursor : int {
@@ -73,20 +57,77 @@ struct HighlightSegment {
     COLORREF colour = 0;
 };
 
-class DispXCanvas : public DispXWnd {
+/// The display frame as the canvas of its view sees it (DispXFrame answers): the receiver attached
+/// to the frame hears the canvas's mouse and keys first, the frame reports the status, and the
+/// window that holds the frame may print.
+/// The view as the canvas it holds sees it (DispXView answers): its window, its geometry and mouse
+/// mode, and the zoom and scroll operations the canvas's commands and modes ask for.
+class CanvasView {
 public:
-    DispXCanvas(Img* image, DispXView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc, int channel);
+    /// The view as a window (the map and the magnifier lie on it) and as the view it is.
+    virtual wxWindow* viewWindow() = 0;
+    virtual DispXView* dispView() = 0;
+    /// The view's zoom and scroll geometry.
+    virtual const GeoMapper& geometry() const = 0;
+    virtual CSize ClientSize() const = 0;
+    virtual CPoint ViewToCanvasPoint(CPoint p) const = 0;
+    virtual CPoint CanvasOrigin() const = 0;
+    virtual int GetMouseMode() const = 0;
+    virtual void SetMouseMode(int mode) = 0;
+    virtual void SetMagnification(double factor) = 0;
+    virtual void SetZoomAt(int x, int y, int numerator, int denominator) = 0;
+    virtual void ZoomStep(int x, int y, int direction) = 0;
+    virtual void ZoomToActualSize() = 0;
+    virtual void FitToWindow(int redraw) = 0;
+    virtual void PushZoomArea() = 0;
+    virtual void PopZoomArea() = 0;
+    virtual void ResetZoomArea() = 0;
+    virtual void ScrollBy(int dx, int dy) = 0;
+    virtual void ScrollToImagePos(int x, int y) = 0;
+    virtual void UpdateLayout() = 0;
+    virtual void RefreshView() = 0;
+    virtual void ToggleMapWindow() = 0;
+
+protected:
+    ~CanvasView() = default;
+};
+
+class CanvasFrame {
+public:
+    virtual Notifier* frameNotifier() const = 0;
+    virtual bool HasStatusCallback() const = 0;
+    virtual void ReportStatus(unsigned flags, int x, int y, unsigned message, int mode,
+                              const std::string& text) = 0;
+    virtual wxWindow* GetOwner() const = 0;
+
+protected:
+    ~CanvasFrame() = default;
+};
+
+/// The window that holds a display frame, as a canvas asks it to print (DispXContainer answers).
+class CanvasPrinter {
+public:
+    virtual bool OnFilePrint() = 0;
+
+protected:
+    ~CanvasPrinter() = default;
+};
+
+class DispXCanvas : public DispXWnd, public MapOwner {
+public:
+    DispXCanvas(Img* image, CanvasView* view, wxWindow* parent, bool ownsImage, DisplayDoc* doc, int channel);
     ~DispXCanvas() override;
 
     Img* GetImage() const { return m_image; }
     /// The document re-opened its file and replaced its images: the canvas reads `image` from now
     /// on. A canvas that owns its image keeps it.
     void SetImage(Img* image);
-    DispXView* GetView() const { return m_view; }
+    DispXView* GetView() const { return m_view ? m_view->dispView() : nullptr; }
+    /// The display frame of the canvas's view, or null (defined with the frame, which knows its view).
     DispXFrame* GetFrame() const;
     const ImgInfo& GetInfo() const { return m_info; }
-    int ImageWidth() const { return m_info.width; }
-    int ImageHeight() const { return m_info.height; }
+    int ImageWidth() const override { return m_info.width; }
+    int ImageHeight() const override { return m_info.height; }
     double PhysicalFactor() const { return m_physical.factor; }
     double ResolutionX() const { return m_physical.resolutionX; }
     double ResolutionY() const { return m_physical.resolutionY; }
@@ -173,7 +214,16 @@ public:
     void SetObjectBounds(ObjectBoundsSource* source) { m_objects = source; }
 
     /// The image and its picture source for the map window and printing.
-    CanvasSource MakeSource();
+    CanvasSource MakeSource() override;
+
+    // ---- what the overview map asks of its canvas
+    int mapDisplayMode() const override { return GetDisplayMode(); }
+    int mapChannel() const override { return GetChannelNumber(); }
+    void refreshView() override;
+    void scrollViewBy(int dx, int dy) override;
+    void scrollViewTo(int x, int y) override;
+    void toggleMap() override;
+
     DisplayDoc* GetDocument() const { return m_doc; }
     int GetChannel() const { return m_channel; }
 
@@ -188,6 +238,8 @@ protected:
     void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
 
 private:
+    /// The frame of the canvas's view as the canvas talks to it, or null.
+    CanvasFrame* frame() const;
     // The mouse modes run the canvas's marks and texts.
     friend class SelectMode;
     friend class LocatorMode;
@@ -261,7 +313,7 @@ private:
     CPoint toolPoint(CPoint p) const;
 
     Img* m_image = nullptr;
-    DispXView* m_view = nullptr;
+    CanvasView* m_view = nullptr;
     bool m_ownsImage = false;
     DisplayDoc* m_doc = nullptr;
     int m_channel = -1;

@@ -4,6 +4,7 @@
 // texts into the status bar, and prints the shown image below a header that the program draws.
 #pragma once
 
+#include "display/DispXCanvas.h"
 #include "display/DispXPrintOptionsDlg.h"
 
 #include <ui/View.h>
@@ -35,7 +36,7 @@ struct PrintedHeader {
 /// Draws the header above a printed image: `caption` is its file line, `image` the one printed.
 using PrintHeaderDrawer = std::function<PrintedHeader(CDC& dc, Img* image, const std::string& caption)>;
 
-class DispXContainer : public CView {
+class DispXContainer : public CView, public CanvasPrinter {
     DECLARE_DYNCREATE(DispXContainer)
 public:
     DispXContainer();
@@ -71,7 +72,7 @@ public:
     /// The caption of a printed page: path, sample range with units, zoom.
     std::string PrintCaptionText() const;
     /// The print and print preview commands; a container without a display refuses both.
-    bool OnFilePrint();
+    bool OnFilePrint() override;
     bool OnFilePrintPreview();
     /// Prints into a PostScript file, as a print dialog does when told to print to a file. Pages
     /// with a footer (plain print 0) use the program's shared printer set-up.

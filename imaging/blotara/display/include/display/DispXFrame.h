@@ -4,6 +4,8 @@
 // square always get size 0).
 #pragma once
 
+#include "display/DispXCanvas.h"
+#include "display/DispXView.h"
 #include "display/DispXWnd.h"
 
 #include <functional>
@@ -20,7 +22,7 @@ class DispXCanvas;
 class DispXRuler;
 class DispXSquare;
 
-class DispXFrame : public DispXWnd {
+class DispXFrame : public DispXWnd, public ViewHolder, public CanvasFrame {
     DECLARE_DYNAMIC(DispXFrame)
 public:
     using StatusCallback = std::function<void(void* context, DispXFrame* frame, unsigned flags, int x, int y,
@@ -45,18 +47,21 @@ public:
     void SetHintCallback(HintCallback cb) { m_hint = std::move(cb); }
     void SetActivationCallback(ActivationCallback cb) { m_activation = std::move(cb); }
     void SetEventCallback(EventCallback cb) { m_event = std::move(cb); }
-    bool HasStatusCallback() const { return static_cast<bool>(m_status); }
+    bool HasStatusCallback() const override { return static_cast<bool>(m_status); }
 
-    void ReportStatus(unsigned flags, int x, int y, unsigned message, int mode, const std::string& text);
+    void ReportStatus(unsigned flags, int x, int y, unsigned message, int mode,
+                      const std::string& text) override;
     void ReportHint(int command);
     void ReportActivation(int active);
     /// Hands an event to the owner when both the callback and the context are set.
-    void SendEvent(CObject* event);
+    void SendEvent(CObject* event) override;
+    wxWindow* holderWindow() override { return this; }
 
     /// The window of the container that made the frame (the container sets it); the window above
     /// it is the display manager or the split window the display lives in.
     void SetOwner(wxWindow* owner) { m_owner = owner; }
-    wxWindow* GetOwner() const { return m_owner; }
+    wxWindow* GetOwner() const override { return m_owner; }
+    Notifier* frameNotifier() const override { return GetAttachedNotifier(); }
     DispXSquare* GetCornerSquare() const { return m_square; }
     DispXRuler* GetTopRuler() const { return m_topRuler; }
     DispXRuler* GetLeftRuler() const { return m_leftRuler; }

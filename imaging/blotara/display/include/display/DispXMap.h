@@ -2,6 +2,7 @@
 // a side, with the visible part of the view outlined; dragging the outline scrolls the view.
 #pragma once
 
+#include "display/CanvasRender.h"
 #include "display/DispXWnd.h"
 #include "display/ModeText.h"
 
@@ -16,14 +17,34 @@ namespace blotara {
 
 class DisplayDoc;
 
-class DispXCanvas;
-
 /// The map's commands: its popup menu's "Reset" and the show/hide toggle.
 enum MapCommand : int { kMapToggle = 220, kMapReset = 230 };
 
+/// The canvas as its overview map sees it (DispXCanvas answers): the image it shows and how, and
+/// the view the map scrolls.
+class MapOwner {
+public:
+    virtual int ImageWidth() const = 0;
+    virtual int ImageHeight() const = 0;
+    virtual int mapDisplayMode() const = 0;
+    virtual int mapChannel() const = 0;
+    virtual CanvasSource MakeSource() = 0;
+    /// The view hands its visible area to the map again.
+    virtual void refreshView() = 0;
+    /// The view scrolls by (dx, dy) image pixels.
+    virtual void scrollViewBy(int dx, int dy) = 0;
+    /// The view scrolls to image position (x, y).
+    virtual void scrollViewTo(int x, int y) = 0;
+    /// The view shows or hides the map.
+    virtual void toggleMap() = 0;
+
+protected:
+    ~MapOwner() = default;
+};
+
 class DispXMap : public DispXWnd {
 public:
-    DispXMap(DispXCanvas* owner, wxWindow* parent, Img* image, DisplayDoc* doc, int channel);
+    DispXMap(MapOwner* owner, wxWindow* parent, Img* image, DisplayDoc* doc, int channel);
     ~DispXMap() override;
 
     const MapGeometry& Geometry() const { return m_geometry; }
@@ -57,7 +78,7 @@ private:
     void drawVisibleRect(CDC& dc);
     void show();
 
-    DispXCanvas* m_owner = nullptr;
+    MapOwner* m_owner = nullptr;
     DisplayDoc* m_doc = nullptr;
     int m_imageWidth = 0;
     int m_imageHeight = 0;

@@ -4,6 +4,7 @@
 // so the other views follow.
 #pragma once
 
+#include "display/DispXCanvas.h"
 #include "display/GeoMapper.h"
 #include "display/ZoomRules.h"
 
@@ -16,26 +17,40 @@ namespace blotara {
 class DisplayDoc;
 
 class DispXCanvas;
-class DispXFrame;
 class DispXMap;
 class EventScroll;
 
-class DispXView : public CView, public GeoMapper {
+/// The display frame as the view it holds sees it (DispXFrame answers): the window the view lies
+/// in, and where it sends the zoom and scroll events it makes so that the other views of its
+/// document follow.
+class ViewHolder {
+public:
+    virtual wxWindow* holderWindow() = 0;
+    virtual void SendEvent(CObject* event) = 0;
+
+protected:
+    ~ViewHolder() = default;
+};
+
+class DispXView : public CView, public GeoMapper, public CanvasView {
     DECLARE_DYNAMIC(DispXView)
 public:
-    DispXView(Img* image, DispXFrame* frame, DisplayDoc* doc, int channel);
+    DispXView(Img* image, ViewHolder* frame, DisplayDoc* doc, int channel);
     ~DispXView() override;
 
     DispXCanvas* GetCanvas() const { return m_canvas; }
+    wxWindow* viewWindow() override { return this; }
+    DispXView* dispView() override { return this; }
+    const GeoMapper& geometry() const override { return *this; }
     DispXMap* GetMapWindow() const;
     double PhysicalFactor() const;
 
     // ---- conversions through the canvas (the client corners of the view in canvas pixels)
-    CPoint ViewToCanvasPoint(CPoint p) const { return ViewToCanvas(p); }
+    CPoint ViewToCanvasPoint(CPoint p) const override { return ViewToCanvas(p); }
     /// The canvas pixel that the canvas window's top-left pixel shows: (0, 0) unless the zoomed
     /// image is larger than a window can be.
-    CPoint CanvasOrigin() const { return m_canvasOrigin; }
-    CSize ClientSize() const;
+    CPoint CanvasOrigin() const override { return m_canvasOrigin; }
+    CSize ClientSize() const override;
     /// The image point under the view's client centre, clamped.
     CPoint CentreImagePoint() const;
     CRect GetVisibleImageRect() const;
@@ -43,12 +58,12 @@ public:
     // ---- zoom
     void MagnifyAtCenter(int n);
     void ReduceAtCenter(int n);
-    void ZoomToActualSize();
-    void SetMagnification(double factor);
+    void ZoomToActualSize() override;
+    void SetMagnification(double factor) override;
     void SetMagnificationAt(int x, int y, double factor);
-    void FitToWindow(int redraw);
-    void SetZoomAt(int x, int y, int numerator, int denominator);
-    void ZoomStep(int x, int y, int direction);
+    void FitToWindow(int redraw) override;
+    void SetZoomAt(int x, int y, int numerator, int denominator) override;
+    void ZoomStep(int x, int y, int direction) override;
     void ZoomAtCenter(int direction);
     static std::optional<ZoomFraction> ZoomToFraction(double f, double tolerance)
     {
@@ -58,31 +73,31 @@ public:
 
     // ---- scrolling
     void CenterOn(int x, int y);
-    void ScrollToImagePos(int x, int y);
-    void ScrollBy(int dx, int dy);
+    void ScrollToImagePos(int x, int y) override;
+    void ScrollBy(int dx, int dy) override;
     void MoveCanvasBy(int dx, int dy);
     void HandleScrollBar(int message, int code, int position);
 
     // ---- zoom areas
-    void PushZoomArea();
-    void PopZoomArea();
-    void ResetZoomArea();
+    void PushZoomArea() override;
+    void PopZoomArea() override;
+    void ResetZoomArea() override;
 
     // ---- layout and repaint
-    void UpdateLayout();
+    void UpdateLayout() override;
     void UpdateMargins();
     void UpdateScrollRanges();
     void PlaceCanvas();
     void RecalcDisplaySize();
     /// Hands the visible area to the map window and tells the owner the view changed.
-    void RefreshView();
+    void RefreshView() override;
     void RedrawCanvas();
 
-    void SetMouseMode(int mode);
-    int GetMouseMode() const { return m_mouseMode; }
+    void SetMouseMode(int mode) override;
+    int GetMouseMode() const override { return m_mouseMode; }
     int ForwardCanvasCommand(int code);
     void OpenMapWindow();
-    void ToggleMapWindow();
+    void ToggleMapWindow() override;
     void UpdateMapWindow();
     void MoveMapWindowHome();
 
@@ -105,7 +120,7 @@ private:
     void scrollBarMessage(int message, int code, int position, bool notify);
     void setRedraw(bool on);
 
-    DispXFrame* m_frame = nullptr;
+    ViewHolder* m_frame = nullptr;
     DispXCanvas* m_canvas = nullptr;
     int m_mouseMode = 0;
     CPoint m_canvasOrigin{0, 0};

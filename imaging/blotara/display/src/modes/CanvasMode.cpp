@@ -1,26 +1,12 @@
-// CanvasMode.cpp -- the behaviour without a mode and the table from mode numbers to modes.
+// CanvasMode.cpp -- the table from mode numbers to modes. What a canvas does without a mode is
+// the canvas's own (DispXCanvas.cpp), so this file stays below the canvas.
 #include "CanvasMode.h"
 
-#include "display/DispXCanvas.h"
+#include "display/MouseMode.h"
 
 #include <array>
 
 namespace blotara {
-
-void CanvasMode::press(DispXCanvas& canvas, UINT, CPoint) const
-{
-    canvas.SetCursor(wxCursor(wxCURSOR_ARROW));
-}
-
-void CanvasMode::move(DispXCanvas& canvas, UINT, CPoint) const
-{
-    canvas.SetCursor(wxCursor(wxCURSOR_ARROW));
-}
-
-void CanvasMode::release(DispXCanvas& canvas, UINT, CPoint) const
-{
-    canvas.ReleaseCapture();
-}
 
 const CanvasMode& CanvasModeFor(int mode)
 {
