@@ -87,6 +87,15 @@ ImageFrameHost* CBlotaraApp::ImageFrame() const
     return m_mainFrame;
 }
 
+std::vector<CDocument*> CBlotaraApp::OpenDocuments() const
+{
+    std::vector<CDocument*> open;
+    for (const auto& tpl : m_templates)
+        for (CDocument* doc : tpl->GetDocuments())
+            open.push_back(doc);
+    return open;
+}
+
 namespace {
 
 // The extension of a file name in lower case, with its dot; empty without one.

@@ -1,7 +1,6 @@
 // CBlotaraImageMDI.cpp -- the image frame's first activation, its arrangements and the views,
 // canvases and managers its commands work on.
 #include "shellwx/CBlotaraImageMDI.h"
-#include "shellwx/CBlotaraApp.h"
 #include "shellwx/CBlotaraImageView.h"
 #include "shellwx/CChannelComboBox.h"
 #include "shellwx/ImageFrameHost.h"
@@ -95,13 +94,12 @@ void CBlotaraImageMDI::onClose(wxCloseEvent& event)
     }
     // Image Properties lets go of the panes of every open document, not this one's only.
     ImageFrameHost* main = applicationImageFrame();
-    auto* app = dynamic_cast<CBlotaraApp*>(imageAppHost());
+    ImageAppHost* app = imageAppHost();
     if (CImagePropertiesWnd* properties = main ? main->ImageProperties() : nullptr; properties && app)
-        for (const auto& tpl : app->DocTemplates())
-            for (CDocument* open : tpl->GetDocuments()) {
-                properties->HidePane(open, TRUE);
-                properties->RemoveDocument(open, TRUE);
-            }
+        for (CDocument* open : app->OpenDocuments()) {
+            properties->HidePane(open, TRUE);
+            properties->RemoveDocument(open, TRUE);
+        }
     event.Skip();
 }
 

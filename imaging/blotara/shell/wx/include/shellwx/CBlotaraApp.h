@@ -151,6 +151,7 @@ public:
     {
         return histogram ? m_pHistogramTemplate : m_pGraphTemplate;
     }
+    std::vector<CDocument*> OpenDocuments() const override;
 
     CStartupSplashDlg* Splash() const { return m_splash; }
 

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class CChannelComboBox;
 class CImagePropertiesWnd;
 class CInspectorWnd;
 class CMDIFrameWnd;
+class CDocument;
 class CMultiDocTemplate;
 class CPreferences;
 class CView;
@@ -87,6 +89,8 @@ public:
     virtual CMultiDocTemplate* SelectionGraphTemplate(bool histogram) const = 0;
     /// Opens the file in a window of its own, or brings up the window that has it open.
     virtual void OpenFile(const std::string& path) = 0;
+    /// Every document open in the program, of every template.
+    virtual std::vector<CDocument*> OpenDocuments() const = 0;
 };
 
 /// The registered application; null when none is.
