@@ -2,7 +2,7 @@
 #include "batchcall/CapSample.h"
 
 #include "batchcall/BaseCallerManager.h"
-#include "batchcall/BatchContext.h"
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/Messages.h"
 
 #include <os/RegularFile.h>
@@ -45,15 +45,23 @@ CapSample::CapSample(const std::string& path, SampleListing* owner) : listing(ow
 
 CapSample::~CapSample() = default;
 
-BatchContext* CapSample::context() const
+CallerManagerHost* CapSample::context() const
 {
     return listing ? listing->context : nullptr;
 }
 
 BaseCallerManager* CapSample::manager() const
 {
-    BatchContext* c = context();
-    return c ? c->manager.get() : nullptr;
+    CallerManagerHost* c = context();
+    return c ? c->Manager() : nullptr;
+}
+
+std::function<void(const std::string&)> CapSample::logger()
+{
+    return [this](const std::string& text) {
+        if (listing)
+            listing->Log(text);
+    };
 }
 
 TraceHolder* CapSample::AddTrace(const std::string& path, bool isProcessed, BaseCallerEntry* entry)
@@ -61,10 +69,10 @@ TraceHolder* CapSample::AddTrace(const std::string& path, bool isProcessed, Base
     if (isProcessed) {
         auto trace = std::make_unique<CProcessedTrace>();
         trace->entry = entry;
-        processed.push_back(std::make_unique<TraceHolder>(path, std::move(trace), this));
+        processed.push_back(std::make_unique<TraceHolder>(path, std::move(trace), record, logger()));
         return processed.back().get();
     }
-    raw = std::make_unique<TraceHolder>(path, std::make_unique<CRawTrace>(), this);
+    raw = std::make_unique<TraceHolder>(path, std::make_unique<CRawTrace>(), record, logger());
     return raw.get();
 }
 
@@ -184,11 +192,11 @@ std::string CapSample::BuildExportPath(const std::string& source, const std::str
     std::string path = folder + "/";
     if (!failedFile && toSubfolders) {
         const std::string sub = folder + "/" + subfolder;
-        BatchContext* c = context();
+        CallerManagerHost* c = context();
         if (c ? !c->EnsureFolder(sub) : (::mkdir(sub.c_str(), 0777) != 0 && errno != EEXIST)) {
             // The folder's message named it; the file it was to hold is not written.
             if (c)
-                c->outputUnwritten = true;
+                c->MarkOutputUnwritten();
             return {};
         }
         path += subfolder + "/";

@@ -1,6 +1,6 @@
 // SampleListing.cpp -- the folder being processed: its samples, basecall.log and log.xml.
-#include "batchcall/BatchContext.h"
 #include "batchcall/CapSample.h"
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/Messages.h"
 #include "batchcall/TaggedLineFile.h"
 
@@ -26,7 +26,7 @@ std::string InFolder(const std::string& folder, const char* name)
 } // namespace
 
 SampleListing::SampleListing(const std::string& folder, const std::vector<PatternRecord>& patterns,
-                             BatchContext* batchContext)
+                             CallerManagerHost* batchContext)
     : scan(folder, patterns, false), context(batchContext)
 {
     std::string path = folder;
@@ -101,7 +101,7 @@ void SampleListing::NoteWriteFailure(const std::string& path, const std::string&
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     if (context)
-        context->outputUnwritten = true;
+        context->MarkOutputUnwritten();
 }
 
 bool SampleListing::Finish()

@@ -2,7 +2,6 @@
 #include "batchcall/Traces.h"
 
 #include "batchcall/BaseCallerManager.h"
-#include "batchcall/CapSample.h"
 #include "batchcall/CapSampleFile.h"
 #include "batchcall/Messages.h"
 
@@ -205,8 +204,9 @@ void CProcessedTrace::SaveScans(std::vector<ScanRecord>& records, AnalysisRecord
     }
 }
 
-TraceHolder::TraceHolder(std::string p, std::unique_ptr<CCapTrace> t, CapSample* o)
-    : path(std::move(p)), trace(std::move(t)), owner(o)
+TraceHolder::TraceHolder(std::string p, std::unique_ptr<CCapTrace> t, SampleRecord& r,
+                         std::function<void(const std::string&)> l)
+    : path(std::move(p)), trace(std::move(t)), record(r), log(std::move(l))
 { }
 
 TraceHolder::~TraceHolder()
@@ -255,21 +255,19 @@ int TraceHolder::Load(bool readRecord)
     const int kind = ClassifyFile(path);
     if (kind == 2 || kind == 3 || kind == 4)
         return 0;
-    SampleListing* listing = owner ? owner->listing : nullptr;
-    auto log = [&](const std::string& text) {
-        if (listing)
-            listing->Log(text);
+    const auto note = [this](const std::string& text) {
+        if (log)
+            log(text);
     };
     CapSampleFile file;
     if (int e = file.Open(path, true, false)) {
-        log(FormatMessage(kMsgCannotOpenInput, {path}) + ErrorText(e) + "\r\n");
+        note(FormatMessage(kMsgCannotOpenInput, {path}) + ErrorText(e) + "\r\n");
         return 0;
     }
-    SampleRecord& record = owner->record;
     if (readRecord)
         if (int e = file.ReadRecord(record)) {
-            log(FormatMessage(kMsgSkipped, {". Wrong file format.The file may contain analyzed data"}) +
-                ErrorText(e) + "\r\n");
+            note(FormatMessage(kMsgSkipped, {". Wrong file format.The file may contain analyzed data"}) +
+                 ErrorText(e) + "\r\n");
             return 0;
         }
     const std::string corrupted =
@@ -277,12 +275,12 @@ int TraceHolder::Load(bool readRecord)
     std::uint32_t count = 0;
     int e = file.GetScanCount(count);
     if (e != 0 || static_cast<std::int64_t>(count) != record.numberOfLines) {
-        log(corrupted + ErrorText(e) + "\r\n");
+        note(corrupted + ErrorText(e) + "\r\n");
         return 0;
     }
     std::vector<std::uint8_t> bytes(std::size_t{count} * sizeof(ScanRecord));
     if ((e = file.ReadScans(bytes)) != 0) {
-        log(corrupted + ErrorText(e) + "\r\n");
+        note(corrupted + ErrorText(e) + "\r\n");
         return 0;
     }
     std::vector<ScanRecord> records(count);

@@ -1,6 +1,6 @@
 // WriteBack.cpp -- the processed sample file: a copy of the source with the base caller's results.
 #include "batchcall/BaseCallerManager.h"
-#include "batchcall/BatchContext.h"
+#include "batchcall/CallerManagerHost.h"
 #include "batchcall/CapSample.h"
 #include "batchcall/CapSampleFile.h"
 #include "batchcall/Messages.h"
@@ -71,7 +71,7 @@ private:
     bool CopyFailed(const std::string& why, bool accessDenied)
     {
         if (accessDenied)
-            if (BatchContext* c = m_sample.context())
+            if (CallerManagerHost* c = m_sample.context())
                 c->Report("Access is denied");
         if (m_sample.listing)
             m_sample.listing->NoteWriteFailure(m_target, why);

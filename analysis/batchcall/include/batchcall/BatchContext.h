@@ -42,6 +42,7 @@ public:
     const std::string& OutputFolder() const override { return outputFolder; }
     void MarkSampleUnreadable() override { sampleUnreadable = true; }
     void MarkOutputUnwritten() override { outputUnwritten = true; }
+    BaseCallerManager* Manager() const override { return manager.get(); }
 
     /// Everything after start-up; nonzero on success.
     int RunFromCommandLine(int argc, const char* const* argv);

@@ -6,6 +6,8 @@
 
 namespace batchcall {
 
+class BaseCallerManager;
+
 class CallerManagerHost {
 public:
     /// The program's settings file (the plug-in list, the defaults and the general settings).
@@ -28,6 +30,8 @@ public:
     virtual void MarkSampleUnreadable() = 0;
     /// An output could not be written: the run ends with status 1.
     virtual void MarkOutputUnwritten() = 0;
+    /// The run's plug-in manager, which its samples call their bases through; null before it is made.
+    virtual BaseCallerManager* Manager() const = 0;
 
 protected:
     ~CallerManagerHost() = default;

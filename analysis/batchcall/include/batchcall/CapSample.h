@@ -8,13 +8,14 @@
 
 #include <os/UniqueFd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace batchcall {
 
-class BatchContext;
+class CallerManagerHost;
 class BaseCallerManager;
 class SampleListing;
 
@@ -61,8 +62,10 @@ public:
     /// The run information and trace values of the holder as text. 1 when written, else 0.
     int ExportText(TraceHolder& holder);
 
-    BatchContext* context() const;
+    CallerManagerHost* context() const;
     BaseCallerManager* manager() const;
+    /// Writes a line to the listing's log (nothing without a listing): what a trace's load reports.
+    std::function<void(const std::string&)> logger();
 
     void* letterCoding = nullptr;
     std::string fileName;
@@ -82,7 +85,7 @@ int AbifStep(std::uint32_t scans);
 class SampleListing {
 public:
     SampleListing(const std::string& folder, const std::vector<PatternRecord>& patterns,
-                  BatchContext* context);
+                  CallerManagerHost* context);
     virtual ~SampleListing();
 
     int LoadSample(const std::string& path, bool processed);
@@ -107,7 +110,7 @@ public:
     FolderScan scan;
     std::unique_ptr<CapSample> current;
     std::string outputFolder;
-    BatchContext* context;
+    CallerManagerHost* context;
     std::string plateName;
 
 private:

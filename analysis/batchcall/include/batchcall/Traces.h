@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,6 @@
 namespace batchcall {
 
 struct BaseCallerEntry;
-class CapSample;
 
 /// One 20-byte scan line as stored: raw (five unsigned words) or processed (a word, four floats).
 using ScanRecord = std::array<std::uint8_t, 20>;
@@ -73,7 +73,9 @@ public:
 
 class TraceHolder {
 public:
-    TraceHolder(std::string path, std::unique_ptr<CCapTrace> trace, CapSample* owner);
+    /// `record` is the sample's record, which a load may fill; `log` writes to its listing's log.
+    TraceHolder(std::string path, std::unique_ptr<CCapTrace> trace, SampleRecord& record,
+                std::function<void(const std::string&)> log);
     ~TraceHolder();
     TraceHolder(const TraceHolder&) = delete;
     TraceHolder& operator=(const TraceHolder&) = delete;
@@ -83,7 +85,8 @@ public:
 
     std::string path;
     std::unique_ptr<CCapTrace> trace;
-    CapSample* owner;
+    SampleRecord& record;
+    std::function<void(const std::string&)> log;
 };
 
 /// The kind of a file: 0 raw sample file, 1 processed sample file or a file of no known kind,
