@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -129,6 +131,24 @@ void applyToolTip(wxWindow* window, const std::string& text, BOOL shown)
         window->UnsetToolTip();
 }
 
+// Keeps `text` as the tip of control `id` of `owner`, so a control made later or tips switched
+// on again find it, and shows it now when tips show.
+void keepToolTip(wxWindow& owner, std::map<UINT, std::string>& tips, UINT id, const char* text, BOOL shown)
+{
+    tips[id] = text ? text : "";
+    applyToolTip(owner.FindWindow(int(id)), tips[id], shown);
+}
+
+// Shows or withholds every kept tip of `owner`; answers whether they showed before.
+BOOL switchToolTips(wxWindow& owner, const std::map<UINT, std::string>& tips, BOOL& shown, BOOL enable)
+{
+    const BOOL was = shown;
+    shown = enable;
+    for (const auto& [id, text] : tips)
+        applyToolTip(owner.FindWindow(int(id)), text, enable);
+    return was;
+}
+
 } // namespace
 
 void CButtonViewBase::SetToolTipText(CToolTipItem item, const char* text)
@@ -136,17 +156,12 @@ void CButtonViewBase::SetToolTipText(CToolTipItem item, const char* text)
     const UINT ids[6] = {27501, 27503, 27504, 27506, 27502, 27505};
     if (item < 0 || item > 5)
         return;
-    m_tips[ids[item]] = text ? text : "";
-    applyToolTip(FindWindow(int(ids[item])), m_tips[ids[item]], m_bToolTips);
+    keepToolTip(*this, m_tips, ids[item], text, m_bToolTips);
 }
 
 BOOL CButtonViewBase::EnableToolTips(BOOL enable)
 {
-    const BOOL was = m_bToolTips;
-    m_bToolTips = enable;
-    for (const auto& [id, text] : m_tips)
-        applyToolTip(FindWindow(int(id)), text, enable);
-    return was;
+    return switchToolTips(*this, m_tips, m_bToolTips, enable);
 }
 
 // ---- list view ----
@@ -197,17 +212,12 @@ void CItemListBaseView::SetToolTipText(CToolTipItem item, const char* text)
     const UINT ids[5] = {31601, 31609, 31606, 31607, 31608};
     if (item < 0 || item > 4)
         return;
-    m_tips[ids[item]] = text ? text : "";
-    applyToolTip(FindWindow(int(ids[item])), m_tips[ids[item]], m_bToolTips);
+    keepToolTip(*this, m_tips, ids[item], text, m_bToolTips);
 }
 
 BOOL CItemListBaseView::EnableToolTips(BOOL enable)
 {
-    const BOOL was = m_bToolTips;
-    m_bToolTips = enable;
-    for (const auto& [id, text] : m_tips)
-        applyToolTip(FindWindow(int(id)), text, enable);
-    return was;
+    return switchToolTips(*this, m_tips, m_bToolTips, enable);
 }
 
 void CItemListBaseView::EnableSearchButton(BOOL enable)
